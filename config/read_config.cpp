@@ -1,0 +1,42 @@
+#include "config/day_settings.h"
+#include "config/narrow_number.h"
+#include "config/plugin_config.h"
+#include "host/tools.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+DaySettingsRecord DaySettings;
+nlohmann::json PluginConfig;
+
+namespace {
+
+constexpr const char* kConfigPath = "/ArkApi/Plugins/Horolane/config.json";
+
+// The inserting subscript: a missing key becomes a null member and fails the conversion.
+bool ReadSwitch(const char* key) { return PluginConfig[key].get<bool>(); }
+
+std::int32_t ReadDayNumber(const char* key) { return NarrowToDayNumber(PluginConfig[key]); }
+
+void ParseFile(const std::string& path) {
+  std::ifstream file(path);
+  if (!file.is_open()) throw std::runtime_error("Can't open config.json");
+  // One value, not strictly: what follows it is not read.
+  file >> PluginConfig;
+  file.close();
+}
+
+}  // namespace
+
+void ReadConfig() {
+  ParseFile(ArkApi::Tools::GetCurrentDir() + kConfigPath);
+  DaySettings.ForceDay = ReadSwitch("ForceDay");
+  DaySettings.DayToForce = ReadDayNumber("DayToForce");
+  DaySettings.FollowWeekCycle = ReadSwitch("FollowWeekCycle");
+  DaySettings.ResetWhenReachDay = ReadSwitch("ResetWhenReachDay");
+  DaySettings.DayToReset = ReadDayNumber("DayToReset");
+  DaySettings.DayToSetWhenReset = ReadDayNumber("DayToSetWhenReset");
+}
+
+bool FollowMonthDayNumber() { return PluginConfig.value("FollowMonthDayNumber", false); }

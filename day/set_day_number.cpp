@@ -1,0 +1,20 @@
+#include "day/set_day_number.h"
+
+#include "day/game_state.h"
+#include "host/address.h"
+
+namespace {
+
+using ForceNetUpdateFn = void (*)(AShooterGameState*, bool, bool, bool);
+
+}  // namespace
+
+void SetDayNumber(UWorld* world, std::int32_t day) {
+  AShooterGameState* state = GameStateOf(world);
+  std::int32_t* day_number = DayNumberField(state);
+  if (day_number == nullptr) return;
+  *day_number = day;
+  if (void* update = GetAddress("AShooterGameState.ForceNetUpdate")) {
+    reinterpret_cast<ForceNetUpdateFn>(update)(state, false, false, false);
+  }
+}

@@ -1,0 +1,160 @@
+#include "devserver/host/command_registry.h"
+
+#include "devserver/host/text.h"
+
+#include <algorithm>
+
+namespace standin {
+namespace {
+
+template <typename Entries>
+bool RemoveId(Entries& entries, std::u16string_view id) {
+  const auto removed = std::erase_if(entries, [&](const auto& entry) { return entry.id == id; });
+  return removed > 0;
+}
+
+template <typename Entries>
+auto FindId(const Entries& entries, std::u16string_view id) ->
+    typename Entries::value_type::Callback {
+  for (const auto& entry : entries) {
+    if (entry.id == id) return entry.callback;
+  }
+  return {};
+}
+
+template <typename Entries>
+std::vector<std::string> Ids(const Entries& entries) {
+  std::vector<std::string> ids;
+  for (const auto& entry : entries) ids.push_back(ToUtf8(entry.id));
+  return ids;
+}
+
+// A copy of the matching callback, so that a callback may change the registry it came from.
+template <typename Entries>
+auto FindCommand(const Entries& entries, std::u16string_view text) ->
+    typename Entries::value_type::Callback {
+  const std::u16string_view word = FirstWord(text);
+  for (const auto& entry : entries) {
+    if (!word.empty() && EqualsIgnoringAsciiCase(entry.id, word)) return entry.callback;
+  }
+  return {};
+}
+
+}  // namespace
+
+const char* ChannelName(Channel channel) {
+  switch (channel) {
+    case Channel::kConsole:
+      return "console";
+    case Channel::kRcon:
+      return "rcon";
+    case Channel::kTimer:
+      return "timer";
+  }
+  return "?";
+}
+
+void CommandRegistry::Record(RegistryOperation operation, Channel channel, const FString& id) {
+  calls_.push_back({operation, channel, ToUtf8(TextOf(id)), id.Num()});
+  if (observer_) observer_(calls_.back());
+}
+
+void CommandRegistry::AddConsoleCommand(const FString& id,
+                                        const ArkApi::ConsoleCallback& callback) {
+  Record(RegistryOperation::kRegister, Channel::kConsole, id);
+  console_.push_back({std::u16string(TextOf(id)), callback});
+}
+
+void CommandRegistry::AddRconCommand(const FString& id, const ArkApi::RconCallback& callback) {
+  Record(RegistryOperation::kRegister, Channel::kRcon, id);
+  rcon_.push_back({std::u16string(TextOf(id)), callback});
+}
+
+void CommandRegistry::AddOnTimerCallback(const FString& id, const ArkApi::TimerCallback& callback) {
+  Record(RegistryOperation::kRegister, Channel::kTimer, id);
+  timers_.push_back({std::u16string(TextOf(id)), callback});
+}
+
+bool CommandRegistry::RemoveConsoleCommand(const FString& id) {
+  Record(RegistryOperation::kRemove, Channel::kConsole, id);
+  return RemoveId(console_, TextOf(id));
+}
+
+bool CommandRegistry::RemoveRconCommand(const FString& id) {
+  Record(RegistryOperation::kRemove, Channel::kRcon, id);
+  return RemoveId(rcon_, TextOf(id));
+}
+
+bool CommandRegistry::RemoveOnTimerCallback(const FString& id) {
+  Record(RegistryOperation::kRemove, Channel::kTimer, id);
+  return RemoveId(timers_, TextOf(id));
+}
+
+namespace {
+
+bool CallConsole(const ArkApi::ConsoleCallback& callback, std::u16string_view line) {
+  if (!callback) return false;
+  FString text = MakeFString(line);
+  callback(nullptr, &text, false);
+  return true;
+}
+
+bool CallRcon(const ArkApi::RconCallback& callback, std::u16string_view body, UWorld* world) {
+  if (!callback) return false;
+  RCONPacket packet;
+  packet.Type = 2;  // SERVERDATA_EXECCOMMAND
+  packet.Body = MakeFString(body);
+  packet.Length = static_cast<std::int32_t>(10 + body.size());
+  callback(nullptr, &packet, world);
+  return true;
+}
+
+}  // namespace
+
+bool CommandRegistry::DispatchConsole(std::u16string_view line, UWorld* /*world*/) {
+  return CallConsole(FindCommand(console_, line), line);
+}
+
+bool CommandRegistry::DispatchRcon(std::u16string_view body, UWorld* world) {
+  return CallRcon(FindCommand(rcon_, body), body, world);
+}
+
+bool CommandRegistry::InvokeConsole(std::u16string_view id, std::u16string_view text) {
+  return CallConsole(FindId(console_, id), text);
+}
+
+bool CommandRegistry::InvokeRcon(std::u16string_view id, std::u16string_view body, UWorld* world) {
+  return CallRcon(FindId(rcon_, id), body, world);
+}
+
+ArkApi::TimerCallback CommandRegistry::TimerCallbackOf(std::u16string_view id) const {
+  return FindId(timers_, id);
+}
+
+void CommandRegistry::FireTimers() {
+  std::vector<ArkApi::TimerCallback> due;
+  due.reserve(timers_.size());
+  for (const auto& entry : timers_) due.push_back(entry.callback);
+  for (const auto& callback : due) callback();
+}
+
+std::vector<std::string> CommandRegistry::Held(Channel channel) const {
+  switch (channel) {
+    case Channel::kConsole:
+      return Ids(console_);
+    case Channel::kRcon:
+      return Ids(rcon_);
+    case Channel::kTimer:
+      return Ids(timers_);
+  }
+  return {};
+}
+
+void CommandRegistry::Clear() {
+  console_.clear();
+  rcon_.clear();
+  timers_.clear();
+  calls_.clear();
+}
+
+}  // namespace standin

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "host/commands.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace standin {
+
+enum class Channel { kConsole, kRcon, kTimer };
+enum class RegistryOperation { kRegister, kRemove };
+
+const char* ChannelName(Channel channel);
+
+// One call the plugin made on the registry, as the host received it.
+struct RegistryCall {
+  RegistryOperation operation;
+  Channel channel;
+  std::string id;            // the id's text, as UTF-8
+  std::int32_t fstring_num;  // the FString's count, NUL included
+
+  bool operator==(const RegistryCall&) const = default;
+};
+
+// The host's command registry: copies of every id and callback, and a record of every call.
+class CommandRegistry final : public ArkApi::ICommands {
+ public:
+  void AddConsoleCommand(const FString& id, const ArkApi::ConsoleCallback& callback) override;
+  void AddRconCommand(const FString& id, const ArkApi::RconCallback& callback) override;
+  void AddOnTimerCallback(const FString& id, const ArkApi::TimerCallback& callback) override;
+  bool RemoveConsoleCommand(const FString& id) override;
+  bool RemoveRconCommand(const FString& id) override;
+  bool RemoveOnTimerCallback(const FString& id) override;
+
+  // The first word of `line` picks the console command (ASCII case-insensitively), which
+  // gets the whole line. False when no command matches.
+  bool DispatchConsole(std::u16string_view line, UWorld* world);
+  // The same for an RCON packet body.
+  bool DispatchRcon(std::u16string_view body, UWorld* world);
+  // Hands `text` to the command held under `id` whatever its first word, as a host whose
+  // matching differs would. False when the id is not held.
+  bool InvokeConsole(std::u16string_view id, std::u16string_view text);
+  bool InvokeRcon(std::u16string_view id, std::u16string_view body, UWorld* world);
+  // A copy of the timer callback held under `id`; empty when none is.
+  ArkApi::TimerCallback TimerCallbackOf(std::u16string_view id) const;
+  // Runs every timer callback once, in the order of registration.
+  void FireTimers();
+
+  // The ids held on a channel, in the order of registration.
+  std::vector<std::string> Held(Channel channel) const;
+  const std::vector<RegistryCall>& Calls() const { return calls_; }
+  void ClearCalls() { calls_.clear(); }
+  // Drops every registration: the state of a host that has just started.
+  void Clear();
+  // Told of every call as it is made.
+  void OnCall(std::function<void(const RegistryCall&)> observer) {
+    observer_ = std::move(observer);
+  }
+
+ private:
+  template <typename C>
+  struct Entry {
+    using Callback = C;
+    std::u16string id;
+    Callback callback;
+  };
+
+  void Record(RegistryOperation operation, Channel channel, const FString& id);
+
+  std::vector<Entry<ArkApi::ConsoleCallback>> console_;
+  std::vector<Entry<ArkApi::RconCallback>> rcon_;
+  std::vector<Entry<ArkApi::TimerCallback>> timers_;
+  std::vector<RegistryCall> calls_;
+  std::function<void(const RegistryCall&)> observer_;
+};
+
+}  // namespace standin

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "devserver/host/command_registry.h"
+#include "devserver/host/game_allocator.h"
+#include "devserver/host/game_world.h"
+#include "devserver/host/plugin_loader.h"
+#include "host/log_sinks.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <spdlog/logger.h>
+
+namespace standin {
+
+// The stand-in for everything around the plugin: what the plugin reaches through the host's
+// functions, and the control surface of the process that embeds it (the development server
+// or a test). One per process, as the real host; everything runs on the game thread.
+class Host {
+ public:
+  static Host& Instance();
+
+  // Back to a freshly started host: no plugin, an empty registry, a new world with `layout`,
+  // the given sinks (the host's logger is rebuilt over them).
+  void Reset(GameLayout layout = {}, LogSinks sinks = {});
+
+  // Plugin.
+  LoadOutcome LoadPlugin(const std::string& path);
+  void UnloadPlugin();
+  bool PluginLoaded() const { return loader_.IsLoaded(); }
+  const std::string& PluginPath() const { return loader_.Path(); }
+
+  // Commands as the server's console and RCON deliver them; false when no command matched.
+  bool RunConsole(std::u16string_view line);
+  bool RunRcon(std::u16string_view body);
+  void FireTimers() { registry_.FireTimers(); }
+
+  CommandRegistry& Registry() { return registry_; }
+  GameWorld& Game() { return *game_; }
+  GameAllocator& Allocator() { return allocator_; }
+
+  // The server's current directory, as GetCurrentDir returns it.
+  void SetCurrentDir(std::string dir) { current_dir_ = std::move(dir); }
+  const std::string& CurrentDir() const { return current_dir_; }
+
+  LogSinks& Sinks() { return sinks_; }
+  spdlog::logger& Log() { return *logger_; }
+
+ private:
+  Host();
+  void Report(const LoadOutcome& outcome, const std::string& path);
+
+  GameAllocator allocator_;
+  CommandRegistry registry_;
+  std::unique_ptr<GameWorld> game_;
+  std::string current_dir_ = ".";
+  LogSinks sinks_;
+  std::shared_ptr<spdlog::logger> logger_;
+  PluginLoader loader_;
+};
+
+}  // namespace standin

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/export.h"
+
+#include <cstdint>
+
+// The one clock behind WallClockTicks, _time64 and _localtime64. The process that hosts the
+// plugin may replace the system clock with a simulated one.
+namespace platform {
+
+inline constexpr std::int64_t kTicksPerSecond = 10'000'000;
+
+// From now on the clock reads `start_ticks`, advancing `rate` ticks per real tick (0 keeps
+// it still, 1 is real time, 60 a minute per second).
+PLATFORM_API void UseSimulatedClock(std::int64_t start_ticks, double rate);
+
+// Back to the system's wall clock.
+PLATFORM_API void UseSystemClock();
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <cstdint>
+
+using BOOL = std::int32_t;
+using DWORD = std::uint32_t;
+using HINSTANCE = void*;
+using LPVOID = void*;
+#define WINAPI
+#define TRUE 1
+#define FALSE 0
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3
+
+// Defined by the library that the platform's entry notifications are delivered to.
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
+#endif

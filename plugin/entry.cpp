@@ -1,0 +1,17 @@
+#include "platform/windows_types.h"
+#include "plugin/lifecycle.h"
+
+BOOL WINAPI DllMain(HINSTANCE /*instance*/, DWORD reason, LPVOID /*reserved*/) {
+  switch (reason) {
+    case DLL_PROCESS_ATTACH:
+      Load();
+      break;
+    case DLL_PROCESS_DETACH:
+      Unload();
+      break;
+    default:
+      // Thread notifications concern nothing of the plugin.
+      break;
+  }
+  return TRUE;
+}

@@ -1,0 +1,79 @@
+#include "plugin/lifecycle.h"
+
+#include "config/day_settings.h"
+#include "config/plugin_config.h"
+#include "day/day_set_command.h"
+#include "day/scheduled_policies.h"
+#include "plugin/plugin_log.h"
+#include "plugin/registration.h"
+
+#include <array>
+#include <cstddef>
+#include <iterator>
+
+namespace {
+
+using Channel = RegistrationRow::Channel;
+
+// In the order of registration, which is also the order of removal.
+const RegistrationRow kDaySetConsole{Channel::kConsole, "day.set", OnDaySetConsole};
+const RegistrationRow kDaySetRcon{Channel::kRcon, "day.set", nullptr, OnDaySetRcon};
+const RegistrationRow kForceDay{Channel::kTimer, "forceday", nullptr, nullptr, OnForceDayTimer};
+const RegistrationRow kForceWeekDay{Channel::kTimer, "forceweekday", nullptr, nullptr,
+                                    OnForceWeekDayTimer};
+const RegistrationRow kResetDays{Channel::kTimer, "resetdays", nullptr, nullptr, OnResetDaysTimer};
+const RegistrationRow kForceMonthDay{Channel::kTimer, "forcemonthday", nullptr, nullptr,
+                                     OnForceMonthDayTimer};
+const RegistrationRow* const kRows[] = {&kDaySetConsole, &kDaySetRcon, &kForceDay,
+                                        &kForceWeekDay,  &kResetDays,  &kForceMonthDay};
+
+// What Load has registered so far, so that a failed Load can withdraw it: the host must hold
+// no function object of a library whose attach failed and which may be gone next.
+class Registrations {
+ public:
+  void Add(const RegistrationRow& row) {
+    Register(row);
+    made_[count_++] = &row;
+  }
+
+  void Withdraw() noexcept {
+    for (std::size_t i = 0; i < count_; ++i) {
+      try {
+        Remove(*made_[i]);
+      } catch (...) {
+        // The failure that ended Load is the one to report; go on with the others.
+      }
+    }
+  }
+
+ private:
+  std::array<const RegistrationRow*, std::size(kRows)> made_{};
+  std::size_t count_ = 0;
+};
+
+void RegisterRows(Registrations& made) {
+  made.Add(kDaySetConsole);
+  made.Add(kDaySetRcon);
+  ReadConfig();
+  if (DaySettings.ForceDay) made.Add(kForceDay);
+  if (DaySettings.FollowWeekCycle) made.Add(kForceWeekDay);
+  if (DaySettings.ResetWhenReachDay) made.Add(kResetDays);
+  if (FollowMonthDayNumber()) made.Add(kForceMonthDay);
+}
+
+}  // namespace
+
+void Load() {
+  SetUpPluginLog();
+  Registrations made;
+  try {
+    RegisterRows(made);
+  } catch (...) {
+    made.Withdraw();
+    throw;
+  }
+}
+
+void Unload() {
+  for (const RegistrationRow* row : kRows) Remove(*row);
+}

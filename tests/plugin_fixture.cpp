@@ -1,0 +1,68 @@
+#include "tests/plugin_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace testing_support {
+
+void CapturingSink::sink_it_(const spdlog::details::log_msg& message) {
+  spdlog::memory_buf_t line;
+  formatter_->format(message, line);
+  records_.push_back({std::string(message.logger_name.data(), message.logger_name.size()),
+                      std::string(message.payload.data(), message.payload.size()),
+                      std::string(line.data(), line.size())});
+}
+
+std::string QuietConfig() {
+  return R"({"ForceDay": false, "DayToForce": 1, "FollowWeekCycle": false,
+             "ResetWhenReachDay": false, "DayToReset": 365, "DayToSetWhenReset": 1})";
+}
+
+void PluginTest::SetUp() {
+  sink_ = std::make_shared<CapturingSink>();
+  host_.Reset({}, {sink_});
+  std::string pattern = (std::filesystem::temp_directory_path() / "horolane-test-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  server_dir_ = pattern;
+  host_.SetCurrentDir(server_dir_.string());
+  WriteConfig(QuietConfig());
+  SetClock(17'662'176'000'000'000);  // 2025-12-20 12:00 UTC
+}
+
+void PluginTest::TearDown() {
+  host_.Reset();
+  platform::UseSystemClock();
+  std::error_code ignored;
+  std::filesystem::remove_all(server_dir_, ignored);
+}
+
+std::filesystem::path PluginTest::ConfigPath() const {
+  return server_dir_ / "ArkApi" / "Plugins" / "Horolane" / "config.json";
+}
+
+void PluginTest::WriteConfig(const std::string& text) { WriteConfigBytes(text); }
+
+void PluginTest::WriteConfigBytes(const std::string& bytes) {
+  std::filesystem::create_directories(ConfigPath().parent_path());
+  std::ofstream(ConfigPath(), std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void PluginTest::RemoveConfig() { std::filesystem::remove(ConfigPath()); }
+
+void PluginTest::LoadPlugin() {
+  const standin::LoadOutcome outcome = TryLoadPlugin();
+  ASSERT_TRUE(outcome.loaded) << outcome.error;
+}
+
+std::vector<std::string> PluginTest::HeldIds() {
+  std::vector<std::string> held;
+  for (auto channel :
+       {standin::Channel::kConsole, standin::Channel::kRcon, standin::Channel::kTimer}) {
+    for (const std::string& id : host_.Registry().Held(channel)) {
+      held.push_back(std::string(standin::ChannelName(channel)) + ":" + id);
+    }
+  }
+  return held;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "devserver/host/host.h"
+#include "platform/clock_source.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <spdlog/sinks/base_sink.h>
+
+namespace testing_support {
+
+// A host sink that keeps every record it is given, with the line its formatter made.
+class CapturingSink final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  struct Record {
+    std::string logger;
+    std::string payload;
+    std::string line;
+  };
+
+  std::vector<Record> Records() {
+    const std::lock_guard lock(mutex_);
+    return records_;
+  }
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& message) override;
+  void flush_() override {}
+
+ private:
+  std::vector<Record> records_;
+};
+
+// A configuration with every policy off, which tests change key by key.
+std::string QuietConfig();
+
+// The stand-in host, freshly reset, with a capturing sink, a temporary server directory
+// holding QuietConfig() and a clock that stands still at a known instant.
+class PluginTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kPluginPath = HOROLANE_PLUGIN_PATH;
+
+  void SetUp() override;
+  void TearDown() override;
+
+  void WriteConfig(const std::string& text);
+  void WriteConfigBytes(const std::string& bytes);
+  void RemoveConfig();
+  std::filesystem::path ConfigPath() const;
+
+  // Loads the plugin and expects the load to succeed.
+  void LoadPlugin();
+  standin::LoadOutcome TryLoadPlugin() { return host_.LoadPlugin(kPluginPath); }
+
+  // The clock stands at `ticks` (100 ns since 1970) until set again.
+  void SetClock(std::int64_t ticks) { platform::UseSimulatedClock(ticks, 0.0); }
+
+  std::int32_t Day() { return host_.Game().DayNumber(); }
+  std::size_t LiveBlocks() { return host_.Allocator().GetCounts().live_blocks; }
+  std::size_t ForcedUpdates() { return host_.Game().ForcedUpdates().size(); }
+  // Registrations the plugin holds with the host, on every channel.
+  std::vector<std::string> HeldIds();
+
+  standin::Host& host_ = standin::Host::Instance();
+  std::shared_ptr<CapturingSink> sink_;
+  std::filesystem::path server_dir_;
+};
+
+}  // namespace testing_support
