@@ -35,6 +35,7 @@ class GameWorld {
 
   // Takes the world away (the server between maps) or only its game state.
   void RemoveWorld() { world_present_ = false; }
+  void RestoreWorld() { world_present_ = true; }
   void RemoveGameState();
 
   std::int32_t DayNumber() const;

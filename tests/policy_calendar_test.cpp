@@ -1,0 +1,112 @@
+#include "tests/policy_clock.h"
+
+namespace {
+
+using namespace testing_support;
+using std::chrono::December;
+using std::chrono::February;
+using std::chrono::January;
+using std::chrono::sys_days;
+using std::chrono::year;
+
+struct CalendarCase {
+  const char* name;
+  const char* zone;
+  Instant utc;
+  std::int32_t written;
+};
+
+void PrintTo(const CalendarCase& c, std::ostream* out) { *out << c.name; }
+
+class Weekday : public PolicyTest, public ::testing::WithParamInterface<CalendarCase> {};
+
+TEST_P(Weekday, FollowsTheLocalWeekdayWithSundayAsSeven) {
+  SetZone(GetParam().zone);
+  WriteConfig(PolicyConfig(R"("FollowWeekCycle": true)"));
+  LoadPlugin();
+  FireAt(Ticks(GetParam().utc));
+  EXPECT_EQ(Written(), std::vector<std::int32_t>{GetParam().written});
+}
+
+// 2025-12-21 is a Sunday. AAA-13 is thirteen hours ahead of UTC, BBB+11 eleven behind.
+INSTANTIATE_TEST_SUITE_P(
+    Zones, Weekday,
+    ::testing::Values(
+        CalendarCase{"sunday_utc", "UTC0", sys_days{year{2025} / December / 21} + 12h, 7},
+        CalendarCase{"monday_utc", "UTC0", sys_days{year{2025} / December / 22} + 12h, 1},
+        CalendarCase{"saturday_utc", "UTC0", sys_days{year{2025} / December / 27} + 12h, 6},
+        CalendarCase{"monday_ahead_of_a_utc_sunday", "AAA-13",
+                     sys_days{year{2025} / December / 21} + 12h, 1},
+        CalendarCase{"sunday_behind_a_utc_monday", "BBB+11",
+                     sys_days{year{2025} / December / 22} + 5h, 7}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+class MonthDay : public PolicyTest, public ::testing::WithParamInterface<CalendarCase> {};
+
+TEST_P(MonthDay, FollowsTheLocalDayOfTheMonth) {
+  SetZone(GetParam().zone);
+  WriteConfig(PolicyConfig(R"("FollowMonthDayNumber": true)"));
+  LoadPlugin();
+  FireAt(Ticks(GetParam().utc));
+  EXPECT_EQ(Written(), std::vector<std::int32_t>{GetParam().written});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, MonthDay,
+    ::testing::Values(
+        CalendarCase{"first_utc", "UTC0", sys_days{year{2026} / January / 1} + 12h, 1},
+        CalendarCase{"thirty_first_utc", "UTC0", sys_days{year{2026} / January / 31} + 12h, 31},
+        CalendarCase{"first_ahead_of_utc", "AAA-13", sys_days{year{2026} / January / 31} + 12h, 1},
+        CalendarCase{"thirty_first_behind_utc", "BBB+11", sys_days{year{2026} / February / 1} + 5h,
+                     31}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+class Midnight : public PolicyTest {};
+
+TEST_F(Midnight, TheNewWeekdayIsWrittenWithinAMinuteOfLocalMidnight) {
+  SetZone("AAA-13");
+  WriteConfig(PolicyConfig(R"("FollowWeekCycle": true)"));
+  LoadPlugin();
+  // Sunday 23:59:30 local.
+  const std::int64_t start = Ticks(sys_days{year{2025} / December / 21} + 10h + 59min + 30s);
+  for (int second = 0; second <= 60; second += 5) FireAt(start + second * kSecond);
+  EXPECT_EQ(Written(), (std::vector<std::int32_t>{7, 1}));
+}
+
+TEST_F(Midnight, TheNewMonthDayIsWrittenWithinFiveMinutesOfLocalMidnight) {
+  SetZone("BBB+11");
+  WriteConfig(PolicyConfig(R"("FollowMonthDayNumber": true)"));
+  LoadPlugin();
+  // January 31st 23:58 local.
+  const std::int64_t start = Ticks(sys_days{year{2026} / February / 1} + 10h + 58min);
+  for (int second = 0; second <= 300; second += 10) FireAt(start + second * kSecond);
+  EXPECT_EQ(Written(), (std::vector<std::int32_t>{31, 1}));
+}
+
+struct NoLocalTimeCase {
+  const char* name;
+  std::string members;
+};
+
+void PrintTo(const NoLocalTimeCase& c, std::ostream* out) { *out << c.name; }
+
+class NoLocalTime : public PolicyTest, public ::testing::WithParamInterface<NoLocalTimeCase> {};
+
+// After the year 3000 the C runtime gives no local time: nothing is written, and the deadline
+// moves all the same, which the call after setting the clock back to 2025 shows.
+TEST_P(NoLocalTime, WritesNothingAndStillMovesTheDeadline) {
+  WriteConfig(PolicyConfig(GetParam().members));
+  LoadPlugin();
+  FireAt(Ticks(sys_days{year{3001} / January / 1}));
+  EXPECT_TRUE(Written().empty());
+  FireAt(Ticks(sys_days{year{2025} / December / 21}));
+  EXPECT_TRUE(Written().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Policies, NoLocalTime,
+    ::testing::Values(NoLocalTimeCase{"forceweekday", R"("FollowWeekCycle": true)"},
+                      NoLocalTimeCase{"forcemonthday", R"("FollowMonthDayNumber": true)"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace
