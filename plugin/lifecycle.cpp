@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <exception>
 #include <iterator>
 
 namespace {
@@ -74,6 +75,16 @@ void Load() {
   }
 }
 
+// Every removal is made even when one raises, so that no registration outlives the library;
+// the first failure is passed on once all have been tried.
 void Unload() {
-  for (const RegistrationRow* row : kRows) Remove(*row);
+  std::exception_ptr first_failure;
+  for (const RegistrationRow* row : kRows) {
+    try {
+      Remove(*row);
+    } catch (...) {
+      if (!first_failure) first_failure = std::current_exception();
+    }
+  }
+  if (first_failure) std::rethrow_exception(first_failure);
 }

@@ -136,3 +136,17 @@ TEST_F(DaySet, WithoutWorldOrGameStateWritesNothingAndLeaksNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DaySet, ARaisingUpdateStillReleasesEveryPiece) {
+  LoadPlugin();
+  const std::size_t blocks_before = LiveBlocks();
+  host_.Game().FailForcedUpdates("replication failed");
+  EXPECT_THROW(host_.RunConsole(u"day.set 42 and more pieces"), std::runtime_error);
+  EXPECT_THROW(host_.RunRcon(u"day.set 43 and more pieces"), std::runtime_error);
+  EXPECT_EQ(LiveBlocks(), blocks_before);
+  EXPECT_EQ(host_.Allocator().GetCounts().refused_frees, 0u);
+}
+
+}  // namespace

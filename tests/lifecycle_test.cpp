@@ -83,3 +83,37 @@ TEST_F(Lifecycle, CommandsStopWorkingAfterUnload) {
 }
 
 }  // namespace
+
+namespace {
+
+class RaisingHost : public PluginTest {};
+
+TEST_F(RaisingHost, ARaisingRegistrationReleasesItsIdAndTheLoadWithdrawsTheRest) {
+  host_.Registry().FailNext(RegistryOperation::kRegister, Channel::kRcon, "registry full");
+  const standin::LoadOutcome outcome = TryLoadPlugin();
+  EXPECT_FALSE(outcome.loaded);
+  EXPECT_EQ(outcome.error, "registry full");
+  std::vector<RegistryCall> expected = {Registered(Channel::kConsole, "day.set", 8),
+                                        Registered(Channel::kRcon, "day.set", 8),
+                                        Removed(Channel::kConsole, "day.set", 8)};
+  expected.insert(expected.end(), kAllRemovals.begin(), kAllRemovals.end());
+  EXPECT_EQ(host_.Registry().Calls(), expected);
+  EXPECT_TRUE(HeldIds().empty());
+  EXPECT_EQ(LiveBlocks(), 0u);
+}
+
+TEST_F(RaisingHost, ARaisingRemovalStillLetsEveryOtherRemovalBeMade) {
+  LoadPlugin();
+  host_.Registry().ClearCalls();
+  host_.Registry().FailNext(RegistryOperation::kRemove, Channel::kConsole, "registry busy");
+  host_.UnloadPlugin();
+  EXPECT_EQ(host_.Registry().Calls(), kAllRemovals);
+  EXPECT_TRUE(HeldIds().empty());
+  EXPECT_EQ(LiveBlocks(), 0u);
+  const auto records = sink_->Records();
+  ASSERT_FALSE(records.empty());
+  EXPECT_TRUE(records.back().payload.ends_with("failed at unload: registry busy"))
+      << records.back().payload;
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "devserver/host/text.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace standin {
 namespace {
@@ -59,35 +60,52 @@ void CommandRegistry::Record(RegistryOperation operation, Channel channel, const
   if (observer_) observer_(calls_.back());
 }
 
+void CommandRegistry::RaiseIfFailing(RegistryOperation operation, Channel channel) {
+  if (fault_ && fault_->operation == operation && fault_->channel == channel) {
+    const std::string message = std::move(fault_->message);
+    fault_.reset();
+    throw std::runtime_error(message);
+  }
+}
+
 void CommandRegistry::AddConsoleCommand(const FString& id,
                                         const ArkApi::ConsoleCallback& callback) {
   Record(RegistryOperation::kRegister, Channel::kConsole, id);
+  RaiseIfFailing(RegistryOperation::kRegister, Channel::kConsole);
   console_.push_back({std::u16string(TextOf(id)), callback});
 }
 
 void CommandRegistry::AddRconCommand(const FString& id, const ArkApi::RconCallback& callback) {
   Record(RegistryOperation::kRegister, Channel::kRcon, id);
+  RaiseIfFailing(RegistryOperation::kRegister, Channel::kRcon);
   rcon_.push_back({std::u16string(TextOf(id)), callback});
 }
 
 void CommandRegistry::AddOnTimerCallback(const FString& id, const ArkApi::TimerCallback& callback) {
   Record(RegistryOperation::kRegister, Channel::kTimer, id);
+  RaiseIfFailing(RegistryOperation::kRegister, Channel::kTimer);
   timers_.push_back({std::u16string(TextOf(id)), callback});
 }
 
 bool CommandRegistry::RemoveConsoleCommand(const FString& id) {
   Record(RegistryOperation::kRemove, Channel::kConsole, id);
-  return RemoveId(console_, TextOf(id));
+  const bool removed = RemoveId(console_, TextOf(id));
+  RaiseIfFailing(RegistryOperation::kRemove, Channel::kConsole);
+  return removed;
 }
 
 bool CommandRegistry::RemoveRconCommand(const FString& id) {
   Record(RegistryOperation::kRemove, Channel::kRcon, id);
-  return RemoveId(rcon_, TextOf(id));
+  const bool removed = RemoveId(rcon_, TextOf(id));
+  RaiseIfFailing(RegistryOperation::kRemove, Channel::kRcon);
+  return removed;
 }
 
 bool CommandRegistry::RemoveOnTimerCallback(const FString& id) {
   Record(RegistryOperation::kRemove, Channel::kTimer, id);
-  return RemoveId(timers_, TextOf(id));
+  const bool removed = RemoveId(timers_, TextOf(id));
+  RaiseIfFailing(RegistryOperation::kRemove, Channel::kTimer);
+  return removed;
 }
 
 namespace {
@@ -110,6 +128,10 @@ bool CallRcon(const ArkApi::RconCallback& callback, std::u16string_view body, UW
 }
 
 }  // namespace
+
+void CommandRegistry::FailNext(RegistryOperation operation, Channel channel, std::string message) {
+  fault_ = Fault{operation, channel, std::move(message)};
+}
 
 bool CommandRegistry::DispatchConsole(std::u16string_view line, UWorld* /*world*/) {
   return CallConsole(FindCommand(console_, line), line);
@@ -155,6 +177,7 @@ void CommandRegistry::Clear() {
   rcon_.clear();
   timers_.clear();
   calls_.clear();
+  fault_.reset();
 }
 
 }  // namespace standin

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,10 @@ class CommandRegistry final : public ArkApi::ICommands {
   void ClearCalls() { calls_.clear(); }
   // Drops every registration: the state of a host that has just started.
   void Clear();
+  // The next call of `operation` on `channel` is recorded and then raises
+  // std::runtime_error(message), as a failing host would: a registration is not kept, a
+  // removal has taken effect (the host must not keep a callback of a library that goes).
+  void FailNext(RegistryOperation operation, Channel channel, std::string message);
   // Told of every call as it is made.
   void OnCall(std::function<void(const RegistryCall&)> observer) {
     observer_ = std::move(observer);
@@ -69,12 +74,19 @@ class CommandRegistry final : public ArkApi::ICommands {
   };
 
   void Record(RegistryOperation operation, Channel channel, const FString& id);
+  void RaiseIfFailing(RegistryOperation operation, Channel channel);
 
   std::vector<Entry<ArkApi::ConsoleCallback>> console_;
   std::vector<Entry<ArkApi::RconCallback>> rcon_;
   std::vector<Entry<ArkApi::TimerCallback>> timers_;
   std::vector<RegistryCall> calls_;
   std::function<void(const RegistryCall&)> observer_;
+  struct Fault {
+    RegistryOperation operation;
+    Channel channel;
+    std::string message;
+  };
+  std::optional<Fault> fault_;
 };
 
 }  // namespace standin

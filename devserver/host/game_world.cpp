@@ -70,6 +70,7 @@ void GameWorld::RecordForcedUpdate(AShooterGameState* state, bool a, bool b, boo
       {a, b, c}};
   forced_updates_.push_back(update);
   if (observer_) observer_(update);
+  if (update_fault_) throw std::runtime_error(*update_fault_);
 }
 
 }  // namespace standin

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +48,10 @@ class GameWorld {
   void ClearForcedUpdates() { forced_updates_.clear(); }
   void OnForcedUpdate(std::function<void(const ForcedUpdate&)> observer);
 
+  // From now on ForceNetUpdate raises std::runtime_error(message), after recording the
+  // update; nullopt makes it succeed again.
+  void FailForcedUpdates(std::optional<std::string> message) { update_fault_ = std::move(message); }
+
   // Field addresses by name; 0 for an unknown name.
   std::uint64_t FieldAddress(const void* object, std::string_view name) const;
   // Called by the game state's ForceNetUpdate.
@@ -61,6 +67,7 @@ class GameWorld {
   bool world_present_ = true;
   std::vector<ForcedUpdate> forced_updates_;
   std::function<void(const ForcedUpdate&)> observer_;
+  std::optional<std::string> update_fault_;
 };
 
 }  // namespace standin
