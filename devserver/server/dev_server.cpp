@@ -1,0 +1,123 @@
+#include "devserver/server/dev_server.h"
+
+#include "devserver/server/local_time_text.h"
+#include "devserver/server/rcon_dispatch.h"
+#include "platform/clock_source.h"
+#include "platform/wall_clock.h"
+
+#include <asio/post.hpp>
+
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+
+namespace devserver {
+
+DevServer::DevServer(ServerOptions options)
+    : options_(std::move(options)),
+      host_(standin::Host::Instance()),
+      sink_(std::make_shared<ConsoleSink>()),
+      loop_(game_, host_, std::chrono::milliseconds(options_.tick_ms), options_.day_seconds),
+      commands_(host_, options_.plugin, options_.speed, [this] { Stop(0); }),
+      console_(
+          *sink_,
+          [this](std::string line) {
+            asio::post(game_, [this, line = std::move(line)] { commands_.Run(line); });
+          },
+          [this] { asio::post(game_, [this] { EndOfInput(); }); }),
+      signals_(game_, SIGINT, SIGTERM),
+      run_for_(game_) {}
+
+int DevServer::Run() {
+  SetUpHost();
+  if (!StartRcon()) return 1;
+  host_.LoadPlugin(options_.plugin);
+  loop_.Start();
+  StartStopTriggers();
+  console_.Start();
+  game_.run();
+  return status_;
+}
+
+void DevServer::SetUpHost() {
+  platform::UseSimulatedClock(options_.clock_ticks.value_or(platform::WallClockTicks()),
+                              options_.speed);
+  host_.Reset({}, {sink_});
+  host_.SetCurrentDir(options_.server_dir);
+  host_.Game().SetDayNumber(options_.start_day);
+  host_.Log().info("server dir {}, day {}, local time {} (TZ {}), clock speed x{}",
+                   options_.server_dir, options_.start_day,
+                   FormatLocalTime(platform::WallClockTicks()),
+                   std::getenv("TZ") != nullptr ? std::getenv("TZ") : "unset", options_.speed);
+}
+
+bool DevServer::StartRcon() {
+  std::string warning;
+  std::optional<RconPassword> password;
+  try {
+    password = RconPassword::Find(options_.rcon_password_file, warning);
+  } catch (const std::exception& error) {
+    host_.Log().error("RCON: {}", error.what());
+    return false;
+  }
+  if (!warning.empty()) host_.Log().warn("RCON: {}", warning);
+  if (!password) {
+    host_.Log().info("RCON off: no password (HOROLANE_RCON_PASSWORD or --rcon-password-file)");
+    return true;
+  }
+  rcon_.emplace(
+      game_, [this](const std::string& body) { return RunRconBody(host_, body); },
+      std::move(*password), options_.rcon_max_clients, host_.Log());
+  try {
+    const auto bound = rcon_->Listen(options_.rcon_bind, options_.rcon_port);
+    host_.Log().info("RCON listening on {}:{}", bound.address().to_string(), bound.port());
+  } catch (const std::exception& error) {
+    host_.Log().error("RCON cannot listen on {} port {}: {}", options_.rcon_bind,
+                      options_.rcon_port, error.what());
+    rcon_.reset();
+    return false;
+  }
+  rcon_->Start();
+  return true;
+}
+
+void DevServer::StartStopTriggers() {
+  signals_.async_wait([this](std::error_code error, int signal) {
+    if (error) return;
+    host_.Log().info("signal {}: stopping", signal);
+    Stop(0);
+  });
+  if (!options_.run_for_seconds) return;
+  run_for_.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(*options_.run_for_seconds)));
+  run_for_.async_wait([this](std::error_code error) {
+    if (error) return;
+    host_.Log().info("ran for {} s: stopping", *options_.run_for_seconds);
+    Stop(0);
+  });
+}
+
+void DevServer::EndOfInput() {
+  if (options_.run_for_seconds) {
+    host_.Log().info("end of input; running on until --run-for has passed");
+    return;
+  }
+  host_.Log().info("end of input: stopping");
+  Stop(0);
+}
+
+void DevServer::Stop(int status) {
+  if (stopping_) return;
+  stopping_ = true;
+  status_ = status;
+  if (rcon_) rcon_->Stop();
+  console_.Stop();
+  loop_.Stop();
+  signals_.cancel();
+  run_for_.cancel();
+  host_.UnloadPlugin();
+  host_.Log().info("stopped");
+  game_.stop();
+}
+
+}  // namespace devserver

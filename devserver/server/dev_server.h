@@ -1,0 +1,55 @@
+#pragma once
+
+#include "devserver/host/host.h"
+#include "devserver/server/console.h"
+#include "devserver/server/console_commands.h"
+#include "devserver/server/console_sink.h"
+#include "devserver/server/game_loop.h"
+#include "devserver/server/options.h"
+#include "devserver/server/rcon_server.h"
+
+#include <asio/io_context.hpp>
+#include <asio/signal_set.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <memory>
+#include <optional>
+
+namespace devserver {
+
+// The development server: the stand-in host with the plugin loaded, the game loop, the
+// console and RCON. The thread that calls Run is the game thread, the only one that calls
+// into the host and the plugin.
+class DevServer {
+ public:
+  explicit DevServer(ServerOptions options);
+  DevServer(const DevServer&) = delete;
+  DevServer& operator=(const DevServer&) = delete;
+
+  // Until quit, end of input, a signal or --run-for; the process's exit status.
+  int Run();
+
+ private:
+  void SetUpHost();
+  bool StartRcon();
+  void StartStopTriggers();
+  void EndOfInput();
+  void Stop(int status);
+
+  ServerOptions options_;
+  standin::Host& host_;
+  std::shared_ptr<ConsoleSink> sink_;
+  // Before the game context, so that it outlives the connections that the game thread's
+  // queue may still hold when the server stops.
+  std::optional<RconServer> rcon_;
+  asio::io_context game_;
+  GameLoop loop_;
+  ConsoleCommands commands_;
+  Console console_;
+  asio::signal_set signals_;
+  asio::steady_timer run_for_;
+  bool stopping_ = false;
+  int status_ = 0;
+};
+
+}  // namespace devserver

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace devserver {
+
+// GNU readline in its callback mode, so that the console's thread can wait on the terminal
+// and on other work at once. Readline's state is global: one editor at a time.
+class LineEditor {
+ public:
+  using LineHandler = std::function<void(std::string line)>;
+
+  LineEditor(const char* prompt, LineHandler on_line);
+  LineEditor(const LineEditor&) = delete;
+  LineEditor& operator=(const LineEditor&) = delete;
+  // Gives the terminal back as it was found.
+  ~LineEditor();
+
+  // Takes what the terminal has typed; false once input has ended.
+  bool ReadAvailable();
+  // Prints finished lines above the prompt and the line being typed, which stay as they were.
+  void PrintAbove(const std::vector<std::string>& lines);
+
+ private:
+  static void OnLine(char* line);
+
+  LineHandler on_line_;
+  bool ended_ = false;
+};
+
+}  // namespace devserver

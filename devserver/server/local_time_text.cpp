@@ -1,0 +1,66 @@
+#include "devserver/server/local_time_text.h"
+
+#include "platform/clock_source.h"
+
+#include <time.h>
+
+#include <array>
+#include <ctime>
+#include <iomanip>
+#include <string>
+#include <sstream>
+
+namespace devserver {
+namespace {
+
+constexpr std::array<const char*, 4> kFormats = {"%Y-%m-%dT%H:%M:%S", "%Y-%m-%d %H:%M:%S",
+                                                 "%Y-%m-%dT%H:%M", "%Y-%m-%d %H:%M"};
+
+std::optional<std::tm> ReadFields(const std::string& text, const char* format) {
+  std::tm fields{};
+  const char* end = strptime(text.c_str(), format, &fields);
+  // All of it, or it is not a date and time: "2026-12-20T23:59:30Z" names another zone.
+  if (end == nullptr || *end != '\0') return std::nullopt;
+  return fields;
+}
+
+// mktime moves a day that does not exist (the 30th of February) into the next month; a date
+// that comes back changed was never one.
+bool SameDate(const std::tm& written, const std::tm& normalised) {
+  return written.tm_year == normalised.tm_year && written.tm_mon == normalised.tm_mon &&
+         written.tm_mday == normalised.tm_mday && written.tm_hour == normalised.tm_hour &&
+         written.tm_min == normalised.tm_min;
+}
+
+std::optional<std::int64_t> ToTicks(const std::tm& written) {
+  std::tm local = written;
+  local.tm_isdst = -1;  // whatever the zone says for that date
+  tzset();
+  const std::time_t seconds = std::mktime(&local);
+  if (seconds == static_cast<std::time_t>(-1) || !SameDate(written, local)) return std::nullopt;
+  return static_cast<std::int64_t>(seconds) * platform::kTicksPerSecond;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> ParseLocalTime(std::string_view text) {
+  const std::string copy(text);
+  for (const char* format : kFormats) {
+    if (const auto fields = ReadFields(copy, format)) return ToTicks(*fields);
+  }
+  return std::nullopt;
+}
+
+std::string FormatLocalTime(std::int64_t ticks) {
+  std::int64_t seconds = ticks / platform::kTicksPerSecond;
+  if (ticks % platform::kTicksPerSecond < 0) --seconds;
+  const auto time = static_cast<std::time_t>(seconds);
+  tzset();
+  std::tm local{};
+  if (localtime_r(&time, &local) == nullptr) return "(not a representable time)";
+  std::ostringstream out;
+  out << std::put_time(&local, "%Y-%m-%d %H:%M:%S %A");
+  return out.str();
+}
+
+}  // namespace devserver

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Local date and time as an administrator writes and reads them, in the process's time zone
+// (TZ), against the wall clock's 100 ns ticks since 1970 UTC.
+namespace devserver {
+
+// "2026-12-20T23:59:30" (or with a space for the T, or without the seconds) as ticks. None
+// for other text and for dates that do not exist, such as 2026-02-30.
+std::optional<std::int64_t> ParseLocalTime(std::string_view text);
+
+// "2026-12-20 23:59:30 Sunday".
+std::string FormatLocalTime(std::int64_t ticks);
+
+}  // namespace devserver

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace devserver {
+
+// The RCON password. It has no way out of the object: nothing prints or logs it, and a
+// candidate is compared in time that does not depend on where the two first differ.
+class RconPassword {
+ public:
+  // From the file when one is named, else from HOROLANE_RCON_PASSWORD; none when neither
+  // gives one. A named file that cannot be read, or is empty, is an error
+  // (std::runtime_error). `warning` gets a note for a file that others may read.
+  static std::optional<RconPassword> Find(const std::string& file, std::string& warning);
+
+  explicit RconPassword(std::string secret) : secret_(std::move(secret)) {}
+  bool Matches(std::string_view candidate) const;
+
+ private:
+  std::string secret_;
+};
+
+// Equality whose running time depends only on the lengths of the two texts.
+bool ConstantTimeEquals(std::string_view a, std::string_view b);
+
+}  // namespace devserver

@@ -1,0 +1,77 @@
+// A plugin that cannot load: the host says why, verbatim, and goes on without it.
+#include "tests/devserver/devserver_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+namespace devserver_test {
+namespace {
+
+struct Failure {
+  const char* name;
+  std::optional<std::string> config;  // none: no config.json at all
+  std::string message;                // what the load failure's line ends with
+};
+
+// The JSON library's own words for a text that does not parse.
+std::string ParseFailureOf(const std::string& text) {
+  try {
+    std::istringstream in(text);
+    nlohmann::json document;
+    in >> document;
+  } catch (const nlohmann::json::exception& error) {
+    return error.what();
+  }
+  return "(parsed)";
+}
+
+class BrokenConfig : public DevServerTest, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(BrokenConfig, LogsTheMessageAndRunsWithoutThePluginsCommands) {
+  if (GetParam().config) {
+    WriteConfig(*GetParam().config);
+  } else {
+    RemoveConfig();
+  }
+  auto server = Start();
+  EXPECT_TRUE(server->WaitForLine("failed to load plugin .*: " + EndsWith(GetParam().message)))
+      << server->Output();
+  server->Send("day.set 5\nstatus\n");
+  EXPECT_TRUE(
+      server->WaitForLine(R"(unknown command "day\.set"; commands: help, status, reload, quit$)"))
+      << server->Output();
+  EXPECT_TRUE(server->WaitForLine(EndsWith("plugin: not loaded")));
+  EXPECT_TRUE(server->WaitForLine(EndsWith("console commands: (none)")));
+  EXPECT_TRUE(server->WaitForLine(EndsWith("rcon commands: (none)")));
+  EXPECT_TRUE(server->WaitForLine(EndsWith("timer callbacks: (none)")));
+  EXPECT_TRUE(server->WaitForLine(EndsWith("game allocator: 0 live blocks")));
+  server->Send("quit\n");
+  EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
+  EXPECT_EQ(server->Output().find("DayNumber="), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Configs, BrokenConfig,
+    ::testing::Values(Failure{"Missing", std::nullopt, "Can't open config.json"},
+                      Failure{"NullSwitch",
+                              R"({"ForceDay": null, "DayToForce": 1, "FollowWeekCycle": false,
+                    "ResetWhenReachDay": false, "DayToReset": 365, "DayToSetWhenReset": 1})",
+                              "[json.exception.type_error.302] type must be boolean, but is null"},
+                      Failure{"NotJson", "{\"ForceDay\": fals",
+                              ParseFailureOf("{\"ForceDay\": fals")}),
+    [](const auto& test) { return test.param.name; });
+
+TEST_F(DevServerTest, AMissingPluginLibraryIsReportedAndTheServerRuns) {
+  const std::string path = ServerDir().string() + "/no-such-plugin.so";
+  auto server = Start({"--plugin", path});
+  EXPECT_TRUE(server->WaitForLine("failed to load plugin " + path + ": .*No such file"))
+      << server->Output();
+  server->Send("status\n");
+  EXPECT_TRUE(server->WaitForLine(EndsWith("plugin: not loaded")));
+  server->Send("quit\n");
+  EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
+}
+
+}  // namespace
+}  // namespace devserver_test

@@ -1,0 +1,130 @@
+// The console on standard input, driven as an administrator would drive it.
+#include "tests/devserver/devserver_fixture.h"
+
+#include <signal.h>
+
+namespace devserver_test {
+namespace {
+
+class Console : public DevServerTest {};
+
+struct LineCase {
+  const char* name;
+  const char* line;
+  std::string expected;  // a regex for a line of the output
+};
+
+class ConsoleLine : public DevServerTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(ConsoleLine, GetsItsAnswer) {
+  auto server = Start();
+  ASSERT_TRUE(server->WaitForLine("loaded plugin")) << server->Output();
+  server->Send(std::string(GetParam().line) + "\n");
+  EXPECT_TRUE(server->WaitForLine(GetParam().expected)) << server->Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ConsoleLine,
+    ::testing::Values(
+        LineCase{"DaySet", "day.set 42", "DayNumber=42$"},
+        LineCase{"CaseInsensitive", "DAY.Set 9", "DayNumber=9$"},
+        LineCase{"LeadingSpaces", "   day.set 5", "DayNumber=5$"},
+        LineCase{"WindowsLineEnd", "day.set 6\r", "DayNumber=6$"},
+        LineCase{"Unknown", "teleport home",
+                 EndsWith("unknown command \"teleport\"; commands: help, status, reload, quit, "
+                          "day.set")},
+        LineCase{"Help", "help", R"(day\.set +\(the plugin's\)$)"},
+        LineCase{"HelpAnyCase", "HeLP", R"(reload +unload the plugin and load it again)"}),
+    [](const auto& test) { return test.param.name; });
+
+TEST_F(Console, StatusTellsDayTimeRegistrationsAndLiveBlocks) {
+  // A reset policy that has nothing to do below day 365, so the start day stands.
+  WriteConfig(R"({"ForceDay": false, "DayToForce": 1, "FollowWeekCycle": false,
+                  "ResetWhenReachDay": true, "DayToReset": 365, "DayToSetWhenReset": 1})");
+  auto server = Start({"--start-day", "5", "--clock", "2026-12-16T08:30:00", "--speed", "0.001"},
+                      {{"TZ", "UTC0"}});
+  ASSERT_TRUE(server->WaitForLine("loaded plugin")) << server->Output();
+  server->Send("status\n");
+  EXPECT_TRUE(server->WaitForLine(EndsWith("day number: 5")));
+  EXPECT_TRUE(
+      server->WaitForLine(R"(local time: 2026-12-16 08:30:00 Wednesday \(clock speed x0\.001\)$)"));
+  EXPECT_TRUE(server->WaitForLine("plugin: loaded from .*libHorolane"));
+  EXPECT_TRUE(server->WaitForLine(EndsWith("console commands: day.set")));
+  EXPECT_TRUE(server->WaitForLine(EndsWith("rcon commands: day.set")));
+  EXPECT_TRUE(server->WaitForLine(EndsWith("timer callbacks: resetdays")));
+  EXPECT_TRUE(server->WaitForLine(EndsWith("game allocator: 0 live blocks"))) << server->Output();
+}
+
+TEST_F(Console, ReloadReadsTheEditedConfig) {
+  auto server = Start({"--clock", "2026-12-20T12:00:00"}, {{"TZ", "UTC0"}});
+  ASSERT_TRUE(server->WaitForLine("loaded plugin")) << server->Output();
+  server->Send("status\n");
+  ASSERT_TRUE(server->WaitForLine(EndsWith("timer callbacks: (none)"))) << server->Output();
+
+  WriteConfig(ConfigText(true));
+  server->Send("reload\n");
+  EXPECT_TRUE(server->WaitForLine(EndsWith("removed console \"day.set\" (FString count 8)")));
+  EXPECT_TRUE(server->WaitForLine("unloaded plugin"));
+  EXPECT_TRUE(
+      server->WaitForLine(EndsWith("registered timer \"forceweekday\" (FString count 13)")));
+  EXPECT_TRUE(server->WaitForLine("loaded plugin"));
+  // A Sunday: the weekday policy now at work.
+  EXPECT_TRUE(server->WaitForLine("DayNumber=7$")) << server->Output();
+}
+
+TEST_F(Console, ReloadBringsBackAPluginWhoseConfigWasMissing) {
+  RemoveConfig();
+  auto server = Start();
+  ASSERT_TRUE(server->WaitForLine(EndsWith("Can't open config.json"))) << server->Output();
+  WriteConfig(ConfigText(false));
+  server->Send("reload\nday.set 12\n");
+  EXPECT_TRUE(server->WaitForLine("loaded plugin"));
+  EXPECT_TRUE(server->WaitForLine("DayNumber=12$")) << server->Output();
+}
+
+TEST_F(Console, EndOfInputUnloadsAndExits) {
+  auto server = Start();
+  ASSERT_TRUE(server->WaitForLine("loaded plugin")) << server->Output();
+  server->CloseInput();
+  EXPECT_TRUE(server->WaitForLine("unloaded plugin"));
+  EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
+}
+
+TEST_F(Console, QuitUnloadsAndExits) {
+  auto server = Start();
+  server->Send("QUIT\n");
+  EXPECT_TRUE(server->WaitForLine(EndsWith("removed timer \"forcemonthday\" (FString count 14)")));
+  EXPECT_TRUE(server->WaitForLine("unloaded plugin"));
+  EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
+}
+
+TEST_F(Console, WithRunForEndOfInputLeavesTheServerRunning) {
+  auto server = Start({"--run-for", "1"});
+  ASSERT_TRUE(server->WaitForLine("loaded plugin")) << server->Output();
+  server->Send("day.set 3\n");
+  server->CloseInput();
+  EXPECT_TRUE(server->WaitForLine("DayNumber=3$"));
+  EXPECT_TRUE(server->WaitForLine("end of input; running on"));
+  EXPECT_TRUE(server->WaitForLine("ran for 1 s: stopping"));
+  EXPECT_TRUE(server->WaitForLine("unloaded plugin"));
+  EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
+}
+
+TEST_F(Console, RunForCountsWallClockSecondsWhateverTheSpeed) {
+  // Half a simulated second would end the run before the first tick of 20 ms.
+  auto server = Start({"--run-for", "0.5", "--speed", "100000", "--day-seconds", "60"});
+  EXPECT_TRUE(server->WaitForLine("the game's day counter moved on")) << server->Output();
+  EXPECT_TRUE(server->WaitForLine("ran for 0.5 s: stopping")) << server->Output();
+  EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
+}
+
+TEST_F(Console, TerminationSignalUnloadsAndExits) {
+  auto server = Start();
+  ASSERT_TRUE(server->WaitForLine("loaded plugin")) << server->Output();
+  server->Signal(SIGTERM);
+  EXPECT_TRUE(server->WaitForLine("unloaded plugin"));
+  EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
+}
+
+}  // namespace
+}  // namespace devserver_test

@@ -1,0 +1,63 @@
+#include "tests/devserver/devserver_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+
+namespace devserver_test {
+
+std::string ConfigText(bool follow_week_cycle) {
+  return std::string(R"({"ForceDay": false, "DayToForce": 1, "FollowWeekCycle": )") +
+         (follow_week_cycle ? "true" : "false") +
+         R"(, "ResetWhenReachDay": false, "DayToReset": 365, "DayToSetWhenReset": 1})";
+}
+
+std::string EndsWith(const std::string& text) {
+  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+  return std::regex_replace(text, special, R"(\$&)") + "$";
+}
+
+void DevServerTest::SetUp() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "horolane-devserver-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  server_dir_ = pattern;
+  WriteConfig(ConfigText(false));
+}
+
+void DevServerTest::TearDown() {
+  std::error_code ignored;
+  std::filesystem::remove_all(server_dir_, ignored);
+}
+
+void DevServerTest::WriteConfig(const std::string& text) {
+  const auto path = server_dir_ / "ArkApi" / "Plugins" / "Horolane" / "config.json";
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::trunc) << text;
+}
+
+void DevServerTest::RemoveConfig() {
+  std::filesystem::remove(server_dir_ / "ArkApi" / "Plugins" / "Horolane" / "config.json");
+}
+
+std::unique_ptr<ServerProcess> DevServerTest::Start(const std::vector<std::string>& extra,
+                                                    const std::map<std::string, std::string>& env) {
+  std::vector<std::string> args = {"--server-dir",       server_dir_.string(), "--plugin",
+                                   HOROLANE_PLUGIN_PATH, "--tick-ms",          "20"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return std::make_unique<ServerProcess>(args, env);
+}
+
+std::unique_ptr<ServerProcess> DevServerTest::StartWithRcon(int& port,
+                                                            const std::vector<std::string>& extra) {
+  std::vector<std::string> args = {"--rcon-port", "0"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  auto server = Start(args, {{"HOROLANE_RCON_PASSWORD", kPassword}});
+  const auto listening = server->WaitForLine(R"(RCON listening on 127\.0\.0\.1:(\d+)$)");
+  port = listening ? std::stoi(listening->groups.at(0)) : 0;
+  EXPECT_NE(port, 0) << server->Output();
+  EXPECT_TRUE(server->WaitForLine("loaded plugin")) << server->Output();
+  return server;
+}
+
+}  // namespace devserver_test

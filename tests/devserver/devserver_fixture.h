@@ -1,0 +1,45 @@
+#pragma once
+
+#include "tests/devserver/server_process.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace devserver_test {
+
+inline constexpr const char* kPassword = "correct horse battery staple";
+
+// Every policy off, or only the weekday policy on.
+std::string ConfigText(bool follow_week_cycle);
+
+// A temporary server directory holding a config.json, and the real program started on it.
+class DevServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  void WriteConfig(const std::string& text);
+  void RemoveConfig();
+  const std::filesystem::path& ServerDir() const { return server_dir_; }
+
+  // The server on the temporary directory and the built plugin, ticking every 20 ms, with
+  // `extra` options after the fixture's own.
+  std::unique_ptr<ServerProcess> Start(const std::vector<std::string>& extra = {},
+                                       const std::map<std::string, std::string>& env = {});
+  // The same, with RCON on an ephemeral port behind kPassword; `port` gets the one bound.
+  std::unique_ptr<ServerProcess> StartWithRcon(int& port,
+                                               const std::vector<std::string>& extra = {});
+
+ private:
+  std::filesystem::path server_dir_;
+};
+
+// The regex for a log line that ends with `text`, taken literally.
+std::string EndsWith(const std::string& text);
+
+}  // namespace devserver_test

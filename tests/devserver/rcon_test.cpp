@@ -1,0 +1,259 @@
+// RCON as existing clients speak it, through a client written from the wire format.
+#include "tests/devserver/devserver_fixture.h"
+#include "tests/devserver/rcon_client.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+namespace devserver_test {
+namespace {
+
+using Client = RconClient;
+
+class Rcon : public DevServerTest {
+ protected:
+  void SetUp() override {
+    DevServerTest::SetUp();
+    server_ = StartWithRcon(port_);
+  }
+
+  std::unique_ptr<Client> Authenticated(std::int32_t id = 1) {
+    auto client = std::make_unique<Client>(port_);
+    EXPECT_TRUE(client->Authenticate(kPassword, id));
+    return client;
+  }
+
+  // An authenticated client still gets its commands run and answered.
+  void ExpectServing(Client& client, int day) {
+    client.Send(day, Client::kExecCommand, "day.set " + std::to_string(day));
+    EXPECT_EQ(client.Receive(), (RconReply{day, Client::kResponseValue, ""}));
+    EXPECT_TRUE(server_->WaitForLine("DayNumber=" + std::to_string(day) + "$"))
+        << server_->Output();
+  }
+
+  int port_ = 0;
+  std::unique_ptr<ServerProcess> server_;
+};
+
+TEST_F(Rcon, RightPasswordGetsTheEmptyResponseThenTheAuthResponse) {
+  Client client(port_);
+  client.Send(7, Client::kAuth, kPassword);
+  EXPECT_EQ(client.Receive(), (RconReply{7, Client::kResponseValue, ""}));
+  EXPECT_EQ(client.Receive(), (RconReply{7, Client::kAuthResponse, ""}));
+  EXPECT_TRUE(server_->WaitForLine("authenticated$"));
+}
+
+TEST_F(Rcon, WrongPasswordGetsIdMinusOneAndTheConnectionCloses) {
+  Client client(port_);
+  client.Send(7, Client::kAuth, "correct horse");
+  EXPECT_EQ(client.Receive(), (RconReply{7, Client::kResponseValue, ""}));
+  EXPECT_EQ(client.Receive(), (RconReply{-1, Client::kAuthResponse, ""}));
+  EXPECT_TRUE(client.ClosedByServer());
+  EXPECT_TRUE(server_->WaitForLine("closed: wrong password$"));
+  auto next = Authenticated();
+  ExpectServing(*next, 21);
+}
+
+TEST_F(Rcon, DaySetForcesTheDayAndGetsAnEmptyAnswer) {
+  auto client = Authenticated();
+  client->Send(11, Client::kExecCommand, "day.set 42");
+  EXPECT_EQ(client->Receive(), (RconReply{11, Client::kResponseValue, ""}));
+  EXPECT_TRUE(server_->WaitForLine("DayNumber=42$")) << server_->Output();
+}
+
+TEST_F(Rcon, CommandsMatchAsciiCaseInsensitively) {
+  auto client = Authenticated();
+  client->Send(12, Client::kExecCommand, "Day.Set 43");
+  EXPECT_EQ(client->Receive(), (RconReply{12, Client::kResponseValue, ""}));
+  EXPECT_TRUE(server_->WaitForLine("DayNumber=43$")) << server_->Output();
+}
+
+TEST_F(Rcon, UnknownCommandGetsAShortText) {
+  auto client = Authenticated();
+  client->Send(5, Client::kExecCommand, "listplayers now");
+  EXPECT_EQ(client->Receive(),
+            (RconReply{5, Client::kResponseValue, "unknown command: listplayers"}));
+}
+
+TEST_F(Rcon, ServerBuiltInsAreNotRconCommands) {
+  auto client = Authenticated();
+  client->Send(5, Client::kExecCommand, "quit");
+  EXPECT_EQ(client->Receive(), (RconReply{5, Client::kResponseValue, "unknown command: quit"}));
+  ExpectServing(*client, 6);
+}
+
+TEST_F(Rcon, AnEmptyResponsePacketIsMirroredAfterTheCommandsAnswer) {
+  auto client = Authenticated();
+  client->SendRaw(Client::Packet(30, Client::kExecCommand, "day.set 30") +
+                  Client::Packet(31, Client::kResponseValue, ""));
+  EXPECT_EQ(client->Receive(), (RconReply{30, Client::kResponseValue, ""}));
+  EXPECT_EQ(client->Receive(), (RconReply{31, Client::kResponseValue, ""}));
+}
+
+TEST_F(Rcon, PacketsSplitAcrossWritesAndPipelinedAreTakenInOrder) {
+  Client client(port_);
+  const std::string bytes = Client::Packet(1, Client::kAuth, kPassword) +
+                            Client::Packet(2, Client::kExecCommand, "day.set 8") +
+                            Client::Packet(3, Client::kExecCommand, "nothing");
+  for (char byte : bytes) client.SendRaw(std::string_view(&byte, 1));
+  EXPECT_EQ(client.Receive(), (RconReply{1, Client::kResponseValue, ""}));
+  EXPECT_EQ(client.Receive(), (RconReply{1, Client::kAuthResponse, ""}));
+  EXPECT_EQ(client.Receive(), (RconReply{2, Client::kResponseValue, ""}));
+  EXPECT_EQ(client.Receive(), (RconReply{3, Client::kResponseValue, "unknown command: nothing"}));
+  EXPECT_TRUE(server_->WaitForLine("DayNumber=8$"));
+}
+
+TEST_F(Rcon, TwoClientsAtOnceEachGetTheirOwnAnswers) {
+  auto first = Authenticated(100);
+  auto second = Authenticated(200);
+  first->Send(101, Client::kExecCommand, "day.set 1");
+  second->Send(201, Client::kExecCommand, "day.set 2");
+  second->Send(202, Client::kExecCommand, "what");
+  first->Send(102, Client::kExecCommand, "day.set 3");
+  EXPECT_EQ(second->Receive(), (RconReply{201, Client::kResponseValue, ""}));
+  EXPECT_EQ(second->Receive(), (RconReply{202, Client::kResponseValue, "unknown command: what"}));
+  EXPECT_EQ(first->Receive(), (RconReply{101, Client::kResponseValue, ""}));
+  EXPECT_EQ(first->Receive(), (RconReply{102, Client::kResponseValue, ""}));
+  EXPECT_TRUE(server_->WaitForLine("DayNumber=3$"));
+}
+
+TEST_F(Rcon, ThePasswordIsNeverLogged) {
+  { auto client = Authenticated(); }
+  {
+    Client wrong(port_);
+    wrong.Send(1, Client::kAuth, "a guess at the password");
+    EXPECT_TRUE(wrong.ClosedByServer());
+  }
+  server_->Send("quit\n");
+  ASSERT_EQ(server_->WaitForExit(), 0);
+  EXPECT_EQ(server_->Output().find(kPassword), std::string::npos);
+  EXPECT_EQ(server_->Output().find("a guess"), std::string::npos);
+  EXPECT_EQ(server_->Errors().find(kPassword), std::string::npos);
+}
+
+// Bytes that end only the connection they came on.
+struct BadInput {
+  const char* name;
+  bool authenticate_first;
+  std::string bytes;
+  const char* logged;  // the close reason in the log
+};
+
+std::string SizeOnly(std::int32_t size, std::size_t bytes_after) {
+  std::string packet;
+  for (int byte = 0; byte < 4; ++byte) {
+    packet.push_back(static_cast<char>((static_cast<std::uint32_t>(size) >> (8 * byte)) & 0xFF));
+  }
+  return packet + std::string(bytes_after, 'x');
+}
+
+std::string WithoutNuls(const std::string& body) {
+  std::string packet = Client::Packet(4, Client::kExecCommand, body);
+  packet[packet.size() - 1] = 'y';
+  packet[packet.size() - 2] = 'z';
+  return packet;
+}
+
+class RconBadInput : public Rcon, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(RconBadInput, ClosesOnlyItsOwnConnection) {
+  auto bystander = Authenticated(50);
+  Client victim(port_);
+  if (GetParam().authenticate_first) {
+    ASSERT_TRUE(victim.Authenticate(kPassword, 60));
+  }
+  victim.SendRaw(GetParam().bytes);
+  EXPECT_TRUE(victim.ClosedByServer());
+  EXPECT_TRUE(server_->WaitForLine(std::string("closed: ") + GetParam().logged))
+      << server_->Output();
+  ExpectServing(*bystander, 77);
+  auto newcomer = Authenticated(70);
+  ExpectServing(*newcomer, 78);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, RconBadInput,
+    ::testing::Values(
+        BadInput{"Oversized", true, Client::Packet(9, Client::kExecCommand, std::string(4087, 'a')),
+                 "packet size 4097 outside 10..4096"},
+        BadInput{"NegativeSize", true, SizeOnly(-5, 20), "packet size -5 outside"},
+        BadInput{"ShortSize", true, SizeOnly(9, 9), "packet size 9 outside"},
+        BadInput{"HttpRequest", false, "GET / HTTP/1.1\r\nHost: x\r\n\r\n", "packet size"},
+        BadInput{"MissingNuls", true, WithoutNuls("day.set 1"), "packet not ended by two NULs"},
+        BadInput{"NulInsideBody", true,
+                 Client::Packet(4, Client::kExecCommand, std::string("day.set 1\0x", 11)),
+                 "NUL inside the packet body"},
+        BadInput{"CommandBeforeAuthentication", false,
+                 Client::Packet(4, Client::kExecCommand, "day.set 13"),
+                 "a command before authentication"},
+        BadInput{"UnknownType", true, Client::Packet(4, 7, "day.set 13"), "unknown packet type 7"}),
+    [](const auto& test) { return test.param.name; });
+
+TEST_F(Rcon, TheLargestPacketIsTaken) {
+  auto client = Authenticated();
+  client->Send(9, Client::kExecCommand, "day.set 44 " + std::string(4086 - 11, 'a'));
+  EXPECT_EQ(client->Receive(), (RconReply{9, Client::kResponseValue, ""}));
+  EXPECT_TRUE(server_->WaitForLine("DayNumber=44$"));
+}
+
+TEST_F(Rcon, ACommandBeforeAuthenticationRunsNothing) {
+  Client client(port_);
+  client.Send(4, Client::kExecCommand, "day.set 13");
+  EXPECT_TRUE(client.ClosedByServer());
+  auto next = Authenticated();
+  ExpectServing(*next, 14);
+  EXPECT_EQ(server_->Output().find("DayNumber=13"), std::string::npos);
+}
+
+class RconLimits : public DevServerTest {};
+
+TEST_F(RconLimits, ConnectionsOverTheCapAreClosedAndTheOthersServed) {
+  int port = 0;
+  auto server = StartWithRcon(port, {"--rcon-max-clients", "1"});
+  Client first(port);
+  ASSERT_TRUE(first.Authenticate(kPassword));
+  Client second(port);
+  EXPECT_TRUE(second.ClosedByServer());
+  EXPECT_TRUE(server->WaitForLine("refused: 1 clients connected already"));
+  first.Send(3, Client::kExecCommand, "day.set 3");
+  EXPECT_EQ(first.Receive(), (RconReply{3, Client::kResponseValue, ""}));
+}
+
+TEST_F(RconLimits, APasswordFileTurnsRconOn) {
+  const auto file = ServerDir() / "rcon-password";
+  std::ofstream(file) << "from a file\n";
+  chmod(file.c_str(), 0600);
+  auto server = Start({"--rcon-port", "0", "--rcon-password-file", file.string()});
+  const auto listening = server->WaitForLine(R"(RCON listening on 127\.0\.0\.1:(\d+)$)");
+  ASSERT_TRUE(listening) << server->Output();
+  Client client(std::stoi(listening->groups.at(0)));
+  EXPECT_TRUE(client.Authenticate("from a file"));
+}
+
+TEST_F(RconLimits, WithoutAPasswordRconIsOff) {
+  auto server = Start({"--rcon-port", "0"});
+  EXPECT_TRUE(server->WaitForLine("RCON off: no password")) << server->Output();
+  server->Send("quit\n");
+  EXPECT_EQ(server->WaitForExit(), 0);
+  EXPECT_EQ(server->Output().find("RCON listening"), std::string::npos);
+}
+
+TEST_F(RconLimits, AMissingPasswordFileIsABadOption) {
+  auto server = Start({"--rcon-password-file", ServerDir().string() + "/empty"},
+                      {{"HOROLANE_RCON_PASSWORD", kPassword}});
+  EXPECT_NE(server->WaitForExit(), 0);
+  // CLI11 names the missing file.
+  EXPECT_NE(server->Errors().find("empty"), std::string::npos) << server->Errors();
+}
+
+TEST_F(RconLimits, AnEmptyPasswordFileStopsTheStart) {
+  const auto file = ServerDir() / "empty";
+  std::ofstream(file) << "\n";
+  auto server = Start({"--rcon-password-file", file.string()});
+  EXPECT_TRUE(server->WaitForLine("RCON: the RCON password file .* is empty$")) << server->Output();
+  EXPECT_EQ(server->WaitForExit(), 1);
+}
+
+}  // namespace
+}  // namespace devserver_test
