@@ -34,6 +34,13 @@ build: deps $(BUILD)/build.ninja
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# The development server on the example server directory, with the plugin just built. ARGS
+# adds options (later ones win), e.g. make run ARGS="--clock 2026-12-20T23:59:30 --speed 60".
+ARGS ?=
+run: build
+	$(BUILD)/devserver/server/horolane-devserver --server-dir $(CURDIR)/examples/server \
+	  --plugin $(abspath $(BUILD))/plugin/libHorolane.so $(ARGS)
+
 clean:
 	rm -rf $(BUILD)
 

@@ -7,8 +7,8 @@
 #include <array>
 #include <ctime>
 #include <iomanip>
-#include <string>
 #include <sstream>
+#include <string>
 
 namespace devserver {
 namespace {

@@ -14,12 +14,18 @@ HOROLANE_RCON_PASSWORD or from --rcon-password-file; without one RCON stays off.
 Example: a Sunday night one minute a second, with RCON on an ephemeral port:
   HOROLANE_RCON_PASSWORD=secret horolane-devserver --clock 2026-12-20T23:59:30 --speed 60 --rcon-port 0)";
 
+// The option's type name says it already.
+CLI::Validator Unnamed(CLI::Validator validator) {
+  validator.description("");
+  return validator;
+}
+
 CLI::Validator LocalTimeText() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
         return ParseLocalTime(text) ? "" : "not a local date and time such as 2026-12-20T23:59:30";
       },
-      "LOCAL-TIME");
+      "");
 }
 
 CLI::Validator IpAddress() {
@@ -29,35 +35,41 @@ CLI::Validator IpAddress() {
         asio::ip::make_address(text, error);
         return error ? "not an IPv4 or IPv6 address" : "";
       },
-      "ADDRESS");
+      "");
 }
 
 void AddPlacement(CLI::App& app, ServerOptions& o) {
   app.add_option("--server-dir", o.server_dir,
                  "The host's current directory; the plugin reads "
                  "DIR/ArkApi/Plugins/Horolane/config.json (e.g. --server-dir /srv/ark)")
-      ->check(CLI::ExistingDirectory)
+      ->type_name("DIR")
+      ->check(Unnamed(CLI::ExistingDirectory))
       ->capture_default_str();
   app.add_option("--plugin", o.plugin,
                  "The plugin library to load (e.g. --plugin build/plugin/libHorolane.so)")
+      ->type_name("PATH")
       ->capture_default_str();
 }
 
 void AddGame(CLI::App& app, ServerOptions& o) {
   app.add_option("--tick-ms", o.tick_ms,
                  "Milliseconds between two firings of the timer callbacks (e.g. --tick-ms 50)")
+      ->type_name("MS")
       ->check(CLI::Range(1, 3'600'000))
       ->capture_default_str();
   app.add_option("--day-seconds", o.day_seconds,
                  "Simulated seconds per day of the game's own counter, 0 for none "
                  "(e.g. --day-seconds 600)")
+      ->type_name("SECONDS")
       ->check(CLI::Range(0.0, 1e9))
       ->capture_default_str();
   app.add_option("--start-day", o.start_day, "The game's day number at start (e.g. --start-day 7)")
+      ->type_name("N")
       ->capture_default_str();
   app.add_option("--run-for", o.run_for_seconds,
                  "Stop after this many wall-clock seconds, whatever --speed says; end of input "
                  "then no longer stops the server (e.g. --run-for 30)")
+      ->type_name("SECONDS")
       ->check(CLI::Range(0.0, 1e9));
 }
 
@@ -65,27 +77,33 @@ void AddClock(CLI::App& app, ServerOptions& o, std::string& clock) {
   app.add_option("--clock", clock,
                  "Start the wall clock at this local date and time, in the zone of TZ; default "
                  "now (e.g. --clock 2026-12-20T23:59:30)")
+      ->type_name("TIME")
       ->check(LocalTimeText());
   app.add_option("--speed", o.speed,
                  "How many times faster than real time the clock runs (e.g. --speed 60)")
+      ->type_name("X")
       ->check(CLI::Range(1e-6, 1e9))
       ->capture_default_str();
 }
 
 void AddRcon(CLI::App& app, ServerOptions& o) {
   app.add_option("--rcon-bind", o.rcon_bind, "Address RCON listens on (e.g. --rcon-bind ::1)")
+      ->type_name("ADDRESS")
       ->check(IpAddress())
       ->capture_default_str();
   app.add_option("--rcon-port", o.rcon_port,
                  "TCP port RCON listens on, 0 for any free one (e.g. --rcon-port 27021)")
+      ->type_name("PORT")
       ->capture_default_str();
   app.add_option("--rcon-password-file", o.rcon_password_file,
                  "File whose content (less a final line break) is the RCON password "
                  "(e.g. --rcon-password-file ~/.horolane-rcon)")
-      ->check(CLI::ExistingFile);
+      ->type_name("FILE")
+      ->check(Unnamed(CLI::ExistingFile));
   app.add_option("--rcon-max-clients", o.rcon_max_clients,
                  "RCON connections served at once; more are closed at once "
                  "(e.g. --rcon-max-clients 4)")
+      ->type_name("N")
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();
 }

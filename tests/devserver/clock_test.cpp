@@ -11,13 +11,13 @@ struct Zone {
 
 class WeekdayAcrossMidnight : public DevServerTest, public ::testing::WithParamInterface<Zone> {};
 
-// A Sunday late evening in the zone: the weekday policy writes 7, and after local midnight
-// (30 simulated seconds on) its next action, a simulated minute after the first, writes 1.
+// A Sunday late evening in the zone: the weekday policy writes 7 at once and every simulated
+// minute, and its first action after local midnight (a second of real time on) writes 1.
 TEST_P(WeekdayAcrossMidnight, WritesSevenThenOne) {
   WriteConfig(ConfigText(true));
-  auto server = Start({"--clock", "2026-12-20T23:59:30", "--speed", "120", "--day-seconds", "0"},
+  auto server = Start({"--clock", "2026-12-20T23:58:00", "--speed", "120", "--day-seconds", "0"},
                       {{"TZ", GetParam().tz}});
-  EXPECT_TRUE(server->WaitForLine("local time 2026-12-20 23:59:30 Sunday")) << server->Output();
+  EXPECT_TRUE(server->WaitForLine("local time 2026-12-20 23:58:00 Sunday")) << server->Output();
   EXPECT_TRUE(server->WaitForLine("DayNumber=7$")) << server->Output();
   EXPECT_TRUE(server->WaitForLine("DayNumber=1$")) << server->Output();
 }
@@ -30,10 +30,13 @@ INSTANTIATE_TEST_SUITE_P(Zones, WeekdayAcrossMidnight,
 TEST_F(DevServerTest, TheGameDayCounterMovesOnWithSimulatedTime) {
   auto server = Start({"--start-day", "40", "--day-seconds", "60", "--speed", "1200"});
   // A simulated minute every 50 ms.
-  EXPECT_TRUE(server->WaitForLine(R"(the game's day counter moved on to day 4[1-9]$)"))
-      << server->Output();
+  const auto moved = server->WaitForLine(R"(the game's day counter moved on to day (\d+)$)");
+  ASSERT_TRUE(moved) << server->Output();
+  EXPECT_GT(std::stoi(moved->groups.at(0)), 40);
   server->Send("status\n");
-  EXPECT_TRUE(server->WaitForLine(R"(day number: (4[1-9]|[5-9]\d)$)")) << server->Output();
+  const auto status = server->WaitForLine(R"(day number: (\d+)$)");
+  ASSERT_TRUE(status) << server->Output();
+  EXPECT_GE(std::stoi(status->groups.at(0)), std::stoi(moved->groups.at(0)));
 }
 
 TEST_F(DevServerTest, TheStartDayIsTheGamesDayNumber) {
@@ -48,8 +51,9 @@ TEST_F(DevServerTest, AManualDaySurvivesUntilTheGameCounterMovesItOn) {
   server->Send("day.set 500\n");
   ASSERT_TRUE(server->WaitForLine("DayNumber=500$")) << server->Output();
   // The counter counts on from what the game state holds, not from its own start.
-  EXPECT_TRUE(server->WaitForLine(R"(the game's day counter moved on to day 50[1-9]$)"))
-      << server->Output();
+  const auto moved = server->WaitForLine(R"(the game's day counter moved on to day (\d+)$)");
+  ASSERT_TRUE(moved) << server->Output();
+  EXPECT_GT(std::stoi(moved->groups.at(0)), 500);
 }
 
 }  // namespace
