@@ -1,0 +1,84 @@
+// Arbitrary bytes as config.json: ReadConfig, then the optional "FollowMonthDayNumber" read,
+// must end in the settings read or in one of the failures the configuration reading lists,
+// and what they leave behind must agree with the document that was read.
+#include "config/day_settings.h"
+#include "config/plugin_config.h"
+#include "devserver/host/host.h"
+#include "fuzz/config_model.h"
+#include "fuzz/fuzz_check.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::filesystem::path config_path;
+
+void WriteConfig(const std::uint8_t* data, std::size_t size) {
+  std::ofstream file(config_path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+// The document after a parse that succeeded, whatever the settings then made of it.
+void CheckSettingsAgainstDocument(const std::string& type_error_message) {
+  const fuzz::SettingsVerdict verdict = fuzz::JudgeSettings(PluginConfig);
+  FUZZ_CHECK(verdict.expected_message == type_error_message,
+             "expected \"" + verdict.expected_message + "\", got \"" + type_error_message + "\"");
+  FUZZ_CHECK(fuzz::SameSettings(DaySettings, verdict.settings),
+             "the settings differ from what the document holds");
+}
+
+void CheckOptionalSwitch() {
+  const fuzz::SwitchVerdict expected = fuzz::JudgeMonthDaySwitch(PluginConfig);
+  try {
+    const bool value = FollowMonthDayNumber();
+    FUZZ_CHECK(expected.message.empty() && value == expected.value,
+               "FollowMonthDayNumber read where it should fail with: " + expected.message);
+  } catch (const nlohmann::json::type_error& e) {
+    FUZZ_CHECK(e.what() == expected.message, std::string("unexpected failure: ") + e.what());
+  }
+}
+
+void CheckParseError(const nlohmann::json::exception& e) {
+  FUZZ_CHECK(fuzz::IsListedParseFailure(e), std::string("an unlisted failure: ") + e.what());
+  FUZZ_CHECK(fuzz::SameSettings(DaySettings, DaySettingsRecord{}),
+             "a failed parse changed the settings");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  std::string dir = (std::filesystem::temp_directory_path() / "horolane-fuzz-XXXXXX").string();
+  if (mkdtemp(dir.data()) == nullptr) std::abort();
+  standin::Host::Instance().SetCurrentDir(dir);
+  config_path = std::filesystem::path(dir) / "ArkApi" / "Plugins" / "Horolane" / "config.json";
+  std::filesystem::create_directories(config_path.parent_path());
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  WriteConfig(data, size);
+  // A fresh library's state, as every load starts from.
+  PluginConfig = nullptr;
+  DaySettings = {};
+  try {
+    ReadConfig();
+  } catch (const nlohmann::json::type_error& e) {
+    CheckSettingsAgainstDocument(e.what());
+    return 0;
+  } catch (const nlohmann::json::exception& e) {
+    CheckParseError(e);
+    return 0;
+  } catch (const std::exception& e) {
+    FUZZ_CHECK(false, std::string("an unlisted failure: ") + e.what());
+  }
+  CheckSettingsAgainstDocument("");
+  CheckOptionalSwitch();
+  return 0;
+}
