@@ -3,6 +3,7 @@
 #include "config/plugin_config.h"
 #include "host/tools.h"
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -21,7 +22,12 @@ std::int32_t ReadDayNumber(const char* key) { return NarrowToDayNumber(PluginCon
 
 void ParseFile(const std::string& path) {
   std::ifstream file(path);
-  if (!file.is_open()) throw std::runtime_error("Can't open config.json");
+  // A directory opens as a stream here but fails at the first read; on Windows it does not
+  // open at all.
+  std::error_code ignored;
+  if (!file.is_open() || std::filesystem::is_directory(path, ignored)) {
+    throw std::runtime_error("Can't open config.json");
+  }
   // One value, not strictly: what follows it is not read.
   file >> PluginConfig;
   file.close();

@@ -73,5 +73,7 @@ void OnForceMonthDayTimer() {
   nextForceMonthDay = After(now, kFiveMinutes);
   const std::tm* local = LocalTimeNow();
   if (local == nullptr) return;
-  SetDayNumber(CurrentWorld(), local->tm_mday);
+  // Taken before the host is called: the time buffer is the C runtime's, shared per thread.
+  const std::int32_t month_day = local->tm_mday;
+  SetDayNumber(CurrentWorld(), month_day);
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 namespace platform {
@@ -26,12 +27,24 @@ std::int64_t SystemTicks() {
       .count();
 }
 
+// A fast simulated clock runs into the end of the tick range, where it stays.
 std::int64_t SimulatedTicks(const Simulation& s) {
   if (s.rate == 0.0) return s.start_ticks;
   const auto elapsed = std::chrono::steady_clock::now() - s.origin;
   const double real_ticks =
       std::chrono::duration<double, std::ratio<1, kTicksPerSecond>>(elapsed).count();
-  return s.start_ticks + static_cast<std::int64_t>(std::floor(real_ticks * s.rate));
+  const double advance = std::floor(real_ticks * s.rate);
+  constexpr double kLimit = 9.2e18;  // just inside the 64-bit range
+  if (!(advance > -kLimit && advance < kLimit)) {
+    return advance > 0 ? std::numeric_limits<std::int64_t>::max()
+                       : std::numeric_limits<std::int64_t>::min();
+  }
+  std::int64_t now = 0;
+  if (__builtin_add_overflow(s.start_ticks, static_cast<std::int64_t>(advance), &now)) {
+    return advance > 0 ? std::numeric_limits<std::int64_t>::max()
+                       : std::numeric_limits<std::int64_t>::min();
+  }
+  return now;
 }
 
 }  // namespace

@@ -20,6 +20,6 @@ PLATFORM_API int _wtoi(const char16_t* text);
 PLATFORM_API __time64_t _time64(__time64_t* out);
 
 // Local calendar time in the process's time zone (TZ), in a buffer of the calling
-// thread's. Null before 1970 and after the year 3000, as on Windows.
+// thread's. Null before 1970 and after 3001-01-01 07:59:59 UTC, as on Windows.
 PLATFORM_API std::tm* _localtime64(const __time64_t* time);
 #endif

@@ -1,8 +1,10 @@
-// Turns the ELF initialiser and finaliser of the library this is linked into into the
-// process-attach and process-detach notifications of its entry point. This file must come
-// last among the library's objects: initialisers run in link order, so the library's own
-// static objects are built before the attach, and the finaliser runs before the C++ runtime
-// destroys them.
+// Turns the ELF initialiser of the library this is linked into into the process-attach
+// notification of its entry point, and the library's teardown into the process-detach one.
+// This file must come last among the library's objects: initialisers run in link order, so
+// the library's own static objects are built before the attach. The detach is registered
+// with the C++ runtime for this library right after the attach, like the destructor of a
+// static object built last: it therefore runs before any static object of the library is
+// destroyed, whether the library is unloaded or the process exits with it loaded.
 #include "platform/attach_report.h"
 #include "platform/windows_types.h"
 
@@ -12,6 +14,13 @@
 #include <exception>
 #include <memory>
 #include <typeinfo>
+
+// This library's handle with the C++ runtime, which runs its registered teardown at dlclose
+// and at exit.
+extern "C" {
+extern void* __dso_handle __attribute__((visibility("hidden")));
+int __cxa_atexit(void (*function)(void*), void* argument, void* dso_handle);
+}
 
 namespace {
 
@@ -33,8 +42,11 @@ void Notify(DWORD reason) noexcept {
   }
 }
 
-__attribute__((constructor)) void OnLibraryInit() { Notify(DLL_PROCESS_ATTACH); }
+void OnLibraryTeardown(void* /*unused*/) { Notify(DLL_PROCESS_DETACH); }
 
-__attribute__((destructor)) void OnLibraryFini() { Notify(DLL_PROCESS_DETACH); }
+__attribute__((constructor)) void OnLibraryInit() {
+  Notify(DLL_PROCESS_ATTACH);
+  __cxa_atexit(&OnLibraryTeardown, nullptr, &__dso_handle);
+}
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 namespace {
 
-// The Windows C runtime converts nothing outside these bounds.
-constexpr __time64_t kLatestConvertible = 32'535'215'999;  // 3000-12-31 23:59:59 UTC
+// The Windows C runtime converts nothing outside 0 to _MAX__TIME64_T.
+constexpr __time64_t kLatestConvertible = 32'535'244'799;  // 3001-01-01 07:59:59 UTC
 
 __time64_t FloorSeconds(std::int64_t ticks) {
   const std::int64_t seconds = ticks / platform::kTicksPerSecond;

@@ -7,9 +7,12 @@
 #include <chrono>
 
 namespace platform {
-// The Windows C++ runtime's system clock counts exactly these ticks.
+// Converted explicitly: the system clock's period differs between C++ runtimes (100 ns with
+// Microsoft's, 1 ns with MinGW's).
 inline std::int64_t WallClockTicks() {
-  return std::chrono::system_clock::now().time_since_epoch().count();
+  using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
+  return std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 }  // namespace platform
 #else

@@ -32,9 +32,10 @@ const RegistrationRow* const kRows[] = {&kDaySetConsole, &kDaySetRcon, &kForceDa
 // no function object of a library whose attach failed and which may be gone next.
 class Registrations {
  public:
+  // Noted before the call: a host may keep the callback and still raise.
   void Add(const RegistrationRow& row) {
-    Register(row);
     made_[count_++] = &row;
+    Register(row);
   }
 
   void Withdraw() noexcept {

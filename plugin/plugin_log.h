@@ -15,6 +15,8 @@ class OwnPatternLogger final : public spdlog::logger {
  public:
   OwnPatternLogger(std::string name, const LogSinks& sinks);
 
+  // Kept here, never handed to the sinks. The plugin writes no message; were it to, the
+  // sinks would format the record themselves, as spdlog 1.x sinks do.
   void SetOwnPattern(const std::string& pattern);
   // The line this logger's pattern makes of `message`.
   std::string FormatLine(const spdlog::details::log_msg& message) const;

@@ -88,14 +88,16 @@ namespace {
 
 class RaisingHost : public PluginTest {};
 
-TEST_F(RaisingHost, ARaisingRegistrationReleasesItsIdAndTheLoadWithdrawsTheRest) {
+// The failing row is withdrawn too: a host may have kept its callback before raising.
+TEST_F(RaisingHost, ARaisingRegistrationReleasesItsIdAndTheLoadWithdrawsEveryRow) {
   host_.Registry().FailNext(RegistryOperation::kRegister, Channel::kRcon, "registry full");
   const standin::LoadOutcome outcome = TryLoadPlugin();
   EXPECT_FALSE(outcome.loaded);
   EXPECT_EQ(outcome.error, "registry full");
   std::vector<RegistryCall> expected = {Registered(Channel::kConsole, "day.set", 8),
                                         Registered(Channel::kRcon, "day.set", 8),
-                                        Removed(Channel::kConsole, "day.set", 8)};
+                                        Removed(Channel::kConsole, "day.set", 8),
+                                        Removed(Channel::kRcon, "day.set", 8)};
   expected.insert(expected.end(), kAllRemovals.begin(), kAllRemovals.end());
   EXPECT_EQ(host_.Registry().Calls(), expected);
   EXPECT_TRUE(HeldIds().empty());

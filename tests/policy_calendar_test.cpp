@@ -92,12 +92,12 @@ void PrintTo(const NoLocalTimeCase& c, std::ostream* out) { *out << c.name; }
 
 class NoLocalTime : public PolicyTest, public ::testing::WithParamInterface<NoLocalTimeCase> {};
 
-// After the year 3000 the C runtime gives no local time: nothing is written, and the deadline
-// moves all the same, which the call after setting the clock back to 2025 shows.
+// Past 3001-01-01 07:59:59 UTC the C runtime gives no local time: nothing is written, and the
+// deadline moves all the same, which the call after setting the clock back to 2025 shows.
 TEST_P(NoLocalTime, WritesNothingAndStillMovesTheDeadline) {
   WriteConfig(PolicyConfig(GetParam().members));
   LoadPlugin();
-  FireAt(Ticks(sys_days{year{3001} / January / 1}));
+  FireAt(Ticks(sys_days{year{3001} / January / 1} + 8h));
   EXPECT_TRUE(Written().empty());
   FireAt(Ticks(sys_days{year{2025} / December / 21}));
   EXPECT_TRUE(Written().empty());
