@@ -11,19 +11,31 @@ PACKAGES := cmake ninja-build g++ pkg-config binutils \
             libgtest-dev libgmock-dev libbenchmark-dev \
             libasio-dev libcli11-dev libreadline-dev
 
+# What the Windows build needs: MinGW-w64 and Wine, GoogleTest's source, the header-only
+# libraries.
+WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+                    wine64 googletest nlohmann-json3-dev libspdlog-dev libfmt-dev
+
+WINDOWS_BUILD ?= build-windows
+
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build test run clean format
-
-all: build
-
-# Installs only what is missing, so a prepared machine does not touch the network.
-deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
+# Installs only the packages of $(1) that are missing, so a prepared machine does not touch
+# the network.
+define install_missing
+	@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "installing:" $$missing; \
 	  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
 	fi
+endef
+
+.PHONY: all deps build test run clean format deps-windows test-windows
+
+all: build
+
+deps:
+	$(call install_missing,$(PACKAGES))
 
 $(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOROLANE_WERROR=ON $(CMAKE_FLAGS)
@@ -41,8 +53,19 @@ run: build
 	$(BUILD)/devserver/server/horolane-devserver --server-dir $(CURDIR)/examples/server \
 	  --plugin $(abspath $(BUILD))/plugin/libHorolane.so $(ARGS)
 
+# The Windows build, cross-compiled with MinGW-w64: Horolane.dll, the stand-in host's DLL and
+# the tests as .exe, run under Wine in a prefix inside the build folder.
+deps-windows:
+	$(call install_missing,$(WINDOWS_PACKAGES))
+
+test-windows: deps-windows
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOROLANE_WERROR=ON
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 120 --repeat after-timeout:2
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

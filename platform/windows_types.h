@@ -2,6 +2,9 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+// The C runtime's DllMainCRTStartup calls it by its C name; <windows.h> does not declare it.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 #else
 #include <cstdint>
 

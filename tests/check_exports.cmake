@@ -1,5 +1,19 @@
 # The plugin library must define no dynamic symbol of its own: the host reaches it only
 # through what it registers.
+if(WINDOWS)
+  # A DLL's exports are the entries of its export table, which must be absent or empty.
+  execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE headers RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} failed on ${LIBRARY}")
+  endif()
+  string(REGEX MATCH "Export Address Table[ \t]+([0-9a-fA-F]+)" counted "${headers}")
+  set(count "${CMAKE_MATCH_1}")
+  string(REGEX MATCHALL "\n\t\\[ *[0-9]+\\] [^\n]+" named "${headers}")
+  if(counted AND NOT count MATCHES "^0+$")
+    message(FATAL_ERROR "the plugin exports symbols:${named}")
+  endif()
+  return()
+endif()
 execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE defined RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")

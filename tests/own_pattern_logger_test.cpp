@@ -1,10 +1,8 @@
 #include "plugin/plugin_log.h"
 #include "tests/plugin_fixture.h"
+#include "tests/time_zone.h"
 
 #include <spdlog/spdlog.h>
-
-#include <cstdlib>
-#include <ctime>
 
 namespace {
 
@@ -30,8 +28,7 @@ TEST_F(OwnPattern, SetUpGivesTheHorolaneLoggerOverTheHostsSinksInOrder) {
 }
 
 TEST_F(OwnPattern, FormatsItsOwnLinesInLocalTimeAndLeavesTheSinksFormatAlone) {
-  setenv("TZ", "America/New_York", 1);
-  tzset();
+  testing_support::SetTimeZone("EST5EDT");
   OwnPatternLogger log("Horolane", {sink_});
   log.SetOwnPattern("%D %R [%n][%l] %v");
   // 2025-12-20 17:05:09 UTC is 12:05 in New York.
@@ -41,8 +38,7 @@ TEST_F(OwnPattern, FormatsItsOwnLinesInLocalTimeAndLeavesTheSinksFormatAlone) {
 
   host_.Log().info("host line");
   EXPECT_EQ(sink_->Records().back().line.find("[ArkApi] [info] host line"), 24u);
-  unsetenv("TZ");
-  tzset();
+  testing_support::ClearTimeZone();
 }
 
 }  // namespace

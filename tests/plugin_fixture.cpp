@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#if defined(_WIN32)
+#include <random>
+#endif
 
 namespace testing_support {
 
@@ -18,20 +21,47 @@ std::string QuietConfig() {
              "ResetWhenReachDay": false, "DayToReset": 365, "DayToSetWhenReset": 1})";
 }
 
+#if defined(_WIN32)
+namespace {
+
+// A new directory of the temporary folder, or an empty path; Windows has no mkdtemp.
+std::filesystem::path FreshDirectory() {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto candidate =
+        std::filesystem::temp_directory_path() / ("horolane-test-" + std::to_string(random()));
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) return candidate;
+  }
+  return {};
+}
+
+}  // namespace
+#endif
+
 void PluginTest::SetUp() {
   sink_ = std::make_shared<CapturingSink>();
   host_.Reset({}, {sink_});
+#if defined(_WIN32)
+  server_dir_ = FreshDirectory();
+  ASSERT_FALSE(server_dir_.empty());
+#else
   std::string pattern = (std::filesystem::temp_directory_path() / "horolane-test-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   server_dir_ = pattern;
+#endif
   host_.SetCurrentDir(server_dir_.string());
   WriteConfig(QuietConfig());
+#if !defined(_WIN32)
   SetClock(17'662'176'000'000'000);  // 2025-12-20 12:00 UTC
+#endif
 }
 
 void PluginTest::TearDown() {
   host_.Reset();
+#if !defined(_WIN32)
   platform::UseSystemClock();
+#endif
   std::error_code ignored;
   std::filesystem::remove_all(server_dir_, ignored);
 }

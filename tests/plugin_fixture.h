@@ -1,7 +1,9 @@
 #pragma once
 
 #include "devserver/host/host.h"
+#if !defined(_WIN32)
 #include "platform/clock_source.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -58,8 +60,11 @@ class PluginTest : public ::testing::Test {
   void LoadPlugin();
   standin::LoadOutcome TryLoadPlugin() { return host_.LoadPlugin(kPluginPath); }
 
-  // The clock stands at `ticks` (100 ns since 1970) until set again.
+#if !defined(_WIN32)
+  // The clock stands at `ticks` (100 ns since 1970) until set again. Only the Linux
+  // stand-ins of the C runtime can be simulated: on Windows the plugin reads the system clock.
   void SetClock(std::int64_t ticks) { platform::UseSimulatedClock(ticks, 0.0); }
+#endif
 
   std::int32_t Day() { return host_.Game().DayNumber(); }
   std::size_t LiveBlocks() { return host_.Allocator().GetCounts().live_blocks; }

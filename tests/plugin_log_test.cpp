@@ -7,6 +7,13 @@ namespace {
 using testing_support::CapturingSink;
 using testing_support::PluginTest;
 
+// The host's lines end as spdlog ends them on each system.
+#if defined(_WIN32)
+constexpr const char* kHostLineEnd = "\r\n";
+#else
+constexpr const char* kHostLineEnd = "\n";
+#endif
+
 class PluginLog : public PluginTest {};
 
 TEST_F(PluginLog, TheHostsSinksReceiveNothingFromThePlugin) {
@@ -26,8 +33,8 @@ TEST_F(PluginLog, TheHostsLinesKeepTheHostsFormatAfterLoad) {
   const auto& last = records.back();
   EXPECT_EQ(last.payload, "marker");
   EXPECT_TRUE(std::regex_match(
-      last.line,
-      std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[ArkApi\] \[info\] marker\n)")))
+      last.line, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[ArkApi\] \[info\] marker)" +
+                            std::string(kHostLineEnd))))
       << last.line;
 }
 

@@ -26,7 +26,16 @@ void PrintTo(const WtoiCase& c, std::ostream* out) {
 
 class Wtoi : public ::testing::TestWithParam<WtoiCase> {};
 
-TEST_P(Wtoi, FollowsTheCRuntime) { EXPECT_EQ(_wtoi(GetParam().text.c_str()), GetParam().value); }
+// The engine's UTF-16 text, in the C runtime's own character type.
+const auto* CrtText(const std::u16string& text) {
+#if defined(_WIN32)
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+#else
+  return text.c_str();
+#endif
+}
+
+TEST_P(Wtoi, FollowsTheCRuntime) { EXPECT_EQ(_wtoi(CrtText(GetParam().text)), GetParam().value); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Wtoi,

@@ -37,6 +37,13 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"HelpAnyCase", "HeLP", R"(reload +unload the plugin and load it again)"}),
     [](const auto& test) { return test.param.name; });
 
+TEST_F(Console, ALineRunsAsSoonAsItArrivesNotAtTheNextTick) {
+  auto server = Start({"--tick-ms", "3600000"});
+  ASSERT_TRUE(server->WaitForLine("loaded plugin")) << server->Output();
+  server->Send("day.set 42\n");
+  EXPECT_TRUE(server->WaitForLine("DayNumber=42$")) << server->Output();
+}
+
 TEST_F(Console, StatusTellsDayTimeRegistrationsAndLiveBlocks) {
   // A reset policy that has nothing to do below day 365, so the start day stands.
   WriteConfig(R"({"ForceDay": false, "DayToForce": 1, "FollowWeekCycle": false,

@@ -220,6 +220,28 @@ TEST_F(RconLimits, ConnectionsOverTheCapAreClosedAndTheOthersServed) {
   EXPECT_EQ(first.Receive(), (RconReply{3, Client::kResponseValue, ""}));
 }
 
+TEST_F(RconLimits, ACommandRunsAsSoonAsItArrivesNotAtTheNextTick) {
+  int port = 0;
+  auto server = StartWithRcon(port, {"--tick-ms", "3600000"});
+  Client client(port);
+  ASSERT_TRUE(client.Authenticate(kPassword));
+  client.Send(2, Client::kExecCommand, "day.set 42");
+  EXPECT_EQ(client.Receive(), (RconReply{2, Client::kResponseValue, ""}));
+  EXPECT_TRUE(server->WaitForLine("DayNumber=42$")) << server->Output();
+}
+
+TEST_F(RconLimits, APortInUseStopsTheStart) {
+  int port = 0;
+  auto first = StartWithRcon(port);
+  auto second =
+      Start({"--rcon-port", std::to_string(port)}, {{"HOROLANE_RCON_PASSWORD", kPassword}});
+  EXPECT_TRUE(second->WaitForLine("RCON cannot listen on 127\\.0\\.0\\.1 port " +
+                                  std::to_string(port) + ": "))
+      << second->Output();
+  EXPECT_EQ(second->WaitForExit(), 1);
+  EXPECT_EQ(second->Output().find("loaded plugin"), std::string::npos);
+}
+
 TEST_F(RconLimits, APasswordFileTurnsRconOn) {
   const auto file = ServerDir() / "rcon-password";
   std::ofstream(file) << "from a file\n";

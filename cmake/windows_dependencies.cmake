@@ -1,0 +1,77 @@
+# What the Windows build takes from Debian's packages. Debian ships no MinGW builds of these
+# libraries, so the header-only ones are used from the build machine's headers (spdlog and
+# fmt in their header-only modes) and GoogleTest is built here from its source package.
+
+# Only these folders of /usr/include, never the whole of it: the rest are the build
+# machine's C library headers, which must not shadow MinGW's.
+set(HOROLANE_HEADERS_DIR ${CMAKE_BINARY_DIR}/debian-headers)
+file(MAKE_DIRECTORY ${HOROLANE_HEADERS_DIR})
+foreach(entry spdlog fmt nlohmann asio asio.hpp CLI)
+  if(EXISTS /usr/include/${entry})
+    file(CREATE_LINK /usr/include/${entry} ${HOROLANE_HEADERS_DIR}/${entry} SYMBOLIC)
+  endif()
+endforeach()
+
+foreach(header nlohmann/json.hpp spdlog/spdlog.h fmt/format.h)
+  if(NOT EXISTS ${HOROLANE_HEADERS_DIR}/${header})
+    message(FATAL_ERROR "${header} is missing: install the Debian packages `make test-windows` names")
+  endif()
+endforeach()
+
+add_library(debian_headers INTERFACE)
+target_include_directories(debian_headers SYSTEM INTERFACE ${HOROLANE_HEADERS_DIR})
+
+add_library(nlohmann_json::nlohmann_json ALIAS debian_headers)
+
+# Debian's spdlog is configured for an external fmt (its tweakme.h says so).
+add_library(spdlog_header_only INTERFACE)
+target_link_libraries(spdlog_header_only INTERFACE debian_headers)
+target_compile_definitions(spdlog_header_only INTERFACE SPDLOG_HEADER_ONLY SPDLOG_FMT_EXTERNAL
+                                                        FMT_HEADER_ONLY)
+add_library(spdlog::spdlog ALIAS spdlog_header_only)
+
+# CLI11 and asio, header-only too, where the development server looks for them.
+set(HOROLANE_CONFIG_DIR ${CMAKE_BINARY_DIR}/debian-cmake)
+file(WRITE ${HOROLANE_CONFIG_DIR}/CLI11Config.cmake
+     "if(NOT TARGET CLI11::CLI11)\n"
+     "  add_library(CLI11::CLI11 INTERFACE IMPORTED)\n"
+     "  target_link_libraries(CLI11::CLI11 INTERFACE debian_headers)\n"
+     "endif()\n")
+if(EXISTS /usr/share/cmake/CLI11/CLI11ConfigVersion.cmake)
+  file(COPY /usr/share/cmake/CLI11/CLI11ConfigVersion.cmake DESTINATION ${HOROLANE_CONFIG_DIR})
+endif()
+set(CLI11_DIR ${HOROLANE_CONFIG_DIR} CACHE PATH "CLI11 from Debian's headers" FORCE)
+set(ASIO_INCLUDE_DIR ${HOROLANE_HEADERS_DIR} CACHE PATH "asio from Debian's headers" FORCE)
+
+# Windows finds a program's DLLs beside it: every program and DLL goes into one folder.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+# Every module carries its own copy of the C++ and thread runtimes, so that the plugin needs
+# nothing beside it but the host and Windows' own libraries.
+add_link_options(-static)
+
+# GoogleTest from Debian's source package, built with its own flags rather than the
+# project's warnings.
+if(HOROLANE_TESTS)
+  get_property(project_options DIRECTORY PROPERTY COMPILE_OPTIONS)
+  set_property(DIRECTORY PROPERTY COMPILE_OPTIONS "")
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  set_property(DIRECTORY PROPERTY COMPILE_OPTIONS "${project_options}")
+  foreach(library gtest gtest_main gmock gmock_main)
+    if(NOT TARGET GTest::${library})
+      add_library(GTest::${library} ALIAS ${library})
+    endif()
+  endforeach()
+endif()
+
+# The Wine prefix, made once before anything runs under Wine: programs started in parallel
+# on a prefix that does not exist yet would all try to make it.
+add_custom_command(
+  OUTPUT ${HOROLANE_WINEPREFIX}/system.reg
+  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init
+  COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${HOROLANE_WINEPREFIX} ${HOROLANE_WINESERVER} --wait
+  COMMENT "Making the Wine prefix ${HOROLANE_WINEPREFIX}"
+  VERBATIM)
+add_custom_target(wine_prefix DEPENDS ${HOROLANE_WINEPREFIX}/system.reg)
