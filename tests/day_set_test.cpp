@@ -49,6 +49,7 @@ TEST_P(DaySetArguments, StoresTheSecondPieceAndReleasesEveryBuffer) {
   LoadPlugin();
   host_.Game().SetDayNumber(kUntouched);
   const std::size_t blocks_before = LiveBlocks();
+  ASSERT_EQ(host_.WorldQueries(), 0u);
 
   // Delivered under the id whatever the first word, as a host whose matching differs would.
   const bool delivered =
@@ -65,6 +66,8 @@ TEST_P(DaySetArguments, StoresTheSecondPieceAndReleasesEveryBuffer) {
   }
   EXPECT_EQ(LiveBlocks(), blocks_before);
   EXPECT_EQ(host_.Allocator().GetCounts().refused_frees, 0u);
+  // The world is taken first on every call, also when nothing is written.
+  EXPECT_EQ(host_.WorldQueries(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllCases, DaySetArguments,

@@ -24,7 +24,7 @@ using namespace testing_support;
 
 class NonDueCall : public PolicyTest {};
 
-TEST_F(NonDueCall, AllocatesNothingOnTheHeapOrInTheGame) {
+TEST_F(NonDueCall, AllocatesNothingAndCallsNothingOfTheHost) {
   WriteConfig(PolicyConfig(
       R"("ForceDay": true, "FollowWeekCycle": true, "ResetWhenReachDay": true, "DayToReset": 0,
                               "FollowMonthDayNumber": true)"));
@@ -39,6 +39,7 @@ TEST_F(NonDueCall, AllocatesNothingOnTheHeapOrInTheGame) {
 
   const std::uint64_t heap_before = heap_allocations.load();
   const auto game_before = host_.Allocator().GetCounts();
+  const std::uint64_t world_queries_before = host_.WorldQueries();
   for (int call = 0; call < 1000; ++call) {
     for (const auto& callback : callbacks) callback();
   }
@@ -47,6 +48,7 @@ TEST_F(NonDueCall, AllocatesNothingOnTheHeapOrInTheGame) {
   EXPECT_EQ(game_after.mallocs, game_before.mallocs);
   EXPECT_EQ(game_after.reallocs, game_before.reallocs);
   EXPECT_EQ(ForcedUpdates(), 4u);
+  EXPECT_EQ(host_.WorldQueries(), world_queries_before);
 }
 
 TEST_F(NonDueCall, TheCounterSeesThePluginsAllocations) {

@@ -44,6 +44,12 @@ TEST_P(ConfigCasesDirectly, GiveTheSameOutcomeAsTheLoad) {
   if (c.day_to_force) {
     EXPECT_EQ(DaySettings.DayToForce, *c.day_to_force);
   }
+  // A file that is not read as far as the settings leaves every one as it was.
+  if (c.error_type == "runtime_error" || c.error_type == "parse_error" ||
+      c.error_type == "out_of_range") {
+    EXPECT_FALSE(DaySettings.ForceDay);
+    EXPECT_EQ(DaySettings.DayToForce, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ConfigCasesDirectly,
@@ -89,6 +95,13 @@ TEST_F(ReadConfigDirectly, NoFileLeavesTheDocumentNull) {
   EXPECT_TRUE(PluginConfig.is_null());
 }
 
+TEST_F(ReadConfigDirectly, ADirectoryAtThePathCannotBeOpened) {
+  RemoveConfig();
+  std::filesystem::create_directory(ConfigPath());
+  EXPECT_EQ(ReadFailure(), "Can't open config.json");
+  EXPECT_TRUE(PluginConfig.is_null());
+}
+
 TEST_F(ReadConfigDirectly, ThePathIsTheCurrentDirectoryFollowedDirectly) {
   // No separator is added: a directory given with a trailing slash keeps both.
   host_.SetCurrentDir(server_dir_.string() + "/");
@@ -123,6 +136,9 @@ TEST_F(ReadConfigDirectly, FollowMonthDayNumberIsOptionalButMustBeABoolean) {
     }
     EXPECT_EQ(on, c.on) << c.member;
     EXPECT_EQ(error, c.error) << c.member;
+    // The switch is read after the settings are complete.
+    EXPECT_TRUE(DaySettings.ForceDay);
+    EXPECT_EQ(DaySettings.DayToForce, 4);
   }
 }
 

@@ -28,6 +28,7 @@ Host::Host() { Reset(); }
 void Host::Reset(GameLayout layout, LogSinks sinks) {
   UnloadPlugin();
   registry_.Clear();
+  world_queries_ = 0;
   game_ = std::make_unique<GameWorld>(layout);
   sinks_ = std::move(sinks);
   logger_ = std::make_shared<spdlog::logger>("ArkApi", sinks_.begin(), sinks_.end());

@@ -45,6 +45,10 @@ class Host {
   void SetCurrentDir(std::string dir) { current_dir_ = std::move(dir); }
   const std::string& CurrentDir() const { return current_dir_; }
 
+  // How often the plugin asked for the current world.
+  std::uint64_t WorldQueries() const { return world_queries_; }
+  void CountWorldQuery() { ++world_queries_; }
+
   LogSinks& Sinks() { return sinks_; }
   spdlog::logger& Log() { return *logger_; }
 
@@ -57,6 +61,7 @@ class Host {
   std::unique_ptr<GameWorld> game_;
   std::string current_dir_ = ".";
   LogSinks sinks_;
+  std::uint64_t world_queries_ = 0;
   std::shared_ptr<spdlog::logger> logger_;
   PluginLoader loader_;
 };

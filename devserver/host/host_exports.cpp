@@ -11,7 +11,10 @@ using standin::Host;
 
 class ApiUtils final : public ArkApi::IApiUtils {
  public:
-  UWorld* GetWorld() override { return Host::Instance().Game().World(); }
+  UWorld* GetWorld() override {
+    Host::Instance().CountWorldQuery();
+    return Host::Instance().Game().World();
+  }
 };
 
 void* GameMalloc(std::size_t bytes, std::uint32_t /*alignment*/) {
