@@ -38,7 +38,9 @@ const DaySetCase kDaySetCases[] = {
     {"tab_after_space_is_skipped", u"day.set \t42", 42},
     {"crlf_after_number", u"day.set 42\r\n", 42},
     {"first_word_never_examined", u"hello 42", 42},
-    {"non_ascii_argument", u"day.set \u0664\u0662", 0},
+    // The C runtime reads the digits of other scripts too.
+    {"arabic_indic_digits", u"day.set \u0664\u0662", 42},
+    {"superscript_is_no_digit", u"day.set \u00B2", 0},
 };
 
 class DaySetArguments : public PluginTest,

@@ -39,17 +39,17 @@ TEST_P(Wtoi, FollowsTheCRuntime) { EXPECT_EQ(_wtoi(CrtText(GetParam().text)), Ge
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Wtoi,
-    ::testing::Values(WtoiCase{u"42", 42}, WtoiCase{u"", 0}, WtoiCase{u"abc", 0},
-                      WtoiCase{u"12abc", 12}, WtoiCase{u"0x10", 0}, WtoiCase{u"-3", -3},
-                      WtoiCase{u"+7", 7}, WtoiCase{u" \t\n\v\f\r9", 9}, WtoiCase{u"- 5", 0},
-                      WtoiCase{u"+-5", 0}, WtoiCase{u"2147483647", 2147483647},
-                      WtoiCase{u"2147483648", 2147483647},
-                      WtoiCase{u"-2147483648", -2147483647 - 1},
-                      WtoiCase{u"-2147483649", -2147483647 - 1},
-                      WtoiCase{u"99999999999999999999999999", 2147483647},
-                      WtoiCase{u"-99999999999999999999999999", -2147483647 - 1},
-                      WtoiCase{u"0000000000000000000000042", 42}, WtoiCase{u"42\r\n", 42},
-                      WtoiCase{u"\u00A042", 0}, WtoiCase{u"\uFF14\uFF12", 0}));
+    ::testing::Values(
+        WtoiCase{u"42", 42}, WtoiCase{u"", 0}, WtoiCase{u"abc", 0}, WtoiCase{u"12abc", 12},
+        WtoiCase{u"0x10", 0}, WtoiCase{u"-3", -3}, WtoiCase{u"+7", 7}, WtoiCase{u" \t\n\v\f\r9", 9},
+        WtoiCase{u"- 5", 0}, WtoiCase{u"+-5", 0}, WtoiCase{u"2147483647", 2147483647},
+        WtoiCase{u"2147483648", 2147483647}, WtoiCase{u"-2147483648", -2147483647 - 1},
+        WtoiCase{u"-2147483649", -2147483647 - 1},
+        WtoiCase{u"99999999999999999999999999", 2147483647},
+        WtoiCase{u"-99999999999999999999999999", -2147483647 - 1},
+        WtoiCase{u"0000000000000000000000042", 42}, WtoiCase{u"42\r\n", 42},
+        WtoiCase{u"\u00A042", 42}, WtoiCase{u"\uFF14\uFF12", 42}, WtoiCase{u"\u300042", 42},
+        WtoiCase{u"\u0664\u0662", 42}, WtoiCase{u"4\uFF12x", 42}, WtoiCase{u"\u00B2", 0}));
 
 TEST(WtoiNull, NullTextGivesZero) { EXPECT_EQ(_wtoi(nullptr), 0); }
 
