@@ -1,0 +1,52 @@
+#include "bench/bench_host.h"
+
+#include "platform/clock_source.h"
+
+#include <spdlog/sinks/null_sink.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace bench {
+
+std::string QuietConfig() {
+  return R"({"ForceDay": false, "DayToForce": 1, "FollowWeekCycle": false,
+             "ResetWhenReachDay": false, "DayToReset": 365, "DayToSetWhenReset": 1})";
+}
+
+std::string AllPoliciesConfig() {
+  return R"({"ForceDay": true, "DayToForce": 3, "FollowWeekCycle": true,
+             "ResetWhenReachDay": true, "DayToReset": 0, "DayToSetWhenReset": 5,
+             "FollowMonthDayNumber": true})";
+}
+
+BenchHost::BenchHost(const std::string& config) : host_(standin::Host::Instance()) {
+  platform::UseSystemClock();
+  host_.Reset({}, {std::make_shared<spdlog::sinks::null_sink_mt>()});
+  std::string pattern = (std::filesystem::temp_directory_path() / "horolane-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  server_dir_ = pattern;
+  host_.SetCurrentDir(server_dir_.string());
+  const auto path = server_dir_ / "ArkApi" / "Plugins" / "Horolane" / "config.json";
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path) << config;
+}
+
+BenchHost::~BenchHost() {
+  host_.Reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(server_dir_, ignored);
+}
+
+std::string BenchHost::Load() {
+  const standin::LoadOutcome outcome = host_.LoadPlugin(HOROLANE_PLUGIN_PATH);
+  return outcome.loaded ? "" : "the plugin did not load: " + outcome.error;
+}
+
+std::uint64_t BenchHost::GameAllocations() const {
+  const auto counts = host_.Allocator().GetCounts();
+  return counts.mallocs + counts.reallocs;
+}
+
+}  // namespace bench

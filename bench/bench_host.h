@@ -1,0 +1,32 @@
+#pragma once
+
+#include "devserver/host/host.h"
+
+#include <filesystem>
+#include <string>
+
+// The stand-in host as a benchmark needs it: freshly reset, with a sink that keeps nothing, a
+// temporary server directory holding `config`, and the system's wall clock.
+namespace bench {
+
+std::string QuietConfig();
+std::string AllPoliciesConfig();
+
+class BenchHost {
+ public:
+  explicit BenchHost(const std::string& config);
+  BenchHost(const BenchHost&) = delete;
+  BenchHost& operator=(const BenchHost&) = delete;
+  ~BenchHost();
+
+  // The error when the plugin did not load; empty when it did.
+  std::string Load();
+  standin::Host& Host() { return host_; }
+  std::uint64_t GameAllocations() const;
+
+ private:
+  standin::Host& host_;
+  std::filesystem::path server_dir_;
+};
+
+}  // namespace bench

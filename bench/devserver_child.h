@@ -1,0 +1,30 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+
+// The real horolane-devserver as a child process, with RCON on a port of its choosing, its
+// console output in a file and a run that ends by itself. Every wait is bounded.
+namespace bench {
+
+class DevServerChild {
+ public:
+  // Throws std::runtime_error when the server does not come up with the plugin loaded.
+  DevServerChild(const std::string& password, const std::string& config);
+  DevServerChild(const DevServerChild&) = delete;
+  DevServerChild& operator=(const DevServerChild&) = delete;
+  ~DevServerChild();
+
+  int Port() const { return port_; }
+
+ private:
+  int WaitForPort() const;
+
+  std::filesystem::path dir_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace bench

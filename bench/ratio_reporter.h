@@ -1,0 +1,40 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The console report, followed by each measured benchmark set against its baseline from the
+// same run, so that the figures say what the plugin adds rather than how fast the machine is.
+namespace bench {
+
+struct Comparison {
+  enum class Kind { kRatio, kDifference, kValue };
+
+  Kind kind = Kind::kRatio;
+  std::string measured;        // benchmark name, or the start of it
+  std::string baseline;        // none for kValue
+  std::string metric;          // "time" (per iteration) or the name of a counter
+  std::optional<double> goal;  // what the ratio, difference or value should stay within
+};
+
+// Registered next to the benchmarks, before main runs them.
+void Compare(Comparison comparison);
+
+class ComparingReporter final : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override;
+  void Finalize() override;
+
+ private:
+  std::optional<double> Value(const std::string& name, const std::string& metric) const;
+  std::optional<double> Result(const Comparison& comparison) const;
+
+  // The median when there were repetitions, else the one run.
+  std::map<std::string, Run> runs_;
+};
+
+}  // namespace bench
