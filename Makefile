@@ -58,11 +58,20 @@ run: build
 deps-windows:
 	$(call install_missing,$(WINDOWS_PACKAGES))
 
+# Wine's server and services, kept for the whole test run and started apart from it: started
+# by a test, they would hold that test's output pipe, and CTest would wait for them.
+WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wineprefix WINEDEBUG=-all
+WINESERVER ?= /usr/lib/wine/wineserver
+WINE ?= /usr/lib/wine/wine64
+
 test-windows: deps-windows
 	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOROLANE_WERROR=ON
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 120 --repeat after-timeout:2
+	$(WINE_ENV) $(WINESERVER) -p
+	$(WINE_ENV) $(WINE) wineboot </dev/null >/dev/null 2>&1
+	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 120; \
+	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
 
 clean:
 	rm -rf $(BUILD) $(WINDOWS_BUILD)

@@ -68,10 +68,11 @@ endif()
 
 # The Wine prefix, made once before anything runs under Wine: programs started in parallel
 # on a prefix that does not exist yet would all try to make it.
+set(HOROLANE_WINEPREFIX_STAMP ${CMAKE_BINARY_DIR}/wineprefix.made)
 add_custom_command(
-  OUTPUT ${HOROLANE_WINEPREFIX}/system.reg
-  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init
-  COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${HOROLANE_WINEPREFIX} ${HOROLANE_WINESERVER} --wait
+  OUTPUT ${HOROLANE_WINEPREFIX_STAMP}
+  COMMAND ${CMAKE_COMMAND} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+          -DSTAMP=${HOROLANE_WINEPREFIX_STAMP} -P ${CMAKE_CURRENT_LIST_DIR}/make_wine_prefix.cmake
   COMMENT "Making the Wine prefix ${HOROLANE_WINEPREFIX}"
   VERBATIM)
-add_custom_target(wine_prefix DEPENDS ${HOROLANE_WINEPREFIX}/system.reg)
+add_custom_target(wine_prefix DEPENDS ${HOROLANE_WINEPREFIX_STAMP})
