@@ -12,8 +12,9 @@ namespace fuzz {
 
 std::vector<std::u16string_view> SpaceSeparatedPieces(std::u16string_view text);
 
-// Leading white space, an optional sign, decimal digits up to the first other character
-// (a NUL included), clamped to the 32-bit range; no digits give 0.
+// Leading white space, an optional sign, decimal digits (of the scripts the Windows C runtime
+// reads) up to the first other character, a NUL included, clamped to the 32-bit range; no
+// digits give 0.
 std::int32_t ReadLikeWtoi(std::u16string_view piece);
 
 // nullopt when the text has fewer than two pieces and nothing may be written.

@@ -1,0 +1,120 @@
+// Arbitrary bytes on an RCON connection to the development server's RCON listener, with the
+// plugin loaded and commands run on a game thread as in the server: the server must answer in
+// well-formed packets, close the connection once the client has finished, and still serve an
+// authenticated client afterwards. Memory stays within libFuzzer's limit over the whole run.
+#include "devserver/host/host.h"
+#include "devserver/server/rcon_dispatch.h"
+#include "devserver/server/rcon_server.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/loopback_stream.h"
+#include "fuzz/rcon_frames.h"
+#include "tests/devserver/rcon_client.h"
+
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <asio/post.hpp>
+
+#include <spdlog/sinks/null_sink.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using devserver_test::RconClient;
+
+// The seeds carry it, so that the fuzzer reaches what lies behind authentication.
+constexpr const char* kPassword = "fuzz-password";
+
+standin::Host& host = standin::Host::Instance();
+
+// The server's game thread and RCON listener, built once and stopped at exit.
+struct Server {
+  asio::io_context game;
+  asio::executor_work_guard<asio::io_context::executor_type> work{game.get_executor()};
+  spdlog::logger log{"rcon", std::make_shared<spdlog::sinks::null_sink_mt>()};
+  std::optional<devserver::RconServer> rcon;
+  std::thread game_thread;
+  int port = 0;
+};
+
+Server* server = nullptr;
+
+void LoadPlugin() {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("horolane-fuzz-" + std::to_string(getpid()));
+  const std::filesystem::path config = dir / "ArkApi" / "Plugins" / "Horolane" / "config.json";
+  std::filesystem::create_directories(config.parent_path());
+  std::ofstream(config) << R"({"ForceDay": false, "DayToForce": 1, "FollowWeekCycle": false,
+                              "ResetWhenReachDay": false, "DayToReset": 365,
+                              "DayToSetWhenReset": 1})";
+  host.Reset({}, {std::make_shared<spdlog::sinks::null_sink_mt>()});
+  host.SetCurrentDir(dir.string());
+  const standin::LoadOutcome outcome = host.LoadPlugin(HOROLANE_PLUGIN_PATH);
+  FUZZ_CHECK(outcome.loaded, "the plugin did not load: " + outcome.error);
+  std::filesystem::remove_all(dir);
+}
+
+void StopServer() {
+  server->rcon->Stop();
+  server->work.reset();
+  server->game_thread.join();
+  host.UnloadPlugin();
+  delete server;
+}
+
+std::int32_t DayOnTheGameThread() {
+  std::promise<std::int32_t> day;
+  asio::post(server->game, [&] {
+    day.set_value(host.Game().DayNumber());
+    // The host's record of writes is its instrumentation; the server's game loop clears it too.
+    host.Game().ClearForcedUpdates();
+  });
+  return day.get_future().get();
+}
+
+void CheckAnAuthenticatedClientIsServed() {
+  static std::int32_t next_day = 0;
+  const std::int32_t day = ++next_day % 100000;
+  RconClient client(server->port);
+  FUZZ_CHECK(client.Authenticate(kPassword), "a client with the password was refused");
+  client.Send(77, RconClient::kExecCommand, "day.set " + std::to_string(day));
+  const auto reply = client.Receive();
+  FUZZ_CHECK(reply && *reply == (devserver_test::RconReply{77, RconClient::kResponseValue, ""}),
+             "day.set from an authenticated client was not answered");
+  FUZZ_CHECK(DayOnTheGameThread() == day, "day.set from an authenticated client did not write");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  LoadPlugin();
+  server = new Server;
+  server->rcon.emplace(
+      server->game, [](const std::string& body) { return devserver::RunRconBody(host, body); },
+      devserver::RconPassword(kPassword), 8, server->log);
+  server->port = server->rcon->Listen("127.0.0.1", 0).port();
+  server->rcon->Start();
+  server->game_thread = std::thread([] { server->game.run(); });
+  std::atexit(StopServer);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::Exchange exchange = fuzz::SendAndDrain(
+      server->port, std::string_view(reinterpret_cast<const char*>(data), size), 5s);
+  FUZZ_CHECK(exchange.closed_by_peer,
+             "the server kept the connection open after the client had finished");
+  std::string why;
+  FUZZ_CHECK(fuzz::WellFramed(exchange.received, why), "the server answered with " + why);
+  CheckAnAuthenticatedClientIsServed();
+  return 0;
+}
