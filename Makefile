@@ -30,7 +30,8 @@ define install_missing
 	fi
 endef
 
-.PHONY: all deps build test run clean format deps-windows test-windows
+.PHONY: all deps build test run clean format deps-windows test-windows \
+        deps-fuzz test-sanitize fuzz bench
 
 all: build
 
@@ -73,8 +74,85 @@ test-windows: deps-windows
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 120; \
 	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
 
+# Hardening: the sanitizer builds, the libFuzzer targets and the benchmarks, each in a folder
+# of its own.
+ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
+BENCH_BUILD ?= build-bench
+
+# clang with its libFuzzer and sanitizer runtimes, and llvm-symbolizer for readable reports.
+FUZZ_PACKAGES := clang libclang-rt-14-dev llvm
+
+deps-fuzz:
+	$(call install_missing,$(FUZZ_PACKAGES))
+
+# No recovery: the first report of a sanitizer ends its process, a test or a server that a
+# test started. The reports also go to files, so that one from a child process fails the run
+# even when its parent does not look at how it ended.
+SANITIZER_REPORTS = $(abspath $(1))/sanitizer-reports
+ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:log_path=$(call SANITIZER_REPORTS,$(ASAN_BUILD))/asan \
+           UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$(call SANITIZER_REPORTS,$(ASAN_BUILD))/ubsan
+TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:log_path=$(call SANITIZER_REPORTS,$(TSAN_BUILD))/tsan
+
+# $(1): the build folder, $(2): the sanitizer options.
+define sanitized_ctest
+	rm -rf $(call SANITIZER_REPORTS,$(1)) && mkdir -p $(call SANITIZER_REPORTS,$(1))
+	cd $(1) && $(2) ctest --output-on-failure -j $(JOBS) --timeout 300; status=$$?; \
+	  if [ -n "$$(ls -A $(call SANITIZER_REPORTS,$(1)))" ]; then \
+	    cat $(call SANITIZER_REPORTS,$(1))/*; echo "sanitizer reports in $(call SANITIZER_REPORTS,$(1))"; status=1; \
+	  fi; exit $$status
+endef
+
+# The whole project and its suite under AddressSanitizer with UndefinedBehaviorSanitizer, then
+# under ThreadSanitizer, which watches the development server's RCON and game threads.
+test-sanitize: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOROLANE_WERROR=ON \
+	  -DHOROLANE_SANITIZE=address,undefined
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	$(call sanitized_ctest,$(ASAN_BUILD),$(ASAN_ENV))
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOROLANE_WERROR=ON \
+	  -DHOROLANE_SANITIZE=thread
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	$(call sanitized_ctest,$(TSAN_BUILD),$(TSAN_ENV))
+
+# Every fuzz target for FUZZ_SECONDS, from its seeds in fuzz/corpus/ and what earlier runs
+# found (kept in the build folder); the whole log of each is $(FUZZ_BUILD)/TARGET.log, and a
+# failing input is left in $(FUZZ_BUILD)/artifacts.
+FUZZ_SECONDS ?= 600
+FUZZ_TARGETS := config_fuzzer day_set_fuzzer rcon_stream_fuzzer
+FUZZ_ENV = ASAN_OPTIONS=halt_on_error=1:detect_stack_use_after_return=1 \
+           UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+fuzz: deps deps-fuzz
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOROLANE_WERROR=ON -DHOROLANE_TESTS=OFF \
+	  -DHOROLANE_FUZZ=ON -DHOROLANE_SANITIZE=address,undefined,fuzzer-no-link
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	mkdir -p $(FUZZ_BUILD)/artifacts
+	for target in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$target; \
+	  dict=$$([ -f fuzz/$$target.dict ] && echo -dict=fuzz/$$target.dict); \
+	  echo "== $$target for $(FUZZ_SECONDS) s"; \
+	  $(FUZZ_ENV) $(FUZZ_BUILD)/fuzz/$$target $$dict -max_total_time=$(FUZZ_SECONDS) -timeout=20 \
+	    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$target- \
+	    $(FUZZ_BUILD)/corpus/$$target fuzz/corpus/$$target >$(FUZZ_BUILD)/$$target.log 2>&1; \
+	  status=$$?; grep -v -E '^#[0-9]+[[:space:]]+(NEW|REDUCE|pulse)|# Uses: ' $(FUZZ_BUILD)/$$target.log; \
+	  [ $$status -eq 0 ] || exit 1; \
+	done
+
+# The benchmarks, with the ratios to their baselines at the end of each report. BENCH_ARGS
+# goes to both programs, e.g. make bench BENCH_ARGS=--benchmark_filter=Policy.
+BENCH_ARGS ?= --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOROLANE_WERROR=ON \
+	  -DHOROLANE_TESTS=OFF -DHOROLANE_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	$(BENCH_BUILD)/bench/horolane_bench $(BENCH_ARGS)
+	$(BENCH_BUILD)/bench/rcon_bench $(BENCH_ARGS)
+
 clean:
-	rm -rf $(BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
