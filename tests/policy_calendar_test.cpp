@@ -9,8 +9,12 @@ using std::chrono::January;
 using std::chrono::sys_days;
 using std::chrono::year;
 
+constexpr const char* kWeekday = R"("FollowWeekCycle": true)";
+constexpr const char* kMonthDay = R"("FollowMonthDayNumber": true)";
+
 struct CalendarCase {
   const char* name;
+  const char* policy;  // the members that switch it on
   const char* zone;
   Instant utc;
   std::int32_t written;
@@ -18,54 +22,43 @@ struct CalendarCase {
 
 void PrintTo(const CalendarCase& c, std::ostream* out) { *out << c.name; }
 
-class Weekday : public PolicyTest, public ::testing::WithParamInterface<CalendarCase> {};
+class Calendar : public PolicyTest, public ::testing::WithParamInterface<CalendarCase> {};
 
-TEST_P(Weekday, FollowsTheLocalWeekdayWithSundayAsSeven) {
+TEST_P(Calendar, FollowsTheLocalDateOfTheServer) {
   SetZone(GetParam().zone);
-  WriteConfig(PolicyConfig(R"("FollowWeekCycle": true)"));
+  WriteConfig(PolicyConfig(GetParam().policy));
   LoadPlugin();
   FireAt(Ticks(GetParam().utc));
   EXPECT_EQ(Written(), std::vector<std::int32_t>{GetParam().written});
 }
 
-// 2025-12-21 is a Sunday. AAA-13 is thirteen hours ahead of UTC, BBB+11 eleven behind.
+// 2025-12-21 is a Sunday, written as 7. AAA-13 is thirteen hours ahead of UTC, BBB+11 eleven
+// behind.
 INSTANTIATE_TEST_SUITE_P(
-    Zones, Weekday,
+    Zones, Calendar,
     ::testing::Values(
-        CalendarCase{"sunday_utc", "UTC0", sys_days{year{2025} / December / 21} + 12h, 7},
-        CalendarCase{"monday_utc", "UTC0", sys_days{year{2025} / December / 22} + 12h, 1},
-        CalendarCase{"saturday_utc", "UTC0", sys_days{year{2025} / December / 27} + 12h, 6},
-        CalendarCase{"monday_ahead_of_a_utc_sunday", "AAA-13",
+        CalendarCase{"sunday_utc", kWeekday, "UTC0", sys_days{year{2025} / December / 21} + 12h, 7},
+        CalendarCase{"monday_utc", kWeekday, "UTC0", sys_days{year{2025} / December / 22} + 12h, 1},
+        CalendarCase{"saturday_utc", kWeekday, "UTC0", sys_days{year{2025} / December / 27} + 12h,
+                     6},
+        CalendarCase{"monday_ahead_of_a_utc_sunday", kWeekday, "AAA-13",
                      sys_days{year{2025} / December / 21} + 12h, 1},
-        CalendarCase{"sunday_behind_a_utc_monday", "BBB+11",
-                     sys_days{year{2025} / December / 22} + 5h, 7}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
-
-class MonthDay : public PolicyTest, public ::testing::WithParamInterface<CalendarCase> {};
-
-TEST_P(MonthDay, FollowsTheLocalDayOfTheMonth) {
-  SetZone(GetParam().zone);
-  WriteConfig(PolicyConfig(R"("FollowMonthDayNumber": true)"));
-  LoadPlugin();
-  FireAt(Ticks(GetParam().utc));
-  EXPECT_EQ(Written(), std::vector<std::int32_t>{GetParam().written});
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Zones, MonthDay,
-    ::testing::Values(
-        CalendarCase{"first_utc", "UTC0", sys_days{year{2026} / January / 1} + 12h, 1},
-        CalendarCase{"thirty_first_utc", "UTC0", sys_days{year{2026} / January / 31} + 12h, 31},
-        CalendarCase{"first_ahead_of_utc", "AAA-13", sys_days{year{2026} / January / 31} + 12h, 1},
-        CalendarCase{"thirty_first_behind_utc", "BBB+11", sys_days{year{2026} / February / 1} + 5h,
-                     31}),
+        CalendarCase{"sunday_behind_a_utc_monday", kWeekday, "BBB+11",
+                     sys_days{year{2025} / December / 22} + 5h, 7},
+        CalendarCase{"first_utc", kMonthDay, "UTC0", sys_days{year{2026} / January / 1} + 12h, 1},
+        CalendarCase{"thirty_first_utc", kMonthDay, "UTC0",
+                     sys_days{year{2026} / January / 31} + 12h, 31},
+        CalendarCase{"first_ahead_of_utc", kMonthDay, "AAA-13",
+                     sys_days{year{2026} / January / 31} + 12h, 1},
+        CalendarCase{"thirty_first_behind_utc", kMonthDay, "BBB+11",
+                     sys_days{year{2026} / February / 1} + 5h, 31}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 class Midnight : public PolicyTest {};
 
 TEST_F(Midnight, TheNewWeekdayIsWrittenWithinAMinuteOfLocalMidnight) {
   SetZone("AAA-13");
-  WriteConfig(PolicyConfig(R"("FollowWeekCycle": true)"));
+  WriteConfig(PolicyConfig(kWeekday));
   LoadPlugin();
   // Sunday 23:59:30 local.
   const std::int64_t start = Ticks(sys_days{year{2025} / December / 21} + 10h + 59min + 30s);
@@ -75,7 +68,7 @@ TEST_F(Midnight, TheNewWeekdayIsWrittenWithinAMinuteOfLocalMidnight) {
 
 TEST_F(Midnight, TheNewMonthDayIsWrittenWithinFiveMinutesOfLocalMidnight) {
   SetZone("BBB+11");
-  WriteConfig(PolicyConfig(R"("FollowMonthDayNumber": true)"));
+  WriteConfig(PolicyConfig(kMonthDay));
   LoadPlugin();
   // January 31st 23:58 local.
   const std::int64_t start = Ticks(sys_days{year{2026} / February / 1} + 10h + 58min);
