@@ -1,6 +1,8 @@
 #pragma once
 
+#if !defined(_WIN32)
 #include "platform/export.h"
+#endif
 
 #include <cstdint>
 
@@ -10,11 +12,15 @@ namespace platform {
 
 inline constexpr std::int64_t kTicksPerSecond = 10'000'000;
 
+// On Windows the plugin reads the system clock itself: there is no clock to replace.
+#if !defined(_WIN32)
+
 // From now on the clock reads `start_ticks`, advancing `rate` ticks per real tick (0 keeps
 // it still, 1 is real time, 60 a minute per second).
 PLATFORM_API void UseSimulatedClock(std::int64_t start_ticks, double rate);
 
 // Back to the system's wall clock.
 PLATFORM_API void UseSystemClock();
+#endif
 
 }  // namespace platform

@@ -1,10 +1,12 @@
 #include "devserver/server/console.h"
 
+#if !defined(_WIN32)
 #include "devserver/server/line_editor.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +21,7 @@ constexpr std::size_t kMaxLine = 64 * 1024;
 
 }  // namespace
 
+#if !defined(_WIN32)  // the Windows reader is in console_windows.cpp
 Console::Console(ConsoleSink& sink, LineHandler on_line, std::function<void()> on_end)
     : sink_(sink), on_line_(std::move(on_line)), on_end_(std::move(on_end)) {
   if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -62,6 +65,7 @@ void Console::ReadPipe() {
     DeliverLines(pending, false);
   }
 }
+#endif
 
 void Console::DeliverLines(std::string& pending, bool at_end) {
   std::size_t start = 0;
@@ -75,6 +79,7 @@ void Console::DeliverLines(std::string& pending, bool at_end) {
   if (at_end || pending.size() >= kMaxLine) pending.clear();
 }
 
+#if !defined(_WIN32)
 void Console::ReadTerminal() {
   {
     LineEditor editor(kPrompt, on_line_);
@@ -128,5 +133,6 @@ std::vector<std::string> Console::TakePending() {
   const std::lock_guard lock(pending_mutex_);
   return std::exchange(pending_, {});
 }
+#endif
 
 }  // namespace devserver

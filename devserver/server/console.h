@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -50,6 +51,11 @@ class Console {
   std::atomic<bool> stopping_ = false;
   std::mutex pending_mutex_;
   std::vector<std::string> pending_;
+#if defined(_WIN32)
+  // Shared with the reading thread, which may outlive the console: see console_windows.cpp.
+  struct Reader;
+  std::shared_ptr<Reader> reader_;
+#endif
 };
 
 }  // namespace devserver

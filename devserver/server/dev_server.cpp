@@ -8,6 +8,7 @@
 #include <asio/post.hpp>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 
@@ -29,6 +30,14 @@ DevServer::DevServer(ServerOptions options)
       run_for_(game_) {}
 
 int DevServer::Run() {
+#if defined(_WIN32)
+  if (options_.clock_ticks || options_.speed != 1) {
+    std::fprintf(stderr,
+                 "--clock and --speed need the Linux build: on Windows the plugin reads the "
+                 "system clock\n");
+    return 2;
+  }
+#endif
   SetUpHost();
   if (!StartRcon()) return 1;
   host_.LoadPlugin(options_.plugin);
@@ -40,8 +49,10 @@ int DevServer::Run() {
 }
 
 void DevServer::SetUpHost() {
+#if !defined(_WIN32)
   platform::UseSimulatedClock(options_.clock_ticks.value_or(platform::WallClockTicks()),
                               options_.speed);
+#endif
   host_.Reset({}, {sink_});
   host_.SetCurrentDir(options_.server_dir);
   host_.Game().SetDayNumber(options_.start_day);

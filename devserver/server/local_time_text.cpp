@@ -18,9 +18,17 @@ constexpr std::array<const char*, 4> kFormats = {"%Y-%m-%dT%H:%M:%S", "%Y-%m-%d 
 
 std::optional<std::tm> ReadFields(const std::string& text, const char* format) {
   std::tm fields{};
+#if defined(_WIN32)
+  // MinGW has no strptime; the C++ library reads the same fields.
+  std::istringstream in(text);
+  in >> std::get_time(&fields, format);
+  // All of it, or it is not a date and time: "2026-12-20T23:59:30Z" names another zone.
+  if (in.fail() || in.peek() != std::istringstream::traits_type::eof()) return std::nullopt;
+#else
   const char* end = strptime(text.c_str(), format, &fields);
   // All of it, or it is not a date and time: "2026-12-20T23:59:30Z" names another zone.
   if (end == nullptr || *end != '\0') return std::nullopt;
+#endif
   return fields;
 }
 
@@ -57,7 +65,11 @@ std::string FormatLocalTime(std::int64_t ticks) {
   const auto time = static_cast<std::time_t>(seconds);
   tzset();
   std::tm local{};
+#if defined(_WIN32)
+  if (localtime_s(&local, &time) != 0) return "(not a representable time)";
+#else
   if (localtime_r(&time, &local) == nullptr) return "(not a representable time)";
+#endif
   std::ostringstream out;
   out << std::put_time(&local, "%Y-%m-%d %H:%M:%S %A");
   return out.str();

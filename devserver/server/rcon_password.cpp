@@ -1,6 +1,8 @@
 #include "devserver/server/rcon_password.h"
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,8 +27,14 @@ std::string ReadPasswordFile(const std::string& file) {
 }
 
 bool OthersMayRead(const std::string& file) {
+#if defined(_WIN32)
+  // Who may read a file is in its access control list, which the mode bits do not show.
+  static_cast<void>(file);
+  return false;
+#else
   struct stat status {};
   return stat(file.c_str(), &status) == 0 && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0;
+#endif
 }
 
 }  // namespace
