@@ -130,7 +130,7 @@ fuzz: deps deps-fuzz
 	  -DHOROLANE_FUZZ=ON -DHOROLANE_SANITIZE=address,undefined,fuzzer-no-link
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	mkdir -p $(FUZZ_BUILD)/artifacts
-	for target in $(FUZZ_TARGETS); do \
+	@for target in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$target; \
 	  dict=$$([ -f fuzz/$$target.dict ] && echo -dict=fuzz/$$target.dict); \
 	  echo "== $$target for $(FUZZ_SECONDS) s"; \

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace bench {
@@ -27,6 +29,9 @@ const char* KindName(Comparison::Kind kind) {
 }  // namespace
 
 void Compare(Comparison comparison) { Comparisons().push_back(std::move(comparison)); }
+
+ComparingReporter::ComparingReporter()
+    : ConsoleReporter(isatty(STDOUT_FILENO) == 1 ? OO_Defaults : OO_Tabular) {}
 
 void ComparingReporter::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);

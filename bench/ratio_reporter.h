@@ -26,6 +26,9 @@ void Compare(Comparison comparison);
 
 class ComparingReporter final : public benchmark::ConsoleReporter {
  public:
+  // In colour on a terminal only, so that a report sent to a file reads plainly.
+  ComparingReporter();
+
   void ReportRuns(const std::vector<Run>& runs) override;
   void Finalize() override;
 
