@@ -18,8 +18,9 @@ int Connect(int port) {
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  // Interrupted (by libFuzzer's timer, say), the connection still goes on being made.
   if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
-      errno != EINPROGRESS) {
+      errno != EINPROGRESS && errno != EINTR) {
     std::abort();
   }
   return connection;
@@ -46,7 +47,7 @@ Exchange SendAndDrain(int port, std::string_view bytes, std::chrono::millisecond
       const ssize_t sent = send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL);
       if (sent > 0) bytes.remove_prefix(static_cast<std::size_t>(sent));
       // The peer may close before it has read everything; what it sent back still counts.
-      if (bytes.empty() || (sent < 0 && errno != EAGAIN)) {
+      if (bytes.empty() || (sent < 0 && errno != EAGAIN && errno != EINTR)) {
         shutdown(connection, SHUT_WR);
         sending = false;
       }
@@ -56,7 +57,7 @@ Exchange SendAndDrain(int port, std::string_view bytes, std::chrono::millisecond
       const ssize_t got = recv(connection, chunk, sizeof chunk, 0);
       if (got > 0) {
         exchange.received.append(chunk, static_cast<std::size_t>(got));
-      } else if (got == 0 || errno != EAGAIN) {
+      } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
         exchange.closed_by_peer = true;
       }
     }

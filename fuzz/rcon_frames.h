@@ -1,12 +1,26 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-// Whether a byte stream is a whole number of RCON packets as the wire format has them (size
-// 10 to 4096, two NULs at the end, none in the body); written from the format, not the server.
+// RCON packets as the wire format has them (size 10 to 4096, two NULs at the end, none in the
+// body), written from the format and not from the server.
 namespace fuzz {
 
-bool WellFramed(std::string_view stream, std::string& why);
+struct Frame {
+  std::int32_t id = 0;
+  std::int32_t type = 0;
+  std::string body;
+
+  bool operator==(const Frame&) const = default;
+};
+
+std::string Encode(const Frame& frame);
+
+// The packets of a stream that is a whole number of them; none, with `why` said, otherwise.
+std::optional<std::vector<Frame>> Frames(std::string_view stream, std::string& why);
 
 }  // namespace fuzz

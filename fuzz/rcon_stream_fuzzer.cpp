@@ -8,7 +8,6 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/loopback_stream.h"
 #include "fuzz/rcon_frames.h"
-#include "tests/devserver/rcon_client.h"
 
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
@@ -29,7 +28,12 @@
 namespace {
 
 using namespace std::chrono_literals;
-using devserver_test::RconClient;
+
+// The packet types of the wire format.
+constexpr std::int32_t kResponseValue = 0;
+constexpr std::int32_t kExecCommand = 2;
+constexpr std::int32_t kAuthResponse = 2;
+constexpr std::int32_t kAuth = 3;
 
 // The seeds carry it, so that the fuzzer reaches what lies behind authentication.
 constexpr const char* kPassword = "fuzz-password";
@@ -81,15 +85,20 @@ std::int32_t DayOnTheGameThread() {
   return day.get_future().get();
 }
 
+// The password, then day.set, and the end of sending: the server answers both and closes.
 void CheckAnAuthenticatedClientIsServed() {
   static std::int32_t next_day = 0;
   const std::int32_t day = ++next_day % 100000;
-  RconClient client(server->port);
-  FUZZ_CHECK(client.Authenticate(kPassword), "a client with the password was refused");
-  client.Send(77, RconClient::kExecCommand, "day.set " + std::to_string(day));
-  const auto reply = client.Receive();
-  FUZZ_CHECK(reply && *reply == (devserver_test::RconReply{77, RconClient::kResponseValue, ""}),
-             "day.set from an authenticated client was not answered");
+  const std::string request = fuzz::Encode({1, kAuth, kPassword}) +
+                              fuzz::Encode({2, kExecCommand, "day.set " + std::to_string(day)});
+  const fuzz::Exchange exchange = fuzz::SendAndDrain(server->port, request, 5s);
+  FUZZ_CHECK(exchange.closed_by_peer, "the server kept an authenticated client's connection open");
+  std::string why;
+  const auto frames = fuzz::Frames(exchange.received, why);
+  const std::vector<fuzz::Frame> expected = {
+      {1, kResponseValue, ""}, {1, kAuthResponse, ""}, {2, kResponseValue, ""}};
+  FUZZ_CHECK(frames && *frames == expected,
+             "an authenticated client was not served: " + (frames ? "other answers" : why));
   FUZZ_CHECK(DayOnTheGameThread() == day, "day.set from an authenticated client did not write");
 }
 
@@ -114,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(exchange.closed_by_peer,
              "the server kept the connection open after the client had finished");
   std::string why;
-  FUZZ_CHECK(fuzz::WellFramed(exchange.received, why), "the server answered with " + why);
+  FUZZ_CHECK(fuzz::Frames(exchange.received, why).has_value(), "the server answered with " + why);
   CheckAnAuthenticatedClientIsServed();
   return 0;
 }
