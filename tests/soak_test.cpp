@@ -17,23 +17,23 @@ using testing_support::PluginTest;
 
 constexpr int kRounds = 10'000;
 constexpr int kWarmUpRounds = 1'000;
-// Allocator caches and page granularity move the resident size a little; a leak of even a
-// few hundred bytes a round would pass this over the 9,000 rounds that follow the warm-up.
+// Allocator caches and page granularity move the resident size a little; a leak of some 30
+// bytes a round or more would pass this over the 9,000 rounds that follow the warm-up.
 constexpr std::int64_t kGrowthToleranceBytes = 256 << 10;
 
-// The runtime of AddressSanitizer and ThreadSanitizer keeps memory of its own for every
+// The runtimes of AddressSanitizer and ThreadSanitizer keep memory of their own for every
 // dlopen (a few kilobytes a round even for an empty library), so under them the resident size
 // says nothing about the plugin; LeakSanitizer's check at exit takes its place there.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kResidentSizeIsTheProcesss = false;
+constexpr bool kResidentSizeTellsLeaks = false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kResidentSizeIsTheProcesss = false;
+constexpr bool kResidentSizeTellsLeaks = false;
 #else
-constexpr bool kResidentSizeIsTheProcesss = true;
+constexpr bool kResidentSizeTellsLeaks = true;
 #endif
 #else
-constexpr bool kResidentSizeIsTheProcesss = true;
+constexpr bool kResidentSizeTellsLeaks = true;
 #endif
 
 // Every policy on, and a reset limit that every day number reaches, so each round writes five
@@ -119,7 +119,7 @@ TEST_P(Soak, EveryRoundLeavesTheHostCleanAndTheProcessDoesNotGrow) {
   }
   const std::int64_t growth = ResidentBytes() - after_warm_up;
   RecordProperty("resident_growth_bytes", std::to_string(growth));
-  if (kResidentSizeIsTheProcesss) {
+  if (kResidentSizeTellsLeaks) {
     EXPECT_LE(growth, kGrowthToleranceBytes)
         << "resident after " << kWarmUpRounds << " rounds: " << after_warm_up;
   }
