@@ -36,6 +36,14 @@ constexpr bool kResidentSizeTellsLeaks = true;
 constexpr bool kResidentSizeTellsLeaks = true;
 #endif
 
+// Valgrind too keeps memory of its own for every dlopen; its leak summary says it all there.
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+bool UnderValgrind() { return RUNNING_ON_VALGRIND != 0; }
+#else
+bool UnderValgrind() { return false; }
+#endif
+
 // Every policy on, and a reset limit that every day number reaches, so each round writes five
 // times: the four policies at their first call after the load, then day.set.
 constexpr const char* kAllPoliciesOn =
@@ -119,7 +127,7 @@ TEST_P(Soak, EveryRoundLeavesTheHostCleanAndTheProcessDoesNotGrow) {
   }
   const std::int64_t growth = ResidentBytes() - after_warm_up;
   RecordProperty("resident_growth_bytes", std::to_string(growth));
-  if (kResidentSizeTellsLeaks) {
+  if (kResidentSizeTellsLeaks && !UnderValgrind()) {
     EXPECT_LE(growth, kGrowthToleranceBytes)
         << "resident after " << kWarmUpRounds << " rounds: " << after_warm_up;
   }
