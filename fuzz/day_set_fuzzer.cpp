@@ -4,12 +4,11 @@
 #include "devserver/host/host.h"
 #include "fuzz/day_set_model.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/quiet_plugin.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,19 +47,7 @@ void CheckCall(const char* via, std::u16string_view text, Call call) {
                  (expected ? std::to_string(*expected) : "nothing"));
 }
 
-void LoadPlugin() {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("horolane-fuzz-" + std::to_string(getpid()));
-  const std::filesystem::path config = dir / "ArkApi" / "Plugins" / "Horolane" / "config.json";
-  std::filesystem::create_directories(config.parent_path());
-  std::ofstream(config) << R"({"ForceDay": false, "DayToForce": 1, "FollowWeekCycle": false,
-                              "ResetWhenReachDay": false, "DayToReset": 365,
-                              "DayToSetWhenReset": 1})";
-  host.SetCurrentDir(dir.string());
-  const standin::LoadOutcome outcome = host.LoadPlugin(HOROLANE_PLUGIN_PATH);
-  FUZZ_CHECK(outcome.loaded, "the plugin did not load: " + outcome.error);
-  std::filesystem::remove_all(dir);
-}
+void LoadPlugin() { fuzz::LoadQuietPlugin(host); }
 
 }  // namespace
 

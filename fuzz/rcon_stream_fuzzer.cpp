@@ -7,6 +7,7 @@
 #include "devserver/server/rcon_server.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/loopback_stream.h"
+#include "fuzz/quiet_plugin.h"
 #include "fuzz/rcon_frames.h"
 
 #include <asio/executor_work_guard.hpp>
@@ -18,8 +19,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <future>
 #include <optional>
 #include <string>
@@ -53,18 +52,8 @@ struct Server {
 Server* server = nullptr;
 
 void LoadPlugin() {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("horolane-fuzz-" + std::to_string(getpid()));
-  const std::filesystem::path config = dir / "ArkApi" / "Plugins" / "Horolane" / "config.json";
-  std::filesystem::create_directories(config.parent_path());
-  std::ofstream(config) << R"({"ForceDay": false, "DayToForce": 1, "FollowWeekCycle": false,
-                              "ResetWhenReachDay": false, "DayToReset": 365,
-                              "DayToSetWhenReset": 1})";
   host.Reset({}, {std::make_shared<spdlog::sinks::null_sink_mt>()});
-  host.SetCurrentDir(dir.string());
-  const standin::LoadOutcome outcome = host.LoadPlugin(HOROLANE_PLUGIN_PATH);
-  FUZZ_CHECK(outcome.loaded, "the plugin did not load: " + outcome.error);
-  std::filesystem::remove_all(dir);
+  fuzz::LoadQuietPlugin(host);
 }
 
 void StopServer() {

@@ -1,0 +1,27 @@
+#include "fuzz/quiet_plugin.h"
+
+#include "fuzz/fuzz_check.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fuzz {
+
+void LoadQuietPlugin(standin::Host& host) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("horolane-fuzz-" + std::to_string(getpid()));
+  const std::filesystem::path config = dir / "ArkApi" / "Plugins" / "Horolane" / "config.json";
+  std::filesystem::create_directories(config.parent_path());
+  std::ofstream(config) << R"({"ForceDay": false, "DayToForce": 1, "FollowWeekCycle": false,
+                              "ResetWhenReachDay": false, "DayToReset": 365,
+                              "DayToSetWhenReset": 1})";
+  host.SetCurrentDir(dir.string());
+  const standin::LoadOutcome outcome = host.LoadPlugin(HOROLANE_PLUGIN_PATH);
+  FUZZ_CHECK(outcome.loaded, "the plugin did not load: " + outcome.error);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace fuzz
