@@ -6,13 +6,10 @@
 // static object built last: it therefore runs before any static object of the library is
 // destroyed, whether the library is unloaded or the process exits with it loaded.
 #include "platform/attach_report.h"
+#include "platform/type_name.h"
 #include "platform/windows_types.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <exception>
-#include <memory>
 #include <typeinfo>
 
 // This library's handle with the C++ runtime, which runs its registered teardown at dlclose
@@ -24,19 +21,12 @@ int __cxa_atexit(void (*function)(void*), void* argument, void* dso_handle);
 
 namespace {
 
-std::string TypeName(const std::type_info& type) {
-  int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> demangled(
-      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
-  return status == 0 && demangled ? demangled.get() : type.name();
-}
-
-// Nothing may leave an initialiser or a finaliser: what the entry raises goes to the loader.
+// Nothing may leave an initialiser or a teardown: what the entry raises goes to the loader.
 void Notify(DWORD reason) noexcept {
   try {
     DllMain(nullptr, reason, nullptr);
   } catch (const std::exception& e) {
-    platform::ReportAttachFailure({TypeName(typeid(e)), e.what()});
+    platform::ReportAttachFailure({platform::TypeName(typeid(e)), e.what()});
   } catch (...) {
     platform::ReportAttachFailure({"", "unknown exception"});
   }

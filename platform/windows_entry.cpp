@@ -3,26 +3,16 @@
 // the Windows loader: what DllMain raises is caught here and written as the library's debug
 // output, where the host's loader (or a debugger) reads it; the attach then fails the way
 // Windows lets a library fail it, by returning FALSE, and the C runtime delivers the detach.
+#include "platform/type_name.h"
 #include "platform/windows_types.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <exception>
-#include <memory>
 #include <string>
 #include <typeinfo>
 
 extern "C" BOOL WINAPI __real_DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
 namespace {
-
-std::string TypeName(const std::type_info& type) {
-  int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> demangled(
-      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
-  return status == 0 && demangled ? demangled.get() : type.name();
-}
 
 // One line, "DllMain raised TYPE: MESSAGE", with the message's bytes as they are.
 void Report(const std::string& type, const char* message) {
@@ -35,7 +25,7 @@ extern "C" BOOL WINAPI __wrap_DllMain(HINSTANCE instance, DWORD reason, LPVOID r
   try {
     return __real_DllMain(instance, reason, reserved);
   } catch (const std::exception& e) {
-    Report(TypeName(typeid(e)), e.what());
+    Report(platform::TypeName(typeid(e)), e.what());
   } catch (...) {
     Report("", "unknown exception");
   }
