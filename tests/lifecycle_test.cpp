@@ -1,6 +1,9 @@
 #include "tests/plugin_fixture.h"
 
+#include <cstdlib>
 #include <vector>
+
+#include <spdlog/sinks/stdout_sinks.h>
 
 namespace {
 
@@ -94,10 +97,9 @@ TEST_F(RaisingHost, ARaisingRegistrationReleasesItsIdAndTheLoadWithdrawsEveryRow
   const standin::LoadOutcome outcome = TryLoadPlugin();
   EXPECT_FALSE(outcome.loaded);
   EXPECT_EQ(outcome.error, "registry full");
-  std::vector<RegistryCall> expected = {Registered(Channel::kConsole, "day.set", 8),
-                                        Registered(Channel::kRcon, "day.set", 8),
-                                        Removed(Channel::kConsole, "day.set", 8),
-                                        Removed(Channel::kRcon, "day.set", 8)};
+  std::vector<RegistryCall> expected = {
+      Registered(Channel::kConsole, "day.set", 8), Registered(Channel::kRcon, "day.set", 8),
+      Removed(Channel::kConsole, "day.set", 8), Removed(Channel::kRcon, "day.set", 8)};
   expected.insert(expected.end(), kAllRemovals.begin(), kAllRemovals.end());
   EXPECT_EQ(host_.Registry().Calls(), expected);
   EXPECT_TRUE(HeldIds().empty());
@@ -116,6 +118,25 @@ TEST_F(RaisingHost, ARaisingRemovalStillLetsEveryOtherRemovalBeMade) {
   ASSERT_FALSE(records.empty());
   EXPECT_TRUE(records.back().payload.ends_with("failed at unload: registry busy"))
       << records.back().payload;
+}
+
+}  // namespace
+
+namespace {
+
+class ProcessExit : public PluginTest {};
+
+// The process may end with the plugin loaded: the detach still runs, before the library's
+// static objects go.
+TEST_F(ProcessExit, DeliversTheDetachWhileThePluginIsLoaded) {
+  EXPECT_EXIT(
+      {
+        host_.Reset({}, {std::make_shared<spdlog::sinks::stderr_sink_mt>()});
+        host_.SetCurrentDir(server_dir_.string());
+        if (!host_.LoadPlugin(kPluginPath).loaded) std::_Exit(3);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "removed timer \"forcemonthday\"");
 }
 
 }  // namespace
