@@ -10,11 +10,7 @@ class ConfigOnLoad : public PluginTest, public ::testing::WithParamInterface<Con
 
 TEST_P(ConfigOnLoad, LoadsWithTheSettingsReadOrFailsWithTheExactMessage) {
   const ConfigCase& c = GetParam();
-  if (c.file) {
-    WriteConfigBytes(*c.file);
-  } else {
-    RemoveConfig();
-  }
+  PlaceConfig(c.file);
   host_.Game().SetDayNumber(1234);
   const standin::LoadOutcome outcome = TryLoadPlugin();
   if (c.day_to_force) {

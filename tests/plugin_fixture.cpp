@@ -70,14 +70,20 @@ std::filesystem::path PluginTest::ConfigPath() const {
   return server_dir_ / "ArkApi" / "Plugins" / "Horolane" / "config.json";
 }
 
-void PluginTest::WriteConfig(const std::string& text) { WriteConfigBytes(text); }
-
-void PluginTest::WriteConfigBytes(const std::string& bytes) {
+void PluginTest::WriteConfig(const std::string& bytes) {
   std::filesystem::create_directories(ConfigPath().parent_path());
   std::ofstream(ConfigPath(), std::ios::binary | std::ios::trunc) << bytes;
 }
 
 void PluginTest::RemoveConfig() { std::filesystem::remove(ConfigPath()); }
+
+void PluginTest::PlaceConfig(const std::optional<std::string>& file) {
+  if (file) {
+    WriteConfig(*file);
+  } else {
+    RemoveConfig();
+  }
+}
 
 void PluginTest::LoadPlugin() {
   const standin::LoadOutcome outcome = TryLoadPlugin();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,9 +52,11 @@ class PluginTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  void WriteConfig(const std::string& text);
-  void WriteConfigBytes(const std::string& bytes);
+  // The bytes as they stand, written in binary.
+  void WriteConfig(const std::string& bytes);
   void RemoveConfig();
+  // The file's bytes at the config path, or no file there.
+  void PlaceConfig(const std::optional<std::string>& file);
   std::filesystem::path ConfigPath() const;
 
   // Loads the plugin and expects the load to succeed.

@@ -35,11 +35,7 @@ class ConfigCasesDirectly : public ReadConfigDirectly,
 
 TEST_P(ConfigCasesDirectly, GiveTheSameOutcomeAsTheLoad) {
   const ConfigCase& c = GetParam();
-  if (c.file) {
-    WriteConfigBytes(*c.file);
-  } else {
-    RemoveConfig();
-  }
+  PlaceConfig(c.file);
   EXPECT_EQ(ReadFailure(), c.error);
   if (c.day_to_force) {
     EXPECT_EQ(DaySettings.DayToForce, *c.day_to_force);
