@@ -31,7 +31,7 @@ define install_missing
 endef
 
 .PHONY: all deps build test run clean format deps-windows test-windows \
-        deps-fuzz test-sanitize fuzz bench
+        deps-fuzz test-sanitize fuzz bench host-package check-host-package
 
 all: build
 
@@ -53,6 +53,25 @@ ARGS ?=
 run: build
 	$(BUILD)/devserver/server/horolane-devserver --server-dir $(CURDIR)/examples/server \
 	  --plugin $(abspath $(BUILD))/plugin/libHorolane.so $(ARGS)
+
+# The stand-in host installed at PREFIX as a host package: the interface headers, its libraries
+# and the CMake package file with which a build of the plugin alone
+# (-DHOROLANE_HOST_DIR=PREFIX) finds it. Built in BUILD.
+PREFIX ?=
+define require_prefix
+	@[ -n "$(PREFIX)" ] || { echo "usage: make $@ PREFIX=DIR"; exit 2; }
+endef
+HOST_PACKAGE_TARGETS := standin_host host_types horolane_platform
+
+host-package: deps $(BUILD)/build.ninja
+	$(require_prefix)
+	cmake --build $(BUILD) -j $(JOBS) --target $(HOST_PACKAGE_TARGETS)
+	cmake --install $(BUILD) --prefix $(abspath $(PREFIX)) --component host_package
+
+# The plugin's tree alone (HEAD, without devserver/, tests/, bench/ and fuzz/) built against that
+# package, and loaded into the development server of BUILD. CI runs it after make test.
+check-host-package: build
+	MAKE="$(MAKE)" tests/standalone_host_package.sh $(BUILD)
 
 # The Windows build, cross-compiled with MinGW-w64: Horolane.dll, the stand-in host's DLL and
 # the tests as .exe, run under Wine in a prefix inside the build folder.

@@ -52,7 +52,7 @@ add_link_options(-static)
 
 # GoogleTest from Debian's source package, built with its own flags rather than the
 # project's warnings.
-if(HOROLANE_TESTS)
+if(HOROLANE_TESTS AND EXISTS ${PROJECT_SOURCE_DIR}/tests AND NOT HOROLANE_HOST_DIR)
   get_property(project_options DIRECTORY PROPERTY COMPILE_OPTIONS)
   set_property(DIRECTORY PROPERTY COMPILE_OPTIONS "")
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
