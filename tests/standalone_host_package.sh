@@ -22,10 +22,14 @@ git archive HEAD | tar -x -C "$P/src"
 rm -rf "$P/src/devserver" "$P/src/tests" "$P/src/bench" "$P/src/fuzz"
 cmake -S "$P/src" -B "$P/b" -DHOROLANE_HOST_DIR="$P/host" && cmake --build "$P/b"
 plugin=$P/b/plugin/libHorolane.so
+# The host's headers came from the package alone: the tree's copy has no include path.
+grep -c -- "-isystem $P/host/include" "$P/b/compile_commands.json"
+! grep -q -- "$P/src/host" "$P/b/compile_commands.json"
 readelf -d "$plugin" | grep -E 'NEEDED|RUNPATH'
-output=$(printf 'day.set 42\n' |
-         "$devserver" --server-dir "$PWD/examples/server" --plugin "$plugin" --tick-ms 50 --run-for 2 2>&1)
-set +x
+{ set +x; } 2>/dev/null
+run=("$devserver" --server-dir "$PWD/examples/server" --plugin "$plugin" --tick-ms 50 --run-for 2)
+echo "+ printf 'day.set 42\\n' | ${run[*]}"
+output=$(printf 'day.set 42\n' | "${run[@]}" 2>&1)
 echo "$output"
 grep -q "loaded plugin $plugin\$" <<<"$output" || { echo "FAILED: the plugin built alone did not load" >&2; exit 1; }
 grep -q 'DayNumber=42$' <<<"$output" || { echo "FAILED: day.set 42 did not store DayNumber=42" >&2; exit 1; }
