@@ -1,5 +1,5 @@
 # The plugin library must define no dynamic symbol of its own: the host reaches it only
-# through what it registers.
+# through what it registers. On Windows its imports are read too.
 if(WINDOWS)
   # A DLL's exports are the entries of its export table, which must be absent or empty.
   execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE headers RESULT_VARIABLE rc)
@@ -11,6 +11,15 @@ if(WINDOWS)
   string(REGEX MATCHALL "\n\t\\[ *[0-9]+\\] [^\n]+" named "${headers}")
   if(counted AND NOT count MATCHES "^0+$")
     message(FATAL_ERROR "the plugin exports symbols:${named}")
+  endif()
+  # It imports the host's functions from the host's library, named as a real server's host
+  # is, and from no other library of this project.
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imported "${headers}")
+  if(NOT "DLL Name: version.dll" IN_LIST imported)
+    message(FATAL_ERROR "the plugin does not import from version.dll: ${imported}")
+  endif()
+  if(imported MATCHES "standin|Horolane")
+    message(FATAL_ERROR "the plugin imports from a library of the stand-in's own name: ${imported}")
   endif()
   return()
 endif()

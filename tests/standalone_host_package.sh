@@ -24,7 +24,10 @@ cmake -S "$P/src" -B "$P/b" -DHOROLANE_HOST_DIR="$P/host" && cmake --build "$P/b
 plugin=$P/b/plugin/libHorolane.so
 # The host's headers came from the package alone: the tree's copy has no include path.
 grep -c -- "-isystem $P/host/include" "$P/b/compile_commands.json"
-! grep -q -- "$P/src/host" "$P/b/compile_commands.json"
+if grep -q -- "$P/src/host" "$P/b/compile_commands.json"; then
+  echo "FAILED: the plugin built alone reached the tree's host/" >&2
+  exit 1
+fi
 readelf -d "$plugin" | grep -E 'NEEDED|RUNPATH'
 { set +x; } 2>/dev/null
 run=("$devserver" --server-dir "$PWD/examples/server" --plugin "$plugin" --tick-ms 50 --run-for 2)
