@@ -16,18 +16,37 @@ namespace {
 constexpr std::int64_t kFiveMinutes = 3'000'000'000;
 constexpr std::int64_t kOneMinute = 600'000'000;
 
-// Each deadline belongs to its own callback; 0 makes the first call due.
-std::int64_t nextForceDay = 0;
-std::int64_t nextForceWeekDay = 0;
-std::int64_t nextResetDays = 0;
-std::int64_t nextForceMonthDay = 0;
-
 // A simulated clock may sit near the end of the tick range.
 std::int64_t After(std::int64_t now, std::int64_t interval) {
   return now > std::numeric_limits<std::int64_t>::max() - interval
              ? std::numeric_limits<std::int64_t>::max()
              : now + interval;
 }
+
+// A policy's deadline, which makes it act at most once per interval. Inline here: a call that
+// is not due costs one clock reading and one comparison.
+class Throttle {
+ public:
+  explicit constexpr Throttle(std::int64_t interval) : interval_(interval) {}
+
+  // Once the deadline has passed, moves it an interval past this clock reading.
+  bool Due() {
+    const std::int64_t now = platform::WallClockTicks();
+    if (now < next_) return false;
+    next_ = After(now, interval_);
+    return true;
+  }
+
+ private:
+  std::int64_t interval_;
+  std::int64_t next_ = 0;  // 0 makes the first call due
+};
+
+// Each deadline belongs to its own callback.
+constinit Throttle forceDay(kFiveMinutes);
+constinit Throttle forceWeekDay(kOneMinute);
+constinit Throttle resetDays(kOneMinute);
+constinit Throttle forceMonthDay(kFiveMinutes);
 
 const std::tm* LocalTimeNow() {
   const __time64_t seconds = _time64(nullptr);
@@ -39,18 +58,13 @@ UWorld* CurrentWorld() { return ArkApi::GetApiUtils().GetWorld(); }
 }  // namespace
 
 void OnForceDayTimer() {
-  const std::int64_t now = platform::WallClockTicks();
-  if (now < nextForceDay) return;
-  const std::int32_t day = DaySettings.DayToForce;
-  nextForceDay = After(now, kFiveMinutes);
-  SetDayNumber(CurrentWorld(), day);
+  if (!forceDay.Due()) return;
+  SetDayNumber(CurrentWorld(), DaySettings.DayToForce);
 }
 
 void OnForceWeekDayTimer() {
-  const std::int64_t now = platform::WallClockTicks();
-  if (now < nextForceWeekDay) return;
+  if (!forceWeekDay.Due()) return;
   const std::tm* local = LocalTimeNow();
-  nextForceWeekDay = After(now, kOneMinute);
   // Without a local time there is no weekday to write; the policy tries again next minute.
   if (local == nullptr) return;
   const std::int32_t weekday = local->tm_wday == 0 ? 7 : local->tm_wday;
@@ -58,9 +72,7 @@ void OnForceWeekDayTimer() {
 }
 
 void OnResetDaysTimer() {
-  const std::int64_t now = platform::WallClockTicks();
-  if (now < nextResetDays) return;
-  nextResetDays = After(now, kOneMinute);
+  if (!resetDays.Due()) return;
   UWorld* world = CurrentWorld();
   const std::int32_t* day_number = DayNumberField(GameStateOf(world));
   if (day_number == nullptr || *day_number < DaySettings.DayToReset) return;
@@ -68,9 +80,7 @@ void OnResetDaysTimer() {
 }
 
 void OnForceMonthDayTimer() {
-  const std::int64_t now = platform::WallClockTicks();
-  if (now < nextForceMonthDay) return;
-  nextForceMonthDay = After(now, kFiveMinutes);
+  if (!forceMonthDay.Due()) return;
   const std::tm* local = LocalTimeNow();
   if (local == nullptr) return;
   // Taken before the host is called: the time buffer is the C runtime's, shared per thread.

@@ -14,17 +14,13 @@
 
 namespace {
 
-using Channel = RegistrationRow::Channel;
-
 // In the order of registration, which is also the order of removal.
-const RegistrationRow kDaySetConsole{Channel::kConsole, "day.set", OnDaySetConsole};
-const RegistrationRow kDaySetRcon{Channel::kRcon, "day.set", nullptr, OnDaySetRcon};
-const RegistrationRow kForceDay{Channel::kTimer, "forceday", nullptr, nullptr, OnForceDayTimer};
-const RegistrationRow kForceWeekDay{Channel::kTimer, "forceweekday", nullptr, nullptr,
-                                    OnForceWeekDayTimer};
-const RegistrationRow kResetDays{Channel::kTimer, "resetdays", nullptr, nullptr, OnResetDaysTimer};
-const RegistrationRow kForceMonthDay{Channel::kTimer, "forcemonthday", nullptr, nullptr,
-                                     OnForceMonthDayTimer};
+constexpr RegistrationRow kDaySetConsole{"day.set", OnDaySetConsole};
+constexpr RegistrationRow kDaySetRcon{"day.set", OnDaySetRcon};
+constexpr RegistrationRow kForceDay{"forceday", OnForceDayTimer};
+constexpr RegistrationRow kForceWeekDay{"forceweekday", OnForceWeekDayTimer};
+constexpr RegistrationRow kResetDays{"resetdays", OnResetDaysTimer};
+constexpr RegistrationRow kForceMonthDay{"forcemonthday", OnForceMonthDayTimer};
 const RegistrationRow* const kRows[] = {&kDaySetConsole, &kDaySetRcon, &kForceDay,
                                         &kForceWeekDay,  &kResetDays,  &kForceMonthDay};
 

@@ -4,46 +4,52 @@
 
 namespace {
 
-template <typename Callback, typename Handler, typename Add>
-void Hand(ArkApi::ICommands& commands, const char* id, Handler handler, Add add) {
-  const Callback callback(handler);
-  const FString name(id);
-  (commands.*add)(name, callback);
-}
+// The registry's operations for the channel of each kind of handler.
+template <typename Handler>
+struct Channel;
+
+template <>
+struct Channel<RegistrationRow::ConsoleHandler> {
+  using Callback = ArkApi::ConsoleCallback;
+  static constexpr auto kAdd = &ArkApi::ICommands::AddConsoleCommand;
+  static constexpr auto kRemove = &ArkApi::ICommands::RemoveConsoleCommand;
+};
+
+template <>
+struct Channel<RegistrationRow::RconHandler> {
+  using Callback = ArkApi::RconCallback;
+  static constexpr auto kAdd = &ArkApi::ICommands::AddRconCommand;
+  static constexpr auto kRemove = &ArkApi::ICommands::RemoveRconCommand;
+};
+
+template <>
+struct Channel<RegistrationRow::TimerHandler> {
+  using Callback = ArkApi::TimerCallback;
+  static constexpr auto kAdd = &ArkApi::ICommands::AddOnTimerCallback;
+  static constexpr auto kRemove = &ArkApi::ICommands::RemoveOnTimerCallback;
+};
 
 }  // namespace
 
 void Register(const RegistrationRow& row) {
-  ArkApi::ICommands& commands = ArkApi::GetCommands();
-  using Channel = RegistrationRow::Channel;
-  switch (row.channel) {
-    case Channel::kConsole:
-      Hand<ArkApi::ConsoleCallback>(commands, row.id, row.console,
-                                    &ArkApi::ICommands::AddConsoleCommand);
-      break;
-    case Channel::kRcon:
-      Hand<ArkApi::RconCallback>(commands, row.id, row.rcon, &ArkApi::ICommands::AddRconCommand);
-      break;
-    case Channel::kTimer:
-      Hand<ArkApi::TimerCallback>(commands, row.id, row.timer,
-                                  &ArkApi::ICommands::AddOnTimerCallback);
-      break;
-  }
+  std::visit(
+      [&row](auto handler) {
+        using On = Channel<decltype(handler)>;
+        ArkApi::ICommands& commands = ArkApi::GetCommands();
+        const typename On::Callback callback(handler);
+        const FString name(row.id);
+        (commands.*On::kAdd)(name, callback);
+      },
+      row.handler);
 }
 
 void Remove(const RegistrationRow& row) {
-  ArkApi::ICommands& commands = ArkApi::GetCommands();
-  const FString name(row.id);
-  using Channel = RegistrationRow::Channel;
-  switch (row.channel) {
-    case Channel::kConsole:
-      commands.RemoveConsoleCommand(name);
-      break;
-    case Channel::kRcon:
-      commands.RemoveRconCommand(name);
-      break;
-    case Channel::kTimer:
-      commands.RemoveOnTimerCallback(name);
-      break;
-  }
+  std::visit(
+      [&row](auto handler) {
+        using On = Channel<decltype(handler)>;
+        ArkApi::ICommands& commands = ArkApi::GetCommands();
+        const FString name(row.id);
+        (commands.*On::kRemove)(name);
+      },
+      row.handler);
 }

@@ -2,19 +2,18 @@
 
 #include "host/game_types.h"
 
-// One registration with the host: channel, id and handler. The rows of the plugin are in
-// plugin/lifecycle.cpp.
+#include <variant>
+
+// One registration with the host: an id and a handler, whose kind is the channel it is
+// registered on. The rows of the plugin are in plugin/lifecycle.cpp.
 struct RegistrationRow {
-  enum class Channel { kConsole, kRcon, kTimer };
   using ConsoleHandler = void (*)(APlayerController*, FString*, bool);
   using RconHandler = void (*)(RCONClientConnection*, RCONPacket*, UWorld*);
   using TimerHandler = void (*)();
+  using Handler = std::variant<ConsoleHandler, RconHandler, TimerHandler>;
 
-  Channel channel;
   const char* id;
-  ConsoleHandler console = nullptr;
-  RconHandler rcon = nullptr;
-  TimerHandler timer = nullptr;
+  Handler handler;
 };
 
 // Each call fetches the registry afresh and hands it a fresh id and a function object that
