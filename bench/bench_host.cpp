@@ -10,11 +10,6 @@
 
 namespace bench {
 
-std::string QuietConfig() {
-  return R"({"ForceDay": false, "DayToForce": 1, "FollowWeekCycle": false,
-             "ResetWhenReachDay": false, "DayToReset": 365, "DayToSetWhenReset": 1})";
-}
-
 std::string AllPoliciesConfig() {
   return R"({"ForceDay": true, "DayToForce": 3, "FollowWeekCycle": true,
              "ResetWhenReachDay": true, "DayToReset": 0, "DayToSetWhenReset": 5,
@@ -28,7 +23,7 @@ BenchHost::BenchHost(const std::string& config) : host_(standin::Host::Instance(
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   server_dir_ = pattern;
   host_.SetCurrentDir(server_dir_.string());
-  const auto path = server_dir_ / "ArkApi" / "Plugins" / "Horolane" / "config.json";
+  const auto path = testing_support::ConfigPathIn(server_dir_);
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path) << config;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devserver/host/host.h"
+#include "tests/config_file.h"
 
 #include <filesystem>
 #include <string>
@@ -9,7 +10,7 @@
 // temporary server directory holding `config`, and the system's wall clock.
 namespace bench {
 
-std::string QuietConfig();
+using testing_support::QuietConfig;
 std::string AllPoliciesConfig();
 
 class BenchHost {

@@ -1,5 +1,7 @@
 #include "bench/devserver_child.h"
 
+#include "tests/config_file.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -57,7 +59,7 @@ DevServerChild::DevServerChild(const std::string& password, const std::string& c
   std::string pattern = (std::filesystem::temp_directory_path() / "horolane-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   dir_ = pattern;
-  const auto config_path = dir_ / "ArkApi" / "Plugins" / "Horolane" / "config.json";
+  const auto config_path = testing_support::ConfigPathIn(dir_);
   std::filesystem::create_directories(config_path.parent_path());
   std::ofstream(config_path) << config;
 

@@ -5,6 +5,7 @@
 #include "bench/latency_gather.h"
 #include "bench/loopback_echo.h"
 #include "bench/ratio_reporter.h"
+#include "tests/config_file.h"
 #include "tests/devserver/rcon_client.h"
 
 #include <benchmark/benchmark.h>
@@ -21,9 +22,6 @@ using devserver_test::RconClient;
 
 constexpr int kClients = 8;
 constexpr const char* kPassword = "bench-password";
-constexpr const char* kConfig =
-    R"({"ForceDay": false, "DayToForce": 1, "FollowWeekCycle": true, "ResetWhenReachDay": false,
-        "DayToReset": 365, "DayToSetWhenReset": 1})";
 
 template <typename Expect>
 void RoundTrips(benchmark::State& state, RconClient& client, Expect expect,
@@ -61,7 +59,8 @@ BENCHMARK(BM_LoopbackEcho)->Threads(kClients)->UseRealTime()->MinTime(1.0);
 // Started by the first thread to get here, while the others wait, and kept for the run.
 std::unique_ptr<bench::DevServerChild> StartServer(std::string& failure) {
   try {
-    return std::make_unique<bench::DevServerChild>(kPassword, kConfig);
+    return std::make_unique<bench::DevServerChild>(
+        kPassword, testing_support::QuietConfig(R"("FollowWeekCycle": true)"));
   } catch (const std::exception& error) {
     failure = error.what();
     return nullptr;

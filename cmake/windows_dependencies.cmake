@@ -23,12 +23,12 @@ target_include_directories(debian_headers SYSTEM INTERFACE ${HOROLANE_HEADERS_DI
 
 add_library(nlohmann_json::nlohmann_json ALIAS debian_headers)
 
-# Debian's spdlog is configured for an external fmt (its tweakme.h says so).
-add_library(spdlog_header_only INTERFACE)
-target_link_libraries(spdlog_header_only INTERFACE debian_headers)
-target_compile_definitions(spdlog_header_only INTERFACE SPDLOG_HEADER_ONLY SPDLOG_FMT_EXTERNAL
-                                                        FMT_HEADER_ONLY)
-add_library(spdlog::spdlog ALIAS spdlog_header_only)
+# Debian's spdlog is configured for an external fmt (its tweakme.h says so). Imported, as
+# find_package would give it: an installed host package names it for the build that uses it.
+add_library(spdlog::spdlog INTERFACE IMPORTED)
+target_link_libraries(spdlog::spdlog INTERFACE debian_headers)
+target_compile_definitions(spdlog::spdlog INTERFACE SPDLOG_HEADER_ONLY SPDLOG_FMT_EXTERNAL
+                                                    FMT_HEADER_ONLY)
 
 # CLI11 and asio, header-only too, where the development server looks for them.
 set(HOROLANE_CONFIG_DIR ${CMAKE_BINARY_DIR}/debian-cmake)

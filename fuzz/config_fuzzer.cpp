@@ -6,6 +6,7 @@
 #include "devserver/host/host.h"
 #include "fuzz/config_model.h"
 #include "fuzz/fuzz_check.h"
+#include "tests/config_file.h"
 
 #include <nlohmann/json.hpp>
 
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   std::string dir = (std::filesystem::temp_directory_path() / "horolane-fuzz-XXXXXX").string();
   if (mkdtemp(dir.data()) == nullptr) std::abort();
   standin::Host::Instance().SetCurrentDir(dir);
-  config_path = std::filesystem::path(dir) / "ArkApi" / "Plugins" / "Horolane" / "config.json";
+  config_path = testing_support::ConfigPathIn(dir);
   std::filesystem::create_directories(config_path.parent_path());
   return 0;
 }

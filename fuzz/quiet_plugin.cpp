@@ -1,6 +1,7 @@
 #include "fuzz/quiet_plugin.h"
 
 #include "fuzz/fuzz_check.h"
+#include "tests/config_file.h"
 
 #include <unistd.h>
 
@@ -13,11 +14,9 @@ namespace fuzz {
 void LoadQuietPlugin(standin::Host& host) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("horolane-fuzz-" + std::to_string(getpid()));
-  const std::filesystem::path config = dir / "ArkApi" / "Plugins" / "Horolane" / "config.json";
+  const std::filesystem::path config = testing_support::ConfigPathIn(dir);
   std::filesystem::create_directories(config.parent_path());
-  std::ofstream(config) << R"({"ForceDay": false, "DayToForce": 1, "FollowWeekCycle": false,
-                              "ResetWhenReachDay": false, "DayToReset": 365,
-                              "DayToSetWhenReset": 1})";
+  std::ofstream(config) << testing_support::QuietConfig();
   host.SetCurrentDir(dir.string());
   const standin::LoadOutcome outcome = host.LoadPlugin(HOROLANE_PLUGIN_PATH);
   FUZZ_CHECK(outcome.loaded, "the plugin did not load: " + outcome.error);

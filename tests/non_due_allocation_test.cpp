@@ -25,7 +25,7 @@ using namespace testing_support;
 class NonDueCall : public PolicyTest {};
 
 TEST_F(NonDueCall, AllocatesNothingAndCallsNothingOfTheHost) {
-  WriteConfig(PolicyConfig(
+  WriteConfig(QuietConfig(
       R"("ForceDay": true, "FollowWeekCycle": true, "ResetWhenReachDay": true, "DayToReset": 0,
                               "FollowMonthDayNumber": true)"));
   LoadPlugin();

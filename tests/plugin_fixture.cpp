@@ -16,11 +16,6 @@ void CapturingSink::sink_it_(const spdlog::details::log_msg& message) {
                       std::string(line.data(), line.size())});
 }
 
-std::string QuietConfig() {
-  return R"({"ForceDay": false, "DayToForce": 1, "FollowWeekCycle": false,
-             "ResetWhenReachDay": false, "DayToReset": 365, "DayToSetWhenReset": 1})";
-}
-
 #if defined(_WIN32)
 namespace {
 
@@ -66,9 +61,7 @@ void PluginTest::TearDown() {
   std::filesystem::remove_all(server_dir_, ignored);
 }
 
-std::filesystem::path PluginTest::ConfigPath() const {
-  return server_dir_ / "ArkApi" / "Plugins" / "Horolane" / "config.json";
-}
+std::filesystem::path PluginTest::ConfigPath() const { return ConfigPathIn(server_dir_); }
 
 void PluginTest::WriteConfig(const std::string& bytes) {
   std::filesystem::create_directories(ConfigPath().parent_path());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devserver/host/host.h"
+#include "tests/config_file.h"
 #if !defined(_WIN32)
 #include "platform/clock_source.h"
 #endif
@@ -39,9 +40,6 @@ class CapturingSink final : public spdlog::sinks::base_sink<std::mutex> {
  private:
   std::vector<Record> records_;
 };
-
-// A configuration with every policy off, which tests change key by key.
-std::string QuietConfig();
 
 // The stand-in host, freshly reset, with a capturing sink, a temporary server directory
 // holding QuietConfig() and a clock that stands still at a known instant.

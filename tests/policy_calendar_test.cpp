@@ -26,7 +26,7 @@ class Calendar : public PolicyTest, public ::testing::WithParamInterface<Calenda
 
 TEST_P(Calendar, FollowsTheLocalDateOfTheServer) {
   SetZone(GetParam().zone);
-  WriteConfig(PolicyConfig(GetParam().policy));
+  WriteConfig(QuietConfig(GetParam().policy));
   LoadPlugin();
   FireAt(Ticks(GetParam().utc));
   EXPECT_EQ(Written(), std::vector<std::int32_t>{GetParam().written});
@@ -58,7 +58,7 @@ class Midnight : public PolicyTest {};
 
 TEST_F(Midnight, TheNewWeekdayIsWrittenWithinAMinuteOfLocalMidnight) {
   SetZone("AAA-13");
-  WriteConfig(PolicyConfig(kWeekday));
+  WriteConfig(QuietConfig(kWeekday));
   LoadPlugin();
   // Sunday 23:59:30 local.
   const std::int64_t start = Ticks(sys_days{year{2025} / December / 21} + 10h + 59min + 30s);
@@ -68,7 +68,7 @@ TEST_F(Midnight, TheNewWeekdayIsWrittenWithinAMinuteOfLocalMidnight) {
 
 TEST_F(Midnight, TheNewMonthDayIsWrittenWithinFiveMinutesOfLocalMidnight) {
   SetZone("BBB+11");
-  WriteConfig(PolicyConfig(kMonthDay));
+  WriteConfig(QuietConfig(kMonthDay));
   LoadPlugin();
   // January 31st 23:58 local.
   const std::int64_t start = Ticks(sys_days{year{2026} / February / 1} + 10h + 58min);
@@ -88,7 +88,7 @@ class NoLocalTime : public PolicyTest, public ::testing::WithParamInterface<NoLo
 // Past 3001-01-01 07:59:59 UTC the C runtime gives no local time: nothing is written, and the
 // deadline moves all the same, which the call after setting the clock back to 2025 shows.
 TEST_P(NoLocalTime, WritesNothingAndStillMovesTheDeadline) {
-  WriteConfig(PolicyConfig(GetParam().members));
+  WriteConfig(QuietConfig(GetParam().members));
   LoadPlugin();
   FireAt(Ticks(sys_days{year{3001} / January / 1} + 8h));
   EXPECT_TRUE(Written().empty());

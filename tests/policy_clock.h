@@ -16,13 +16,6 @@ inline constexpr std::int64_t kSecond = 10'000'000;
 
 inline std::int64_t Ticks(Instant instant) { return instant.time_since_epoch().count() * kSecond; }
 
-// A policy configuration: every key present, the given members overriding the quiet ones.
-inline std::string PolicyConfig(const std::string& members) {
-  return R"({"ForceDay": false, "DayToForce": 1, "FollowWeekCycle": false, "ResetWhenReachDay": false,
-             "DayToReset": 365, "DayToSetWhenReset": 1, )" +
-         members + "}";
-}
-
 // The plugin under a known time zone, restored afterwards. Zones are POSIX rules, which need
 // no time zone database.
 class PolicyTest : public PluginTest {

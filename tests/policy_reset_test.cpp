@@ -8,9 +8,8 @@ constexpr std::int64_t kStart = 17'662'176'000'000'000;
 constexpr std::int64_t kMinute = 60 * kSecond;
 
 std::string ResetConfig(std::int32_t day_to_reset, std::int32_t day_to_set) {
-  return PolicyConfig(R"("ResetWhenReachDay": true, "DayToReset": )" +
-                      std::to_string(day_to_reset) + R"(, "DayToSetWhenReset": )" +
-                      std::to_string(day_to_set));
+  return QuietConfig(R"("ResetWhenReachDay": true, "DayToReset": )" + std::to_string(day_to_reset) +
+                     R"(, "DayToSetWhenReset": )" + std::to_string(day_to_set));
 }
 
 struct ResetCase {
@@ -89,7 +88,7 @@ TEST_F(Reset, WithoutAGameStateNothingIsReadOrWritten) {
 class Together : public PolicyTest {};
 
 TEST_F(Together, ForceDayAndWeekdayAlternateOnTheirOwnRhythms) {
-  WriteConfig(PolicyConfig(R"("ForceDay": true, "DayToForce": 100, "FollowWeekCycle": true)"));
+  WriteConfig(QuietConfig(R"("ForceDay": true, "DayToForce": 100, "FollowWeekCycle": true)"));
   LoadPlugin();
   // A Sunday; the host fires every 30 seconds for ten minutes.
   const std::int64_t sunday =

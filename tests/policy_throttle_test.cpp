@@ -29,7 +29,7 @@ class Throttle : public PolicyTest, public ::testing::WithParamInterface<PolicyC
  protected:
   void SetUp() override {
     PolicyTest::SetUp();
-    WriteConfig(PolicyConfig(GetParam().members));
+    WriteConfig(QuietConfig(GetParam().members));
     SetClock(kStart);
     LoadPlugin();
   }

@@ -54,7 +54,6 @@ class Host {
 
  private:
   Host();
-  void Report(const LoadOutcome& outcome, const std::string& path);
 
   GameAllocator allocator_;
   CommandRegistry registry_;

@@ -1,4 +1,5 @@
 // The console on standard input, driven as an administrator would drive it.
+#include "tests/config_file.h"
 #include "tests/devserver/devserver_fixture.h"
 
 #include <signal.h>
@@ -46,8 +47,7 @@ TEST_F(Console, ALineRunsAsSoonAsItArrivesNotAtTheNextTick) {
 
 TEST_F(Console, StatusTellsDayTimeRegistrationsAndLiveBlocks) {
   // A reset policy that has nothing to do below day 365, so the start day stands.
-  WriteConfig(R"({"ForceDay": false, "DayToForce": 1, "FollowWeekCycle": false,
-                  "ResetWhenReachDay": true, "DayToReset": 365, "DayToSetWhenReset": 1})");
+  WriteConfig(testing_support::QuietConfig(R"("ResetWhenReachDay": true)"));
   auto server = Start({"--start-day", "5", "--clock", "2026-12-16T08:30:00", "--speed", "0.001"},
                       {{"TZ", "UTC0"}});
   ASSERT_TRUE(server->WaitForLine("loaded plugin")) << server->Output();

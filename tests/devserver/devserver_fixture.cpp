@@ -1,5 +1,7 @@
 #include "tests/devserver/devserver_fixture.h"
 
+#include "tests/config_file.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -7,9 +9,7 @@
 namespace devserver_test {
 
 std::string ConfigText(bool follow_week_cycle) {
-  return std::string(R"({"ForceDay": false, "DayToForce": 1, "FollowWeekCycle": )") +
-         (follow_week_cycle ? "true" : "false") +
-         R"(, "ResetWhenReachDay": false, "DayToReset": 365, "DayToSetWhenReset": 1})";
+  return testing_support::QuietConfig(follow_week_cycle ? R"("FollowWeekCycle": true)" : "");
 }
 
 std::string EndsWith(const std::string& text) {
@@ -31,13 +31,13 @@ void DevServerTest::TearDown() {
 }
 
 void DevServerTest::WriteConfig(const std::string& text) {
-  const auto path = server_dir_ / "ArkApi" / "Plugins" / "Horolane" / "config.json";
+  const auto path = testing_support::ConfigPathIn(server_dir_);
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::trunc) << text;
 }
 
 void DevServerTest::RemoveConfig() {
-  std::filesystem::remove(server_dir_ / "ArkApi" / "Plugins" / "Horolane" / "config.json");
+  std::filesystem::remove(testing_support::ConfigPathIn(server_dir_));
 }
 
 std::unique_ptr<ServerProcess> DevServerTest::Start(const std::vector<std::string>& extra,
