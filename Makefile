@@ -31,7 +31,8 @@ define install_missing
 endef
 
 .PHONY: all deps build test run clean format deps-windows test-windows \
-        deps-fuzz test-sanitize fuzz bench host-package check-host-package
+        deps-fuzz test-sanitize fuzz bench host-package check-host-package \
+        host-package-windows check-host-package-windows
 
 all: build
 
@@ -87,13 +88,30 @@ WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wineprefix WINEDEBUG=-all \
 WINESERVER ?= /usr/lib/wine/wineserver
 WINE ?= /usr/lib/wine/wine64
 
-test-windows: deps-windows
-	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+CONFIGURE_WINDOWS = cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOROLANE_WERROR=ON
+
+test-windows: deps-windows
+	$(CONFIGURE_WINDOWS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	$(WINE_ENV) $(WINESERVER) -p
 	$(WINE_ENV) $(WINE) wineboot </dev/null >/dev/null 2>&1
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 120; \
+	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
+
+# The same host package and check for Windows: version.dll and its import library, loaded by
+# the Windows development server under Wine.
+host-package-windows: deps-windows
+	$(require_prefix)
+	$(CONFIGURE_WINDOWS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target $(HOST_PACKAGE_TARGETS)
+	cmake --install $(WINDOWS_BUILD) --prefix $(abspath $(PREFIX)) --component host_package
+
+check-host-package-windows: deps-windows
+	$(CONFIGURE_WINDOWS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target horolane-devserver wine_prefix
+	$(WINE_ENV) $(WINESERVER) -p
+	MAKE="$(MAKE)" tests/standalone_host_package.sh --windows $(WINDOWS_BUILD); \
 	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
 
 # Hardening: the sanitizer builds, the libFuzzer targets and the benchmarks, each in a folder

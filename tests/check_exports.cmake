@@ -15,7 +15,8 @@ if(WINDOWS)
   # It imports the host's functions from the host's library, named as a real server's host
   # is, and from no other library of this project.
   string(REGEX MATCHALL "DLL Name: [^\n]+" imported "${headers}")
-  if(NOT "DLL Name: version.dll" IN_LIST imported)
+  list(FIND imported "DLL Name: version.dll" host_import)
+  if(host_import EQUAL -1)
     message(FATAL_ERROR "the plugin does not import from version.dll: ${imported}")
   endif()
   if(imported MATCHES "standin|Horolane")

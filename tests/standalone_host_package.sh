@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
 # The plugin built on its own against the stand-in host installed as a package, then loaded
 # into the development server of the normal build, where day.set must reach the game state.
-#   tests/standalone_host_package.sh [BUILD]   (BUILD: the normal build's folder, default build)
-# The plugin's tree is taken from HEAD: uncommitted changes are not in it.
+#   tests/standalone_host_package.sh [--windows] [BUILD]
+# BUILD is the normal build's folder (build, or build-windows with --windows, whose server
+# runs under Wine). The plugin's tree is taken from HEAD: uncommitted changes are not in it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=$(realpath "${1:-build}")
+windows=false
+if [ "${1:-}" = --windows ]; then
+  windows=true
+  shift
+fi
 make=${MAKE:-make}
-devserver=$build/devserver/server/horolane-devserver
-[ -x "$devserver" ] || { echo "no development server at $devserver: build first (make build)" >&2; exit 2; }
+if $windows; then
+  build=$(realpath "${1:-build-windows}")
+  devserver=$build/bin/horolane-devserver.exe
+else
+  build=$(realpath "${1:-build}")
+  devserver=$build/devserver/server/horolane-devserver
+fi
+[ -f "$devserver" ] || { echo "no development server at $devserver: build it first" >&2; exit 2; }
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
   echo "note: the tree has uncommitted changes; the plugin is built from HEAD without them" >&2
 fi
@@ -16,23 +27,39 @@ fi
 P=$(mktemp -d "${TMPDIR:-/tmp}/horolane-host-package-XXXXXX")
 trap 'rm -rf "$P"' EXIT
 set -x
-$make host-package PREFIX="$P/host" BUILD="$build"
+if $windows; then
+  $make host-package-windows PREFIX="$P/host" WINDOWS_BUILD="$build"
+else
+  $make host-package PREFIX="$P/host" BUILD="$build"
+fi
 mkdir "$P/src"
 git archive HEAD | tar -x -C "$P/src"
 rm -rf "$P/src/devserver" "$P/src/tests" "$P/src/bench" "$P/src/fuzz"
-cmake -S "$P/src" -B "$P/b" -DHOROLANE_HOST_DIR="$P/host" && cmake --build "$P/b"
-plugin=$P/b/plugin/libHorolane.so
+if $windows; then
+  cmake -S "$P/src" -B "$P/b" -DCMAKE_TOOLCHAIN_FILE="$P/src/cmake/mingw-w64.cmake" \
+    -DHOROLANE_HOST_DIR="$P/host" && cmake --build "$P/b"
+  plugin=$P/b/bin/Horolane.dll
+  x86_64-w64-mingw32-objdump -p "$plugin" | grep 'DLL Name'
+else
+  cmake -S "$P/src" -B "$P/b" -DHOROLANE_HOST_DIR="$P/host" && cmake --build "$P/b"
+  plugin=$P/b/plugin/libHorolane.so
+  readelf -d "$plugin" | grep -E 'NEEDED|RUNPATH'
+fi
 # The host's headers came from the package alone: the tree's copy has no include path.
 grep -c -- "-isystem $P/host/include" "$P/b/compile_commands.json"
 if grep -q -- "$P/src/host" "$P/b/compile_commands.json"; then
   echo "FAILED: the plugin built alone reached the tree's host/" >&2
   exit 1
 fi
-readelf -d "$plugin" | grep -E 'NEEDED|RUNPATH'
 { set +x; } 2>/dev/null
+
 run=("$devserver" --server-dir "$PWD/examples/server" --plugin "$plugin" --tick-ms 50 --run-for 2)
+if $windows; then
+  run=(env "WINEPREFIX=$build/wineprefix" WINEDEBUG=-all cmake/wine_dll_overrides.sh
+       /usr/lib/wine/wine64 "${run[@]}")
+fi
 echo "+ printf 'day.set 42\\n' | ${run[*]}"
-output=$(printf 'day.set 42\n' | "${run[@]}" 2>&1)
+output=$(printf 'day.set 42\n' | "${run[@]}" 2>&1 | tr -d '\r')
 echo "$output"
 grep -q "loaded plugin $plugin\$" <<<"$output" || { echo "FAILED: the plugin built alone did not load" >&2; exit 1; }
 grep -q 'DayNumber=42$' <<<"$output" || { echo "FAILED: day.set 42 did not store DayNumber=42" >&2; exit 1; }
