@@ -62,7 +62,8 @@ PREFIX ?=
 define require_prefix
 	@[ -n "$(PREFIX)" ] || { echo "usage: make $@ PREFIX=DIR"; exit 2; }
 endef
-HOST_PACKAGE_TARGETS := standin_host host_types horolane_platform
+# The host's library brings the engine types and the C runtime's stand-ins with it.
+HOST_PACKAGE_TARGETS := standin_host
 
 host-package: deps $(BUILD)/build.ninja
 	$(require_prefix)
