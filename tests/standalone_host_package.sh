@@ -45,9 +45,11 @@ else
   plugin=$P/b/plugin/libHorolane.so
   readelf -d "$plugin" | grep -E 'NEEDED|RUNPATH'
 fi
-# The host's headers came from the package alone: the tree's copy has no include path.
-grep -c -- "-isystem $P/host/include" "$P/b/compile_commands.json"
-if grep -q -- "$P/src/host" "$P/b/compile_commands.json"; then
+# The host's headers came from the package alone: the tree's copy has no include path. The
+# include paths are in the compile commands, or in response files beside them (MinGW).
+compile_lines=(-r --include=compile_commands.json --include='*.rsp' "$P/b")
+grep -l "${compile_lines[@]}" -- "$P/host/include"
+if grep -q "${compile_lines[@]}" -- "$P/src/host"; then
   echo "FAILED: the plugin built alone reached the tree's host/" >&2
   exit 1
 fi
