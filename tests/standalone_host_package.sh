@@ -47,9 +47,9 @@ else
 fi
 # The host's headers came from the package alone: the tree's copy has no include path. The
 # include paths are in the compile commands, or in response files beside them (MinGW).
-compile_lines=(-r --include=compile_commands.json --include='*.rsp' "$P/b")
-grep -l "${compile_lines[@]}" -- "$P/host/include"
-if grep -q "${compile_lines[@]}" -- "$P/src/host"; then
+compile_lines=(-r --include=compile_commands.json --include='*.rsp')
+grep -l "${compile_lines[@]}" -e "$P/host/include" "$P/b"
+if grep -q "${compile_lines[@]}" -e "$P/src/host" "$P/b"; then
   echo "FAILED: the plugin built alone reached the tree's host/" >&2
   exit 1
 fi
