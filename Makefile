@@ -112,6 +112,7 @@ check-host-package-windows: deps-windows
 	$(CONFIGURE_WINDOWS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target horolane-devserver wine_prefix
 	$(WINE_ENV) $(WINESERVER) -p
+	$(WINE_ENV) $(WINE) wineboot </dev/null >/dev/null 2>&1
 	MAKE="$(MAKE)" tests/standalone_host_package.sh --windows $(WINDOWS_BUILD); \
 	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
 

@@ -61,7 +61,9 @@ if $windows; then
        /usr/lib/wine/wine64 "${run[@]}")
 fi
 echo "+ printf 'day.set 42\\n' | ${run[*]}"
-output=$(printf 'day.set 42\n' | "${run[@]}" 2>&1 | tr -d '\r')
+# Into a file: Wine's services, should this run start them, would hold a pipe open.
+printf 'day.set 42\n' | "${run[@]}" >"$P/server.log" 2>&1
+output=$(tr -d '\r' <"$P/server.log")
 echo "$output"
 grep -q "loaded plugin $plugin\$" <<<"$output" || { echo "FAILED: the plugin built alone did not load" >&2; exit 1; }
 grep -q 'DayNumber=42$' <<<"$output" || { echo "FAILED: day.set 42 did not store DayNumber=42" >&2; exit 1; }
