@@ -118,6 +118,17 @@ TEST_F(Rcon, TwoClientsAtOnceEachGetTheirOwnAnswers) {
   EXPECT_TRUE(server_->WaitForLine("DayNumber=3$"));
 }
 
+TEST_F(Rcon, BytesThatAreNotUtf8AreLoggedAsReplacementCharacters) {
+  auto client = Authenticated();
+  client->Send(40, Client::kExecCommand, "listplayers caf\xE9 \xC0\xAF");
+  EXPECT_EQ(client->Receive(),
+            (RconReply{40, Client::kResponseValue, "unknown command: listplayers"}));
+  const auto line = server_->WaitForLine(": listplayers caf");
+  ASSERT_TRUE(line) << server_->Output();
+  EXPECT_TRUE(line->text.ends_with(": listplayers caf\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD"))
+      << line->text;
+}
+
 TEST_F(Rcon, ThePasswordIsNeverLogged) {
   { auto client = Authenticated(); }
   {
