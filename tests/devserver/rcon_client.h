@@ -26,6 +26,9 @@ class RconClient {
   static constexpr std::int32_t kExecCommand = 2;
   static constexpr std::int32_t kAuthResponse = 2;
   static constexpr std::int32_t kAuth = 3;
+  // The sizes a packet may declare: id, type and two NULs, up to the largest packet.
+  static constexpr std::int32_t kMinSize = 10;
+  static constexpr std::int32_t kMaxSize = 4096;
 
   explicit RconClient(int port);
   RconClient(const RconClient&) = delete;
