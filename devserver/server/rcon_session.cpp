@@ -1,6 +1,7 @@
 #include "devserver/server/rcon_session.h"
 
 #include "devserver/server/log_text.h"
+#include "devserver/server/rcon_auth_answer.h"
 
 #include <asio/post.hpp>
 #include <asio/read.hpp>
@@ -66,14 +67,11 @@ void RconSession::Handle(const rcon::Packet& packet) {
 }
 
 void RconSession::Authenticate(const rcon::Packet& packet) {
-  // Before the verdict, an empty response packet, which clients expect.
-  Reply({packet.id, rcon::kResponseValue, ""});
   authenticated_ = context_.password.Matches(packet.body);
+  Reply(rcon::AuthAnswer(packet.id, authenticated_));
   if (authenticated_) {
-    Reply({packet.id, rcon::kAuthResponse, ""});
     context_.log.info("rcon {} authenticated", peer_);
   } else {
-    Reply({rcon::kAuthFailedId, rcon::kAuthResponse, ""});
     context_.log.warn("rcon {} failed to authenticate", peer_);
     CloseAfterWriting("wrong password");
   }

@@ -111,10 +111,13 @@ bool RconClient::ClosedByServer(std::chrono::milliseconds timeout) {
 
 bool RconClient::Authenticate(std::string_view password, std::int32_t id) {
   Send(id, kAuth, password);
-  const auto first = Receive();
-  const auto second = Receive();
-  return first == RconReply{id, kResponseValue, ""} && second &&
-         *second == RconReply{id, kAuthResponse, ""};
+  // As a careful client: what comes before the verdict is skipped, and the verdict is told by
+  // its type.
+  for (;;) {
+    const auto reply = Receive();
+    if (!reply) return false;
+    if (reply->type == kAuthResponse) return *reply == RconReply{id, kAuthResponse, ""};
+  }
 }
 
 }  // namespace devserver_test

@@ -44,7 +44,8 @@ class RconClient {
   // True when the server closes the connection within `timeout`; what it sent before is
   // read and dropped.
   bool ClosedByServer(std::chrono::milliseconds timeout = 3s);
-  // Sends the auth packet and reads the two packets that answer it: true for a success.
+  // Sends the auth packet and reads up to the AUTH_RESPONSE that answers it: true for a
+  // success.
   bool Authenticate(std::string_view password, std::int32_t id = 1);
 
  private:
