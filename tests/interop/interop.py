@@ -112,23 +112,25 @@ def main():
             failed = True
 
     n = args.rounds
+    passed = 0
     print(f"{'client':<22} {'version':<9} {'logins':>8} {'refused':>8} {'commands':>9} {'logged':>7}")
     for client, counts, errors in results:
         if counts is None:
             print(f"{client:<22} {version_of(client, args.modules):<9} did not report\n{errors}")
-            failed = True
             continue
         logged = sum(1 for day in counts["days"] if day in logged_days)
         print(f"{client:<22} {version_of(client, args.modules):<9} {counts['logins']:>4}/{n:<3} "
               f"{counts['refusals']:>4}/{n:<3} {counts['commands']:>5}/{2 * n:<3} "
               f"{logged:>3}/{len(counts['days'])}")
-        complete = (counts["logins"] == n and counts["refusals"] == n
-                    and counts["commands"] == 2 * n and logged == n)
-        if not complete:
-            failed = True
+        if (counts["logins"] == n and counts["refusals"] == n and counts["commands"] == 2 * n
+                and logged == n):
+            passed += 1
+        else:
             first = errors.strip().splitlines()[:5]
             print("  first errors: " + ("; ".join(first) if first else "none reported"))
-    sys.exit(1 if failed else 0)
+    clients = len(args.clients.split(","))
+    print(f"interop: {passed} passed, {clients - passed} failed")
+    sys.exit(1 if failed or passed < clients else 0)
 
 
 if __name__ == "__main__":
