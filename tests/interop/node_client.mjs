@@ -35,6 +35,18 @@ function within(promise, what) {
   return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
 }
 
+// A client class built with the password that connects and logs in at once, then sends one
+// command at a time.
+function connectingClient(Rcon, close) {
+  return {
+    async login(secret) {
+      const connection = new Rcon({ host, port, password: secret, timeout: timeoutMs });
+      await connection.connect();
+      return { run: (command) => connection.send(command), close: () => close(connection) };
+    },
+  };
+}
+
 // Each adapter: login(password) resolves to a session or rejects; session.run(command)
 // resolves to the answer's text; session.close() ends the connection.
 const adapters = {
@@ -77,16 +89,7 @@ const adapters = {
   },
   async "rcon-client"() {
     const { Rcon } = require("rcon-client");
-    return {
-      async login(secret) {
-        const connection = new Rcon({ host, port, password: secret, timeout: timeoutMs });
-        await connection.connect();
-        return {
-          run: (command) => connection.send(command),
-          close: () => connection.end().catch(() => {}),
-        };
-      },
-    };
+    return connectingClient(Rcon, (connection) => connection.end().catch(() => {}));
   },
   async "rcon-srcds"() {
     const RCON = require("rcon-srcds").default;
@@ -108,16 +111,7 @@ const adapters = {
   },
   async "dathost-rcon-client"() {
     const { Rcon } = await import(require.resolve("dathost-rcon-client"));
-    return {
-      async login(secret) {
-        const connection = new Rcon({ host, port, password: secret, timeout: timeoutMs });
-        await connection.connect();
-        return {
-          run: (command) => connection.send(command),
-          close: () => connection.disconnect(),
-        };
-      },
-    };
+    return connectingClient(Rcon, (connection) => connection.disconnect());
   },
 };
 
