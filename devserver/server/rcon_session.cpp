@@ -78,12 +78,13 @@ void RconSession::Authenticate(const rcon::Packet& packet) {
 }
 
 void RconSession::RunCommand(const rcon::Packet& packet) {
-  context_.log.info("rcon {}: {}", peer_, Printable(packet.body));
   command_running_ = true;
   // The reply is handed back to this connection's executor, where its last reference then
-  // goes: the socket is never touched on the game thread.
+  // goes: the socket is never touched on the game thread. The command's line is written there
+  // too, beside the lines of what it does, and off the I/O thread, which serves every client.
   asio::post(context_.game, [self = shared_from_this(), id = packet.id, body = packet.body,
                              io = socket_.get_executor()]() mutable {
+    self->context_.log.info("rcon {}: {}", self->peer_, Printable(body));
     std::string response = self->context_.run(body);
     asio::post(io, [self = std::move(self), id, response = std::move(response)]() mutable {
       self->CommandDone(id, std::move(response));
