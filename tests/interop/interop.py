@@ -60,6 +60,7 @@ def drive(client, port, args, first_day, env):
         command = ["node", str(HERE / "node_client.mjs"), "--client", client,
                    "--modules-dir", args.modules]
     command += ["--port", str(port), "--rounds", str(args.rounds),
+                "--max-failed-rounds", str(args.max_failed_rounds),
                 "--first-day", str(first_day), "--timeout-ms", str(args.timeout_ms)]
     # Each round is bounded by the client's timeouts; this bounds the whole.
     limit = 30 + args.rounds * 5 * args.timeout_ms / 1000
@@ -82,6 +83,8 @@ def main():
     parser.add_argument("--timeout-ms", type=int, default=2000)
     parser.add_argument("--keep-going", action="store_true",
                         help="report every client's counts even after one has failed")
+    parser.add_argument("--max-failed-rounds", type=int, default=5,
+                        help="a client stops after more rounds than this have failed")
     args = parser.parse_args()
     args.modules = str(Path(args.modules).resolve())
 

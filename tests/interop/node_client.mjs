@@ -12,6 +12,7 @@ const { values: options } = parseArgs({
     rounds: { type: "string", default: "100" },
     "first-day": { type: "string", default: "1" },
     "timeout-ms": { type: "string", default: "2000" },
+    "max-failed-rounds": { type: "string", default: "5" },
   },
 });
 const host = "127.0.0.1";
@@ -149,10 +150,11 @@ async function round(adapter, day, counts) {
     wrong.close();
     console.error("a wrong password was taken as a login");
   } catch (error) {
-    if (/no answer within/.test(String(error))) {
-      console.error(`wrong password: ${error}`);
-    } else {
+    // Each library's own word for a refused login; a lost connection or a time-out is not one.
+    if (/authenticat/i.test(String(error))) {
       counts.refusals += 1;
+    } else {
+      console.error(`wrong password: ${error}`);
     }
   }
   if (stray.length > 0) console.error(`errors outside the calls: ${stray.join("; ")}`);
@@ -161,6 +163,13 @@ async function round(adapter, day, counts) {
 const adapter = await adapters[options.client]();
 const counts = { logins: 0, commands: 0, refusals: 0, days: [] };
 const rounds = Number(options.rounds);
-for (let i = 0; i < rounds; i += 1) await round(adapter, Number(options["first-day"]) + i, counts);
+// A client that fails over and over has said what there is to say: stop rather than wait out
+// every round's time-outs.
+let failedRounds = 0;
+for (let i = 0; i < rounds && failedRounds <= Number(options["max-failed-rounds"]); i += 1) {
+  const before = counts.logins + counts.commands + counts.refusals;
+  await round(adapter, Number(options["first-day"]) + i, counts);
+  if (counts.logins + counts.commands + counts.refusals - before < 4) failedRounds += 1;
+}
 console.log(JSON.stringify(counts));
 process.exit(0);

@@ -43,11 +43,20 @@ def main():
     parser.add_argument("--rounds", type=int, default=100)
     parser.add_argument("--first-day", type=int, default=1)
     parser.add_argument("--timeout-ms", type=int, default=2000)
+    parser.add_argument("--max-failed-rounds", type=int, default=5)
     args = parser.parse_args()
     password = os.environ["HOROLANE_RCON_PASSWORD"]
     counts = {"logins": 0, "commands": 0, "refusals": 0, "days": []}
+    # A client that fails over and over has said what there is to say: stop rather than wait
+    # out every round's time-outs.
+    failed_rounds = 0
     for i in range(args.rounds):
+        if failed_rounds > args.max_failed_rounds:
+            break
+        before = counts["logins"] + counts["commands"] + counts["refusals"]
         round_trip(args.port, password, args.first_day + i, args.timeout_ms / 1000, counts)
+        if counts["logins"] + counts["commands"] + counts["refusals"] - before < 4:
+            failed_rounds += 1
     print(json.dumps(counts))
 
 
