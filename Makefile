@@ -32,7 +32,8 @@ endef
 
 .PHONY: all deps build test run clean format deps-windows test-windows \
         deps-fuzz test-sanitize fuzz bench host-package check-host-package \
-        host-package-windows check-host-package-windows
+        host-package-windows check-host-package-windows \
+        deps-interop test-interop
 
 all: build
 
@@ -192,6 +193,30 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/horolane_bench $(BENCH_ARGS)
 	$(BENCH_BUILD)/bench/rcon_bench $(BENCH_ARGS)
+
+# Real RCON clients that this project did not write, against the development server just
+# built: Debian's python3-rcon, and Source RCON clients for Node.js at the versions that
+# tests/interop/package-lock.json pins, installed into the build folder (never globally, and
+# with no install scripts run). `make test` needs none of it.
+INTEROP_NPM := $(BUILD)/interop-npm
+INTEROP_ROUNDS ?= 100
+
+deps-interop:
+	$(call install_missing,python3 python3-rcon)
+	@if ! command -v node >/dev/null || ! command -v npm >/dev/null; then \
+	  echo "installing: nodejs npm"; \
+	  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends nodejs npm; \
+	fi
+
+$(INTEROP_NPM)/node_modules/.package-lock.json: tests/interop/package.json tests/interop/package-lock.json | deps-interop
+	mkdir -p $(INTEROP_NPM)
+	cp tests/interop/package.json tests/interop/package-lock.json $(INTEROP_NPM)/
+	cd $(INTEROP_NPM) && npm ci --ignore-scripts --no-audit --no-fund
+
+test-interop: build deps-interop $(INTEROP_NPM)/node_modules/.package-lock.json
+	/usr/bin/python3 tests/interop/interop.py --devserver $(BUILD)/devserver/server/horolane-devserver \
+	  --plugin $(abspath $(BUILD))/plugin/libHorolane.so --modules $(INTEROP_NPM)/node_modules \
+	  --rounds $(INTEROP_ROUNDS)
 
 clean:
 	rm -rf $(BUILD) $(WINDOWS_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

@@ -1,6 +1,7 @@
 #include "bench/devserver_child.h"
 
 #include "tests/config_file.h"
+#include "tests/devserver/child_spawn.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -17,8 +18,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace bench {
 namespace {
 
@@ -26,23 +25,6 @@ using namespace std::chrono_literals;
 
 // Longer than any benchmark run; the server stops by itself if this process dies first.
 constexpr const char* kRunForSeconds = "900";
-
-std::vector<std::string> Environment(const std::string& password) {
-  std::vector<std::string> env;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::string_view(*entry).starts_with("HOROLANE_RCON_PASSWORD=")) continue;
-    env.emplace_back(*entry);
-  }
-  env.push_back("HOROLANE_RCON_PASSWORD=" + password);
-  return env;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
 
 bool Exited(pid_t pid, std::chrono::milliseconds within) {
   const auto deadline = std::chrono::steady_clock::now() + within;
@@ -65,10 +47,9 @@ DevServerChild::DevServerChild(const std::string& password, const std::string& c
 
   // The default tick of one second: a command answered within it did not wait for a tick.
   std::vector<std::string> args = {
-      HOROLANE_DEVSERVER,   "--server-dir",       dir_.string(), "--plugin",
-      HOROLANE_PLUGIN_PATH, "--rcon-port",        "0",           "--run-for",
-      kRunForSeconds,       "--rcon-max-clients", "64"};
-  std::vector<std::string> env = Environment(password);
+      "--server-dir",       dir_.string(), "--plugin",  HOROLANE_PLUGIN_PATH,
+      "--rcon-port",        "0",           "--run-for", kRunForSeconds,
+      "--rcon-max-clients", "64"};
   const std::string log = (dir_ / "console.log").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -76,8 +57,9 @@ DevServerChild::DevServerChild(const std::string& password, const std::string& c
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  const int failed = posix_spawn(&pid_, HOROLANE_DEVSERVER, &actions, nullptr,
-                                 Pointers(args).data(), Pointers(env).data());
+  const int failed = devserver_test::SpawnDevServer(
+      pid_, args, devserver_test::ChildEnvironment({{"HOROLANE_RCON_PASSWORD", password}}),
+      actions);
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) throw std::runtime_error("cannot start " HOROLANE_DEVSERVER);
   port_ = WaitForPort();

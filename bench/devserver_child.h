@@ -18,6 +18,8 @@ class DevServerChild {
   ~DevServerChild();
 
   int Port() const { return port_; }
+  // Everything the server has written to its console.
+  std::filesystem::path LogPath() const { return dir_ / "console.log"; }
 
  private:
   int WaitForPort() const;

@@ -26,6 +26,13 @@ const char* KindName(Comparison::Kind kind) {
   return "?";
 }
 
+// The function's name with its thread count, "BM_RconDaySet/threads:8", without the options
+// (minimum time, real time) that the full name carries between them.
+std::string ShortName(const benchmark::BenchmarkReporter::Run& run) {
+  const std::string& threads = run.run_name.threads;
+  return run.run_name.function_name + (threads.empty() ? "" : "/" + threads);
+}
+
 }  // namespace
 
 void Compare(Comparison comparison) { Comparisons().push_back(std::move(comparison)); }
@@ -47,7 +54,7 @@ void ComparingReporter::ReportRuns(const std::vector<Run>& runs) {
 std::optional<double> ComparingReporter::Value(const std::string& name,
                                                const std::string& metric) const {
   for (const auto& [run_name, run] : runs_) {
-    if (!run_name.starts_with(name)) continue;
+    if (!run_name.starts_with(name) && ShortName(run) != name) continue;
     if (metric == "time") {
       // Real time where the benchmark asked for it (threads, its own timing), CPU otherwise.
       return run.run_name.time_type.empty() ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
@@ -71,7 +78,7 @@ std::optional<double> ComparingReporter::Result(const Comparison& comparison) co
 
 void ComparingReporter::Finalize() {
   ConsoleReporter::Finalize();
-  std::string table = fmt::format("\n{:<28} {:<24} {:<26} {:<10} {:>10}  {}\n", "measured",
+  std::string table = fmt::format("\n{:<28} {:<28} {:<26} {:<10} {:>10}  {}\n", "measured",
                                   "baseline", "metric", "as", "result", "goal");
   for (const Comparison& comparison : Comparisons()) {
     const auto result = Result(comparison);
@@ -82,7 +89,7 @@ void ComparingReporter::Finalize() {
       const bool met = *result <= *comparison.goal + 1e-3;
       goal = fmt::format("<= {:g} {}", *comparison.goal, met ? "met" : "MISSED");
     }
-    table += fmt::format("{:<28} {:<24} {:<26} {:<10} {:>10.4g}  {}\n", comparison.measured,
+    table += fmt::format("{:<28} {:<28} {:<26} {:<10} {:>10.4g}  {}\n", comparison.measured,
                          comparison.baseline, comparison.metric, KindName(comparison.kind), *result,
                          goal);
   }

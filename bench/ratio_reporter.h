@@ -15,7 +15,7 @@ struct Comparison {
   enum class Kind { kRatio, kDifference, kValue };
 
   Kind kind = Kind::kRatio;
-  std::string measured;        // benchmark name, or the start of it
+  std::string measured;        // benchmark name, or the start of it, or "NAME/threads:N"
   std::string baseline;        // none for kValue
   std::string metric;          // "time" (per iteration) or the name of a counter
   std::optional<double> goal;  // what the ratio, difference or value should stay within

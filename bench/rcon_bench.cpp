@@ -1,8 +1,9 @@
-// day.set round trips over RCON to the running development server on loopback, eight clients
-// at once, against the same round trips to a bare echo server: what the server and the plugin
-// add to the loopback's own cost.
+// day.set round trips over RCON to the running development server on loopback, at 1, 8 and 16
+// clients at once, against the same round trips to a bare echo server: what the server and
+// the plugin add to the loopback's own cost, and whether more clients still get more done.
 #include "bench/devserver_child.h"
 #include "bench/latency_gather.h"
+#include "bench/log_tally.h"
 #include "bench/loopback_echo.h"
 #include "bench/ratio_reporter.h"
 #include "tests/config_file.h"
@@ -20,18 +21,21 @@ namespace {
 
 using devserver_test::RconClient;
 
-constexpr int kClients = 8;
+constexpr int kClientCounts[] = {1, 8, 16};
 constexpr const char* kPassword = "bench-password";
+constexpr const char* kCommand = "day.set 42";
 
+// True for the thread that reported the run's figures.
 template <typename Expect>
-void RoundTrips(benchmark::State& state, RconClient& client, Expect expect,
+bool RoundTrips(benchmark::State& state, RconClient& client, Expect expect,
                 bench::LatencyGather& gather) {
   std::vector<double> microseconds;
   microseconds.reserve(1 << 16);
   std::int32_t id = 1000;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     const auto sent = std::chrono::steady_clock::now();
-    client.Send(++id, RconClient::kExecCommand, "day.set 42");
+    client.Send(++id, RconClient::kExecCommand, kCommand);
     const std::optional<devserver_test::RconReply> reply = client.Receive();
     const auto received = std::chrono::steady_clock::now();
     if (!reply || !expect(*reply, id)) {
@@ -40,7 +44,8 @@ void RoundTrips(benchmark::State& state, RconClient& client, Expect expect,
     }
     microseconds.push_back(std::chrono::duration<double, std::micro>(received - sent).count());
   }
-  gather.HandIn(state, microseconds);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return gather.HandIn(state, microseconds, took.count());
 }
 
 void BM_LoopbackEcho(benchmark::State& state) {
@@ -50,11 +55,10 @@ void BM_LoopbackEcho(benchmark::State& state) {
   RoundTrips(
       state, client,
       [](const devserver_test::RconReply& reply, std::int32_t id) {
-        return reply.id == id && reply.body == "day.set 42";
+        return reply.id == id && reply.body == kCommand;
       },
       gather);
 }
-BENCHMARK(BM_LoopbackEcho)->Threads(kClients)->UseRealTime()->MinTime(1.0);
 
 // Started by the first thread to get here, while the others wait, and kept for the run.
 std::unique_ptr<bench::DevServerChild> StartServer(std::string& failure) {
@@ -67,29 +71,55 @@ std::unique_ptr<bench::DevServerChild> StartServer(std::string& failure) {
   }
 }
 
+// Every command answered must have its two lines in the server's log: the command as RCON
+// took it and the forced update it made. The lines are written before the answer is sent.
+void CountUnlogged(benchmark::State& state, bench::LogTally& tally) {
+  const auto logged = tally.CountNew({std::string(": ") + kCommand, "DayNumber=42"});
+  const double answered = state.counters["round_trips"];
+  state.counters["unlogged_commands"] = answered - static_cast<double>(logged[0]);
+  state.counters["unlogged_updates"] = answered - static_cast<double>(logged[1]);
+}
+
 void BM_RconDaySet(benchmark::State& state) {
   static std::string failure;
   static const std::unique_ptr<bench::DevServerChild> server = StartServer(failure);
   static bench::LatencyGather gather;
   if (!server) return state.SkipWithError(failure.c_str());
+  static bench::LogTally tally(server->LogPath());
   RconClient client(server->Port());
   if (!client.Authenticate(kPassword)) return state.SkipWithError("authentication failed");
-  RoundTrips(
+  const bool reported = RoundTrips(
       state, client,
       [](const devserver_test::RconReply& reply, std::int32_t id) {
         return reply.id == id && reply.type == RconClient::kResponseValue && reply.body.empty();
       },
       gather);
+  if (reported) CountUnlogged(state, tally);
 }
-BENCHMARK(BM_RconDaySet)->Threads(kClients)->UseRealTime()->MinTime(1.0);
 
-const bool kComparisons = [] {
+const bool kRegistered = [] {
   using Kind = bench::Comparison::Kind;
-  const std::string measured = "BM_RconDaySet";
-  const std::string baseline = "BM_LoopbackEcho";
-  bench::Compare({Kind::kRatio, measured, baseline, "p50_us", {}});
-  bench::Compare({Kind::kRatio, measured, baseline, "p99_us", {}});
-  bench::Compare({Kind::kValue, measured, "", "p99_us", 2000});
+  for (const int clients : kClientCounts) {
+    benchmark::RegisterBenchmark("BM_LoopbackEcho", BM_LoopbackEcho)
+        ->Threads(clients)
+        ->UseRealTime()
+        ->MinTime(1.0);
+    benchmark::RegisterBenchmark("BM_RconDaySet", BM_RconDaySet)
+        ->Threads(clients)
+        ->UseRealTime()
+        ->MinTime(1.0);
+    const std::string threads = "/threads:" + std::to_string(clients);
+    const std::string measured = "BM_RconDaySet" + threads;
+    const std::string baseline = "BM_LoopbackEcho" + threads;
+    bench::Compare({Kind::kRatio, measured, baseline, "p50_us", {}});
+    bench::Compare({Kind::kRatio, measured, baseline, "p99_us", {}});
+    bench::Compare({Kind::kValue, measured, "", "unlogged_commands", 0});
+    bench::Compare({Kind::kValue, measured, "", "unlogged_updates", 0});
+  }
+  bench::Compare({Kind::kValue, "BM_RconDaySet/threads:8", "", "p99_us", 2000});
+  // More clients must not get less done: the goal is 8 clients' rate over 16 clients'.
+  bench::Compare(
+      {Kind::kRatio, "BM_RconDaySet/threads:8", "BM_RconDaySet/threads:16", "commands_per_s", 1.0});
   return true;
 }();
 

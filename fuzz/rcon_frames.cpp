@@ -20,7 +20,7 @@ void AppendLittleEndian32(std::string& out, std::int32_t value) {
 
 std::string Encode(const Frame& frame) {
   std::string out;
-  AppendLittleEndian32(out, static_cast<std::int32_t>(frame.body.size() + 10));
+  AppendLittleEndian32(out, static_cast<std::int32_t>(frame.body.size()) + kMinSize);
   AppendLittleEndian32(out, frame.id);
   AppendLittleEndian32(out, frame.type);
   out += frame.body;
@@ -36,7 +36,7 @@ std::optional<std::vector<Frame>> Frames(std::string_view stream, std::string& w
       return std::nullopt;
     }
     const std::int32_t size = LittleEndian32(stream);
-    if (size < 10 || size > 4096) {
+    if (size < kMinSize || size > kMaxSize) {
       why = "a packet size of " + std::to_string(size);
       return std::nullopt;
     }

@@ -10,6 +10,10 @@
 // body), written from the format and not from the server.
 namespace fuzz {
 
+// The sizes a packet may declare: id, type and two NULs, up to the largest packet.
+inline constexpr std::int32_t kMinSize = 10;
+inline constexpr std::int32_t kMaxSize = 4096;
+
 struct Frame {
   std::int32_t id = 0;
   std::int32_t type = 0;

@@ -84,8 +84,7 @@ void CheckAnAuthenticatedClientIsServed() {
   FUZZ_CHECK(exchange.closed_by_peer, "the server kept an authenticated client's connection open");
   std::string why;
   const auto frames = fuzz::Frames(exchange.received, why);
-  const std::vector<fuzz::Frame> expected = {
-      {1, kResponseValue, ""}, {1, kAuthResponse, ""}, {2, kResponseValue, ""}};
+  const std::vector<fuzz::Frame> expected = {{1, kAuthResponse, ""}, {2, kResponseValue, ""}};
   FUZZ_CHECK(frames && *frames == expected,
              "an authenticated client was not served: " + (frames ? "other answers" : why));
   FUZZ_CHECK(DayOnTheGameThread() == day, "day.set from an authenticated client did not write");

@@ -77,6 +77,19 @@ TEST_F(Lifecycle, ReloadWorksAsTheFirstLoad) {
   }
 }
 
+// A server that reloads for weeks: the host's record holds the latest load's calls and the
+// unload's that followed, never more.
+TEST_F(Lifecycle, TheRecordOfRegistryCallsDoesNotGrowWithReloads) {
+  std::vector<RegistryCall> expected = {Registered(Channel::kConsole, "day.set", 8),
+                                        Registered(Channel::kRcon, "day.set", 8)};
+  expected.insert(expected.end(), kAllRemovals.begin(), kAllRemovals.end());
+  for (int round = 0; round < 50; ++round) {
+    LoadPlugin();
+    host_.UnloadPlugin();
+    ASSERT_EQ(host_.Registry().Calls(), expected) << "round " << round;
+  }
+}
+
 TEST_F(Lifecycle, CommandsStopWorkingAfterUnload) {
   LoadPlugin();
   host_.UnloadPlugin();

@@ -52,6 +52,7 @@ class CommandRegistry final : public ArkApi::ICommands {
 
   // The ids held on a channel, in the order of registration.
   std::vector<std::string> Held(Channel channel) const;
+  // The calls since the record was last cleared; the host clears it at each plugin load.
   const std::vector<RegistryCall>& Calls() const { return calls_; }
   void ClearCalls() { calls_.clear(); }
   // Drops every registration: the state of a host that has just started.

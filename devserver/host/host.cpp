@@ -42,6 +42,9 @@ void Host::Reset(GameLayout layout, LogSinks sinks) {
 }
 
 LoadOutcome Host::LoadPlugin(const std::string& path) {
+  // The record starts afresh with each load, so that a server reloading for weeks keeps no
+  // more than one load's calls and its unload's.
+  registry_.ClearCalls();
   LoadOutcome outcome = loader_.Load(path);
   if (outcome.loaded) {
     logger_->info("loaded plugin {}", path);

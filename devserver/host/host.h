@@ -26,7 +26,7 @@ class Host {
   // the given sinks (the host's logger is rebuilt over them).
   void Reset(GameLayout layout = {}, LogSinks sinks = {});
 
-  // Plugin.
+  // Plugin. A load clears the registry's record of calls first.
   LoadOutcome LoadPlugin(const std::string& path);
   void UnloadPlugin();
   bool PluginLoaded() const { return loader_.IsLoaded(); }

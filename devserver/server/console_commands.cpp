@@ -74,7 +74,12 @@ void ConsoleCommands::Status() {
 
 void ConsoleCommands::Reload() {
   host_.UnloadPlugin();
-  host_.LoadPlugin(plugin_path_);
+  const auto load = [this] { return host_.LoadPlugin(plugin_path_); };
+  if (load_watch_ != nullptr) {
+    load_watch_->Watch(load);
+  } else {
+    load();
+  }
 }
 
 void ConsoleCommands::Unknown(std::u16string_view word) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devserver/host/host.h"
+#include "devserver/server/load_watch.h"
 
 #include <functional>
 #include <string>
@@ -16,6 +17,8 @@ class ConsoleCommands {
                   std::function<void()> quit);
 
   void Run(std::string_view line);
+  // From now on `reload` loads the plugin under `watch`.
+  void WatchLoads(LoadWatch& watch) { load_watch_ = &watch; }
 
  private:
   bool RunBuiltIn(std::u16string_view word);
@@ -29,6 +32,7 @@ class ConsoleCommands {
   std::string plugin_path_;
   double speed_;
   std::function<void()> quit_;
+  LoadWatch* load_watch_ = nullptr;
 };
 
 }  // namespace devserver

@@ -20,6 +20,7 @@ DevServer::DevServer(ServerOptions options)
       sink_(std::make_shared<ConsoleSink>()),
       loop_(game_, host_, std::chrono::milliseconds(options_.tick_ms), options_.day_seconds),
       commands_(host_, options_.plugin, options_.speed, [this] { Stop(0); }),
+      load_watch_(host_, options_.server_dir + "/ArkApi/Plugins/Horolane/config.json"),
       console_(
           *sink_,
           [this](std::string line) {
@@ -38,14 +39,27 @@ int DevServer::Run() {
     return 2;
   }
 #endif
+  WatchLoads();
   SetUpHost();
   if (!StartRcon()) return 1;
-  host_.LoadPlugin(options_.plugin);
+  load_watch_.Watch([this] { return host_.LoadPlugin(options_.plugin); });
   loop_.Start();
   StartStopTriggers();
   console_.Start();
   game_.run();
   return status_;
+}
+
+void DevServer::WatchLoads() {
+  if (options_.run_for_seconds) {
+    end_of_run_ = std::chrono::steady_clock::now() +
+                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                      std::chrono::duration<double>(*options_.run_for_seconds));
+    // A load that blocks keeps the game thread, and with it the --run-for timer: the run
+    // cannot end cleanly then, hence a status that says so.
+    load_watch_.EndRunAt(*end_of_run_, 1);
+  }
+  commands_.WatchLoads(load_watch_);
 }
 
 void DevServer::SetUpHost() {
@@ -98,9 +112,8 @@ void DevServer::StartStopTriggers() {
     host_.Log().info("signal {}: stopping", signal);
     Stop(0);
   });
-  if (!options_.run_for_seconds) return;
-  run_for_.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::duration<double>(*options_.run_for_seconds)));
+  if (!end_of_run_) return;
+  run_for_.expires_at(*end_of_run_);
   run_for_.async_wait([this](std::error_code error) {
     if (error) return;
     host_.Log().info("ran for {} s: stopping", *options_.run_for_seconds);

@@ -5,6 +5,7 @@
 #include "devserver/server/console_commands.h"
 #include "devserver/server/console_sink.h"
 #include "devserver/server/game_loop.h"
+#include "devserver/server/load_watch.h"
 #include "devserver/server/options.h"
 #include "devserver/server/rcon_server.h"
 
@@ -30,6 +31,7 @@ class DevServer {
   int Run();
 
  private:
+  void WatchLoads();
   void SetUpHost();
   bool StartRcon();
   void StartStopTriggers();
@@ -45,6 +47,9 @@ class DevServer {
   asio::io_context game_;
   GameLoop loop_;
   ConsoleCommands commands_;
+  LoadWatch load_watch_;
+  // When --run-for ends the run, counted from the start of Run.
+  std::optional<std::chrono::steady_clock::time_point> end_of_run_;
   Console console_;
   asio::signal_set signals_;
   asio::steady_timer run_for_;

@@ -68,7 +68,8 @@ void AddGame(CLI::App& app, ServerOptions& o) {
       ->capture_default_str();
   app.add_option("--run-for", o.run_for_seconds,
                  "Stop after this many wall-clock seconds, whatever --speed says; end of input "
-                 "then no longer stops the server (e.g. --run-for 30)")
+                 "then no longer stops the server, and a plugin load still blocked then ends it "
+                 "with status 1 (e.g. --run-for 30)")
       ->type_name("SECONDS")
       ->check(CLI::Range(0.0, 1e9));
 }

@@ -1,6 +1,7 @@
 #include "devserver/server/rcon_session.h"
 
 #include "devserver/server/log_text.h"
+#include "devserver/server/rcon_auth_answer.h"
 
 #include <asio/post.hpp>
 #include <asio/read.hpp>
@@ -66,26 +67,24 @@ void RconSession::Handle(const rcon::Packet& packet) {
 }
 
 void RconSession::Authenticate(const rcon::Packet& packet) {
-  // Before the verdict, an empty response packet, which clients expect.
-  Reply({packet.id, rcon::kResponseValue, ""});
   authenticated_ = context_.password.Matches(packet.body);
+  Reply(rcon::AuthAnswer(packet.id, authenticated_));
   if (authenticated_) {
-    Reply({packet.id, rcon::kAuthResponse, ""});
     context_.log.info("rcon {} authenticated", peer_);
   } else {
-    Reply({rcon::kAuthFailedId, rcon::kAuthResponse, ""});
     context_.log.warn("rcon {} failed to authenticate", peer_);
     CloseAfterWriting("wrong password");
   }
 }
 
 void RconSession::RunCommand(const rcon::Packet& packet) {
-  context_.log.info("rcon {}: {}", peer_, Printable(packet.body));
   command_running_ = true;
   // The reply is handed back to this connection's executor, where its last reference then
-  // goes: the socket is never touched on the game thread.
+  // goes: the socket is never touched on the game thread. The command's line is written there
+  // too, beside the lines of what it does, and off the I/O thread, which serves every client.
   asio::post(context_.game, [self = shared_from_this(), id = packet.id, body = packet.body,
                              io = socket_.get_executor()]() mutable {
+    self->context_.log.info("rcon {}: {}", self->peer_, Printable(body));
     std::string response = self->context_.run(body);
     asio::post(io, [self = std::move(self), id, response = std::move(response)]() mutable {
       self->CommandDone(id, std::move(response));

@@ -3,6 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <sstream>
 
 namespace devserver_test {
@@ -71,6 +74,48 @@ TEST_F(DevServerTest, AMissingPluginLibraryIsReportedAndTheServerRuns) {
   EXPECT_TRUE(server->WaitForLine(EndsWith("plugin: not loaded")));
   server->Send("quit\n");
   EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
+}
+
+// A FIFO at the config path: the plugin's Load blocks in opening it, as on a hung network
+// mount, until something writes to it.
+class BlockingConfig : public DevServerTest {
+ protected:
+  void SetUp() override {
+    DevServerTest::SetUp();
+    RemoveConfig();
+    ASSERT_EQ(mkfifo(ConfigPath().c_str(), 0600), 0);
+  }
+
+  std::string ConfigPath() const {
+    return ServerDir().string() + "/ArkApi/Plugins/Horolane/config.json";
+  }
+
+  std::string Warning() const {
+    return EndsWith("the plugin's Load has not returned after 5 s: it may be waiting on reading " +
+                    ConfigPath());
+  }
+};
+
+TEST_F(BlockingConfig, ALoadStillRunningAfterFiveSecondsIsNamedInTheLog) {
+  auto server = Start();
+  ASSERT_TRUE(server->WaitForLine(Warning(), 20s)) << server->Output();
+  // The writer at last: the load goes on and the server serves as usual.
+  std::ofstream(ConfigPath()) << ConfigText(false);
+  EXPECT_TRUE(server->WaitForLine("loaded plugin", 10s)) << server->Output();
+  server->Send("day.set 9\nquit\n");
+  EXPECT_TRUE(server->WaitForLine("DayNumber=9$")) << server->Output();
+  EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
+}
+
+TEST_F(BlockingConfig, RunForStillEndsTheProgramWithALoadThatNeverReturns) {
+  auto server = Start({"--run-for", "7"});
+  ASSERT_TRUE(server->WaitForLine(Warning(), 20s)) << server->Output();
+  EXPECT_TRUE(server->WaitForLine(
+      EndsWith("the run is over with the plugin's Load still running: ending without unloading it"),
+      30s))
+      << server->Output();
+  // Not a clean stop: the plugin was never unloaded.
+  EXPECT_EQ(server->WaitForExit(10s), 1) << server->Output();
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ RconClient::~RconClient() { close(socket_); }
 
 std::string RconClient::Packet(std::int32_t id, std::int32_t type, std::string_view body) {
   std::string packet;
-  PutLittleEndian(packet, static_cast<std::int32_t>(body.size() + 10));
+  PutLittleEndian(packet, static_cast<std::int32_t>(body.size()) + kMinSize);
   PutLittleEndian(packet, id);
   PutLittleEndian(packet, type);
   packet.append(body);
@@ -86,11 +86,12 @@ std::optional<RconReply> RconClient::Receive(std::chrono::milliseconds timeout) 
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   if (!Fill(4, deadline)) return std::nullopt;
   const std::int32_t size = GetLittleEndian(buffer_);
-  if (size < 10 || size > 4096) throw std::runtime_error("the server sent a bad packet size");
+  if (size < kMinSize || size > kMaxSize)
+    throw std::runtime_error("the server sent a bad packet size");
   if (!Fill(4 + static_cast<std::size_t>(size), deadline)) return std::nullopt;
   RconReply reply{GetLittleEndian(std::string_view(buffer_).substr(4)),
                   GetLittleEndian(std::string_view(buffer_).substr(8)),
-                  buffer_.substr(12, static_cast<std::size_t>(size) - 10)};
+                  buffer_.substr(12, static_cast<std::size_t>(size - kMinSize))};
   if (buffer_[2 + static_cast<std::size_t>(size)] != '\0' ||
       buffer_[3 + static_cast<std::size_t>(size)] != '\0') {
     throw std::runtime_error("the server sent a packet without its two NULs");
@@ -110,10 +111,13 @@ bool RconClient::ClosedByServer(std::chrono::milliseconds timeout) {
 
 bool RconClient::Authenticate(std::string_view password, std::int32_t id) {
   Send(id, kAuth, password);
-  const auto first = Receive();
-  const auto second = Receive();
-  return first == RconReply{id, kResponseValue, ""} && second &&
-         *second == RconReply{id, kAuthResponse, ""};
+  // As a careful client: what comes before the verdict is skipped, and the verdict is told by
+  // its type.
+  for (;;) {
+    const auto reply = Receive();
+    if (!reply) return false;
+    if (reply->type == kAuthResponse) return *reply == RconReply{id, kAuthResponse, ""};
+  }
 }
 
 }  // namespace devserver_test

@@ -26,6 +26,9 @@ class RconClient {
   static constexpr std::int32_t kExecCommand = 2;
   static constexpr std::int32_t kAuthResponse = 2;
   static constexpr std::int32_t kAuth = 3;
+  // The sizes a packet may declare: id, type and two NULs, up to the largest packet.
+  static constexpr std::int32_t kMinSize = 10;
+  static constexpr std::int32_t kMaxSize = 4096;
 
   explicit RconClient(int port);
   RconClient(const RconClient&) = delete;
@@ -41,7 +44,8 @@ class RconClient {
   // True when the server closes the connection within `timeout`; what it sent before is
   // read and dropped.
   bool ClosedByServer(std::chrono::milliseconds timeout = 3s);
-  // Sends the auth packet and reads the two packets that answer it: true for a success.
+  // Sends the auth packet and reads up to the AUTH_RESPONSE that answers it: true for a
+  // success.
   bool Authenticate(std::string_view password, std::int32_t id = 1);
 
  private:

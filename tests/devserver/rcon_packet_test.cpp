@@ -1,5 +1,8 @@
 #include "devserver/server/rcon_packet.h"
 
+#include "fuzz/rcon_frames.h"
+#include "tests/devserver/rcon_client.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -13,6 +16,18 @@ std::string Bytes(std::initializer_list<int> values) {
   std::string out;
   for (int value : values) out.push_back(static_cast<char>(value));
   return out;
+}
+
+// The test client and the fuzz target's frames are written from the wire format, apart from
+// the server; the limits they hold must still be the server's.
+TEST(RconLimits, TheTestClientAndTheFuzzFramesHoldTheServersSizeLimits) {
+  static_assert(devserver_test::RconClient::kMinSize == kMinSize);
+  static_assert(devserver_test::RconClient::kMaxSize == kMaxSize);
+  static_assert(fuzz::kMinSize == kMinSize);
+  static_assert(fuzz::kMaxSize == kMaxSize);
+  EXPECT_EQ(Encode({1, kExecCommand, std::string(kMaxBody, 'x')}),
+            devserver_test::RconClient::Packet(1, kExecCommand, std::string(kMaxBody, 'x')));
+  EXPECT_EQ(Encode({1, kExecCommand, "day.set 2"}), fuzz::Encode({1, kExecCommand, "day.set 2"}));
 }
 
 TEST(RconEncode, WritesTheSizeIdTypeBodyAndTwoNulsLittleEndian) {

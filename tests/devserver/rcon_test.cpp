@@ -36,19 +36,23 @@ class Rcon : public DevServerTest {
   std::unique_ptr<ServerProcess> server_;
 };
 
-TEST_F(Rcon, RightPasswordGetsTheEmptyResponseThenTheAuthResponse) {
+// The verdict comes alone, the first packet after the auth packet: clients that read one
+// packet per read, or take the first packet as the verdict, get it right.
+TEST_F(Rcon, RightPasswordGetsTheAuthResponseAloneWithTheRequestsId) {
   Client client(port_);
   client.Send(7, Client::kAuth, kPassword);
-  EXPECT_EQ(client.Receive(), (RconReply{7, Client::kResponseValue, ""}));
   EXPECT_EQ(client.Receive(), (RconReply{7, Client::kAuthResponse, ""}));
   EXPECT_TRUE(server_->WaitForLine("authenticated$"));
+  client.Send(8, Client::kExecCommand, "day.set 8");
+  EXPECT_EQ(client.Receive(), (RconReply{8, Client::kResponseValue, ""}));
 }
 
 TEST_F(Rcon, WrongPasswordGetsIdMinusOneAndTheConnectionCloses) {
   Client client(port_);
   client.Send(7, Client::kAuth, "correct horse");
-  EXPECT_EQ(client.Receive(), (RconReply{7, Client::kResponseValue, ""}));
   EXPECT_EQ(client.Receive(), (RconReply{-1, Client::kAuthResponse, ""}));
+  // Nothing else before the connection ends.
+  EXPECT_EQ(client.Receive(), std::nullopt);
   EXPECT_TRUE(client.ClosedByServer());
   EXPECT_TRUE(server_->WaitForLine("closed: wrong password$"));
   auto next = Authenticated();
@@ -97,7 +101,6 @@ TEST_F(Rcon, PacketsSplitAcrossWritesAndPipelinedAreTakenInOrder) {
                             Client::Packet(2, Client::kExecCommand, "day.set 8") +
                             Client::Packet(3, Client::kExecCommand, "nothing");
   for (char byte : bytes) client.SendRaw(std::string_view(&byte, 1));
-  EXPECT_EQ(client.Receive(), (RconReply{1, Client::kResponseValue, ""}));
   EXPECT_EQ(client.Receive(), (RconReply{1, Client::kAuthResponse, ""}));
   EXPECT_EQ(client.Receive(), (RconReply{2, Client::kResponseValue, ""}));
   EXPECT_EQ(client.Receive(), (RconReply{3, Client::kResponseValue, "unknown command: nothing"}));
@@ -116,6 +119,17 @@ TEST_F(Rcon, TwoClientsAtOnceEachGetTheirOwnAnswers) {
   EXPECT_EQ(first->Receive(), (RconReply{101, Client::kResponseValue, ""}));
   EXPECT_EQ(first->Receive(), (RconReply{102, Client::kResponseValue, ""}));
   EXPECT_TRUE(server_->WaitForLine("DayNumber=3$"));
+}
+
+TEST_F(Rcon, BytesThatAreNotUtf8AreLoggedAsReplacementCharacters) {
+  auto client = Authenticated();
+  client->Send(40, Client::kExecCommand, "listplayers caf\xE9 \xC0\xAF");
+  EXPECT_EQ(client->Receive(),
+            (RconReply{40, Client::kResponseValue, "unknown command: listplayers"}));
+  const auto line = server_->WaitForLine(": listplayers caf");
+  ASSERT_TRUE(line) << server_->Output();
+  EXPECT_TRUE(line->text.ends_with(": listplayers caf\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD"))
+      << line->text;
 }
 
 TEST_F(Rcon, ThePasswordIsNeverLogged) {

@@ -1,5 +1,7 @@
 #include "tests/devserver/server_process.h"
 
+#include "tests/devserver/child_spawn.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,28 +14,8 @@
 #include <regex>
 #include <stdexcept>
 
-extern char** environ;
-
 namespace devserver_test {
 namespace {
-
-std::vector<std::string> ChildEnvironment(const std::map<std::string, std::string>& extra) {
-  std::vector<std::string> env;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view text(*entry);
-    if (text.starts_with("HOROLANE_RCON_PASSWORD=") || text.starts_with("TZ=")) continue;
-    env.emplace_back(text);
-  }
-  for (const auto& [name, value] : extra) env.push_back(name + "=" + value);
-  return env;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
 
 void MakePipe(int fds[2]) {
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error(std::strerror(errno));
@@ -54,11 +36,7 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args,
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  std::vector<std::string> argv_text = {HOROLANE_DEVSERVER};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<std::string> env_text = ChildEnvironment(env);
-  const int failed = posix_spawn(&pid_, HOROLANE_DEVSERVER, &actions, nullptr,
-                                 Pointers(argv_text).data(), Pointers(env_text).data());
+  const int failed = SpawnDevServer(pid_, args, ChildEnvironment(env), actions);
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
   close(out[1]);
