@@ -53,7 +53,8 @@ bool Exited(pid_t pid, std::chrono::milliseconds within) {
 
 }  // namespace
 
-DevServerChild::DevServerChild(const std::string& password, const std::string& config) {
+DevServerChild::DevServerChild(const std::string& password, const std::string& config,
+                               const std::vector<std::string>& extra) {
   std::string pattern = (std::filesystem::temp_directory_path() / "horolane-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   dir_ = pattern;
@@ -62,10 +63,20 @@ DevServerChild::DevServerChild(const std::string& password, const std::string& c
   std::ofstream(config_path) << config;
 
   // The default tick of one second: a command answered within it did not wait for a tick.
-  std::vector<std::string> args = {
-      HOROLANE_DEVSERVER,   "--server-dir",       dir_.string(), "--plugin",
-      HOROLANE_PLUGIN_PATH, "--rcon-port",        "0",           "--run-for",
-      kRunForSeconds,       "--rcon-max-clients", "64"};
+  std::vector<std::string> args = {HOROLANE_DEVSERVER,
+                                   "--server-dir",
+                                   dir_.string(),
+                                   "--plugin",
+                                   HOROLANE_PLUGIN_PATH,
+                                   "--rcon-port",
+                                   "0",
+                                   "--run-for",
+                                   kRunForSeconds,
+                                   "--rcon-max-clients",
+                                   "64",
+                                   "--rcon-max-per-address",
+                                   "64"};
+  args.insert(args.end(), extra.begin(), extra.end());
   std::vector<std::string> env = Environment(password);
   const std::string log = (dir_ / "console.log").string();
   posix_spawn_file_actions_t actions;

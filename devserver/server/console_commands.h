@@ -1,7 +1,9 @@
 #pragma once
 
 #include "devserver/host/host.h"
+#include "devserver/server/rcon_control.h"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,13 +17,24 @@ class ConsoleCommands {
   ConsoleCommands(standin::Host& host, std::string plugin_path, double speed,
                   std::function<void()> quit);
 
+  // RCON once it runs; none while it is off.
+  void SetRcon(RconControl* rcon) { rcon_ = rcon; }
   void Run(std::string_view line);
 
  private:
-  bool RunBuiltIn(std::u16string_view word);
-  void Help();
-  void Status();
-  void Reload();
+  struct BuiltIn {
+    std::u16string_view name;
+    const char* summary;
+    void (ConsoleCommands::*run)(std::string_view arguments);
+  };
+  static const std::array<BuiltIn, 5> kBuiltIns;
+
+  bool RunBuiltIn(std::u16string_view word, std::string_view arguments);
+  void Help(std::string_view arguments);
+  void Status(std::string_view arguments);
+  void Reload(std::string_view arguments);
+  void Rcon(std::string_view arguments);
+  void Quit(std::string_view arguments);
   void Unknown(std::u16string_view word);
   std::string CommandList();
 
@@ -29,6 +42,7 @@ class ConsoleCommands {
   std::string plugin_path_;
   double speed_;
   std::function<void()> quit_;
+  RconControl* rcon_ = nullptr;
 };
 
 }  // namespace devserver

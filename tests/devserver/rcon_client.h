@@ -27,7 +27,9 @@ class RconClient {
   static constexpr std::int32_t kAuthResponse = 2;
   static constexpr std::int32_t kAuth = 3;
 
-  explicit RconClient(int port);
+  // From `source`, a loopback address other than 127.0.0.1 for a peer that is not the
+  // administrator.
+  explicit RconClient(int port, const char* source = "127.0.0.1");
   RconClient(const RconClient&) = delete;
   RconClient& operator=(const RconClient&) = delete;
   ~RconClient();
