@@ -63,19 +63,12 @@ DevServerChild::DevServerChild(const std::string& password, const std::string& c
   std::ofstream(config_path) << config;
 
   // The default tick of one second: a command answered within it did not wait for a tick.
-  std::vector<std::string> args = {HOROLANE_DEVSERVER,
-                                   "--server-dir",
-                                   dir_.string(),
-                                   "--plugin",
-                                   HOROLANE_PLUGIN_PATH,
-                                   "--rcon-port",
-                                   "0",
-                                   "--run-for",
-                                   kRunForSeconds,
-                                   "--rcon-max-clients",
-                                   "64",
-                                   "--rcon-max-per-address",
-                                   "64"};
+  std::vector<std::string> args = {
+      HOROLANE_DEVSERVER,   "--server-dir",       dir_.string(), "--plugin",
+      HOROLANE_PLUGIN_PATH, "--rcon-port",        "0",           "--run-for",
+      kRunForSeconds,       "--rcon-max-clients", "64"};
+  // Every client of a benchmark comes from 127.0.0.1.
+  args.insert(args.end(), {"--rcon-max-per-address", "64"});
   args.insert(args.end(), extra.begin(), extra.end());
   std::vector<std::string> env = Environment(password);
   const std::string log = (dir_ / "console.log").string();

@@ -1,5 +1,7 @@
 #include "devserver/server/rcon_guard.h"
 
+#include "devserver/server/log_text.h"
+
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
@@ -94,13 +96,13 @@ void RconGuard::Admit(asio::ip::tcp::socket socket) {
 void RconGuard::CloseAll(const std::string& reason) {
   CloseWhere([](const RconSession&) { return true; }, reason);
   counts_.cancel();
-  limiter_.Expire(Clock::now() + std::chrono::hours(24));
+  limiter_.Flush(Clock::now());
 }
 
 void RconGuard::Report() {
   const auto now = Clock::now();
   const std::vector<RconBanTable::Ban> bans = bans_.Bans(now);
-  context_.log.info("rcon: {} sessions of {}, {} addresses turned away", sessions_.size(),
+  context_.log.info("rcon: sessions: {} of {}; addresses turned away: {}", sessions_.size(),
                     slots_.MaxClients(), bans.size());
   for (const auto& [id, weak] : sessions_) {
     const auto session = weak.lock();
@@ -124,16 +126,17 @@ void RconGuard::Kick(const std::string& target) {
     CloseWhere([&address](const RconSession& s) { return s.Address() == *address; },
                "kicked from the console", &closed);
   } else {
-    context_.log.warn("rcon kick: \"{}\" is neither a session id nor an address", target);
+    context_.log.warn("rcon kick: \"{}\" is neither a session id nor an address",
+                      Printable(target, 64));
     return;
   }
-  context_.log.info("rcon kick {}: {} sessions closed", target, closed);
+  context_.log.info("rcon kick {}: sessions closed: {}", target, closed);
 }
 
 void RconGuard::Unban(const std::string& text) {
   const auto address = ParsedAddress(text);
   if (!address) {
-    context_.log.warn("rcon unban: \"{}\" is not an address", text);
+    context_.log.warn("rcon unban: \"{}\" is not an address", Printable(text, 64));
   } else if (bans_.Unban(*address, Clock::now())) {
     context_.log.info("rcon {} is no longer turned away", *address);
   } else {
@@ -163,7 +166,7 @@ void RconGuard::PasswordChecked(const RconSession& session, bool right) {
     return;
   }
   const auto now = Clock::now();
-  if (const auto ban = bans_.Failure(session.Address(), now)) TurnAway(*ban, now);
+  if (const auto ban = bans_.Failure(session.Address(), now)) TurnAway(*ban, session.Id(), now);
 }
 
 void RconGuard::Refuse(asio::ip::tcp::socket& socket, const std::string& address,
@@ -176,14 +179,16 @@ void RconGuard::Refuse(asio::ip::tcp::socket& socket, const std::string& address
 
 // The connection that gave the last wrong password ends after its answer; the others from the
 // address that have not authenticated end now.
-void RconGuard::TurnAway(const RconBanTable::Ban& ban, Clock::time_point now) {
-  NoteAtBoundedRate(
-      ban.address, "turned away", spdlog::level::warn,
-      fmt::format("rcon {} turned away for {} s, until {}, after too many wrong "
-                  "passwords",
-                  ban.address, WholeSeconds(ban.until - now), WallTime(ban.until, now)));
+void RconGuard::TurnAway(const RconBanTable::Ban& ban, RconSlots::Id last, Clock::time_point now) {
+  // A repeat, twice as long, is news: the length is part of the kind of line.
+  const std::string kind = fmt::format("turned away for {} s", WholeSeconds(ban.until - now));
+  NoteAtBoundedRate(ban.address, kind, spdlog::level::warn,
+                    fmt::format("rcon {} {}, until {}, after too many wrong passwords", ban.address,
+                                kind, WallTime(ban.until, now)));
   CloseWhere(
-      [&ban](const RconSession& s) { return s.Address() == ban.address && !s.Authenticated(); },
+      [&ban, last](const RconSession& s) {
+        return s.Address() == ban.address && !s.Authenticated() && s.Id() != last;
+      },
       "the address is turned away");
 }
 

@@ -52,7 +52,7 @@ class RconGuard final : public RconSessions {
 
   void Refuse(asio::ip::tcp::socket& socket, const std::string& address, const std::string& peer,
               const std::string& reason);
-  void TurnAway(const RconBanTable::Ban& ban, Clock::time_point now);
+  void TurnAway(const RconBanTable::Ban& ban, RconSlots::Id last, Clock::time_point now);
   void CloseWhere(const std::function<bool(const RconSession&)>& which, const std::string& reason,
                   int* closed = nullptr);
   void ScheduleCounts();

@@ -48,6 +48,17 @@ void RconLogLimiter::Expire(Clock::time_point now) {
   }
 }
 
+void RconLogLimiter::Flush(Clock::time_point now) {
+  Expire(now + policy_.interval);
+  if (left_out_ > 0) {
+    write_(spdlog::level::warn,
+           fmt::format("rcon: {} more events about connections left out of the log", left_out_));
+  }
+  lines_since_.reset();
+  lines_ = 0;
+  left_out_ = 0;
+}
+
 std::optional<RconLogLimiter::Clock::time_point> RconLogLimiter::NextCount() const {
   std::optional<Clock::time_point> next;
   const auto sooner = [&next](Clock::time_point when) {

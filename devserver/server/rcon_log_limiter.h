@@ -38,6 +38,9 @@ class RconLogLimiter {
             const std::string& line, Clock::time_point now);
   // Writes the counts of the intervals that have passed by `now`.
   void Expire(Clock::time_point now);
+  // Writes every count, as far as one more interval's lines allow, and the number of the
+  // events left out past that: for the end of the run.
+  void Flush(Clock::time_point now);
   // When Expire has a count to write next; none when nothing is counted.
   std::optional<Clock::time_point> NextCount() const;
 

@@ -56,7 +56,9 @@ void RconServer::Unban(std::string address) {
 
 void RconServer::Accept() {
   acceptor_.async_accept([this](std::error_code error, asio::ip::tcp::socket socket) {
-    if (error == asio::error::operation_aborted) return;
+    // A connection accepted just before the stop goes with the listener: nothing may start
+    // after the sessions have been closed.
+    if (error == asio::error::operation_aborted || !acceptor_.is_open()) return;
     if (error) {
       const std::string what = "accept failed: " + error.message();
       guard_.NoteAtBoundedRate("", what, spdlog::level::err, "rcon " + what);
@@ -71,7 +73,7 @@ void RconServer::Accept() {
 void RconServer::AcceptLater() {
   retry_.expires_after(std::chrono::milliseconds(100));
   retry_.async_wait([this](std::error_code error) {
-    if (!error) Accept();
+    if (!error && acceptor_.is_open()) Accept();
   });
 }
 

@@ -91,6 +91,18 @@ void SlotHolders::DropClosed() {
   }
 }
 
+std::ostream& operator<<(std::ostream& out, AuthOutcome outcome) {
+  switch (outcome) {
+    case AuthOutcome::kAccepted:
+      return out << "accepted";
+    case AuthOutcome::kWrongPassword:
+      return out << "wrong password";
+    case AuthOutcome::kClosedUnanswered:
+      return out << "closed unanswered";
+  }
+  return out << "?";
+}
+
 AuthOutcome TryPassword(int port, const std::string& source, std::string_view password,
                         std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -49,6 +50,7 @@ class SlotHolders {
 };
 
 enum class AuthOutcome { kAccepted, kWrongPassword, kClosedUnanswered };
+std::ostream& operator<<(std::ostream& out, AuthOutcome outcome);
 
 // One connection from `source` that sends an auth packet with `password` and reads up to the
 // verdict (an auth response) or the end of the connection.

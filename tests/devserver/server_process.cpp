@@ -42,7 +42,8 @@ void MakePipe(int fds[2]) {
 }  // namespace
 
 ServerProcess::ServerProcess(const std::vector<std::string>& args,
-                             const std::map<std::string, std::string>& env) {
+                             const std::map<std::string, std::string>& env,
+                             const std::vector<std::string>& launcher) {
   // A server that has ended makes Send fail rather than end the test program.
   signal(SIGPIPE, SIG_IGN);
   int in[2], out[2], err[2];
@@ -54,10 +55,11 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args,
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  std::vector<std::string> argv_text = {HOROLANE_DEVSERVER};
+  std::vector<std::string> argv_text = launcher;
+  argv_text.push_back(HOROLANE_DEVSERVER);
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<std::string> env_text = ChildEnvironment(env);
-  const int failed = posix_spawn(&pid_, HOROLANE_DEVSERVER, &actions, nullptr,
+  const int failed = posix_spawn(&pid_, argv_text.front().c_str(), &actions, nullptr,
                                  Pointers(argv_text).data(), Pointers(env_text).data());
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
