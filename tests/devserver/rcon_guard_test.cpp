@@ -51,8 +51,10 @@ TEST_F(RconGuards, IdleAndSlowSocketsFromManyAddressesCannotKeepTheAdministrator
   SlotHolders attack(port_, 16, 16, 17);
   ASSERT_TRUE(server_->WaitForLine("closed: its slot went to a newer connection", 10s))
       << server_->Output();
+  // Over a few seconds, so that the slow ones send bytes meanwhile.
   for (int login = 0; login < 10; ++login) {
     EXPECT_EQ(Try("127.0.0.1", kPassword), AuthOutcome::kAccepted) << login;
+    std::this_thread::sleep_for(250ms);
   }
   auto admin = Admin();
   std::this_thread::sleep_for(500ms);  // while newcomers keep taking slots
