@@ -25,7 +25,7 @@ void RconLogLimiter::Expire(Clock::time_point now) {
   if (lines_since_ && now - *lines_since_ >= policy_.interval) {
     if (left_out_ > 0) {
       write_(spdlog::level::warn,
-             fmt::format("rcon: {} more events about connections left out of the log in {}",
+             fmt::format("rcon: {} more events about connections left out of the log within {}",
                          left_out_, Seconds()));
     }
     lines_since_.reset();
@@ -41,7 +41,7 @@ void RconLogLimiter::Expire(Clock::time_point now) {
     if (kind.held > 0) {
       const std::string from = key.first.empty() ? "" : " " + key.first;
       Spend(kind.level,
-            fmt::format("rcon{}: {} ({} more in {})", from, key.second, kind.held, Seconds()),
+            fmt::format("rcon{}: {} ({} more within {})", from, key.second, kind.held, Seconds()),
             kind.held, now);
     }
     it = kinds_.erase(it);

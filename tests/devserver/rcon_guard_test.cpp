@@ -183,7 +183,7 @@ TEST_F(RconGuards, APeerThatKeepsTryingWritesAFewLinesWithCountsAndNoPassword) {
   EXPECT_LE(lines.size(), 20u) << server_->Output();
   // Every refusal is in the log, alone or in a count.
   long long refusals = 0;
-  const std::regex count(R"(refused: the address is turned away \((\d+) more in 10 s\)$)");
+  const std::regex count(R"(refused: the address is turned away \((\d+) more within 10 s\)$)");
   for (const std::string& line : lines) {
     std::smatch match;
     if (std::regex_search(line, match, count)) {

@@ -59,7 +59,7 @@ TEST_F(LogLimiter, TheFirstOfAKindIsWrittenAndTheRestCountedUntilTheIntervalHasP
   Expire(kStart + 10s - 1ns);
   EXPECT_EQ(written_.size(), 1u);
   Expire(kStart + 10s);
-  EXPECT_EQ(Lines().back(), "rcon 127.0.0.2: closed: wrong password (499 more in 10 s)");
+  EXPECT_EQ(Lines().back(), "rcon 127.0.0.2: closed: wrong password (499 more within 10 s)");
   EXPECT_FALSE(limiter_.NextCount());
 }
 
@@ -73,7 +73,7 @@ TEST_F(LogLimiter, EachAddressAndKindHasItsOwnInterval) {
                                                "rcon 127.0.0.3:1234 connected"}));
   EXPECT_EQ(written_[1].level, warn);
   Expire(kStart + 20s);
-  EXPECT_EQ(Lines().back(), "rcon 127.0.0.2: connected (1 more in 10 s)");
+  EXPECT_EQ(Lines().back(), "rcon 127.0.0.2: connected (1 more within 10 s)");
   EXPECT_EQ(written_.size(), 4u);
 }
 
@@ -97,7 +97,7 @@ TEST_F(LogLimiter, ALineWithoutAnAddressCountsAsTheServersOwn) {
   Note("", "accept failed: Too many open files", kStart, spdlog::level::err);
   Note("", "accept failed: Too many open files", kStart + 100ms, spdlog::level::err);
   Expire(kStart + 10s);
-  EXPECT_EQ(Lines().back(), "rcon: accept failed: Too many open files (1 more in 10 s)");
+  EXPECT_EQ(Lines().back(), "rcon: accept failed: Too many open files (1 more within 10 s)");
 }
 
 class LogLimiterBudget : public LogLimiter {
@@ -121,7 +121,7 @@ TEST_F(LogLimiterBudget, ManyAddressesShareFortyLinesAnIntervalAndOneCountOfTheR
   for (int i = 0; i < 1000; ++i) Note("10.0.0." + std::to_string(i), "connected", kStart);
   EXPECT_EQ(written_.size(), 40u);
   Expire(kStart + 10s);
-  EXPECT_EQ(Lines().back(), "rcon: 960 more events about connections left out of the log in 10 s");
+  EXPECT_EQ(Lines().back(), "rcon: 960 more events about connections left out of the log within 10 s");
   EXPECT_EQ(written_.back().level, warn);
 }
 
@@ -132,7 +132,7 @@ TEST_F(LogLimiterBudget, KindsPastTheTablesRoomAreCountedNotKept) {
   for (int i = 0; i < 8; ++i) limiter.Note("a", "kind " + std::to_string(i), info, "x", kStart);
   EXPECT_EQ(lines.size(), 5u);
   limiter.Expire(kStart + 10s);
-  EXPECT_EQ(lines.back(), "rcon: 3 more events about connections left out of the log in 10 s");
+  EXPECT_EQ(lines.back(), "rcon: 3 more events about connections left out of the log within 10 s");
 }
 
 // A flood from 300 addresses of three kinds each, an event every millisecond for a virtual
@@ -145,7 +145,7 @@ TEST_F(LogLimiterBudget, AFloodWritesAtMostAHundredLinesInAnyTenSeconds) {
   while (const auto next = limiter_.NextCount()) Expire(*next);
   EXPECT_LE(MostWithin(10s), 100u);
   long long events = 0;
-  const std::regex count(R"(\((\d+) more in 10 s\)$|^rcon: (\d+) more events)");
+  const std::regex count(R"(\((\d+) more within 10 s\)$|^rcon: (\d+) more events)");
   for (const std::string& line : Lines()) {
     std::smatch match;
     if (!std::regex_search(line, match, count)) {
