@@ -137,7 +137,7 @@ TEST_F(RconGuards, ARightPasswordClearsTheCount) {
   EXPECT_EQ(server_->Output().find("turned away"), std::string::npos) << server_->Output();
 }
 
-TEST_F(RconGuards, TheConsoleListsAndLiftsBansAndARepeatIsTurnedAwayTwiceAsLong) {
+TEST_F(RconGuards, BansAreListedAndLiftedRepeatsDoubleAndARightPasswordForgetsThem) {
   Serve();
   Guess("127.0.0.2", 5);
   ASSERT_TRUE(server_->WaitForLine(R"(rcon 127\.0\.0\.2 turned away for 60 s)"));
@@ -154,6 +154,16 @@ TEST_F(RconGuards, TheConsoleListsAndLiftsBansAndARepeatIsTurnedAwayTwiceAsLong)
   server_->Send("RCON UNBAN 127.0.0.2\n");
   ASSERT_TRUE(server_->WaitForLine(EndsWith("rcon 127.0.0.2 is no longer turned away")));
   EXPECT_EQ(Try("127.0.0.2", kPassword), AuthOutcome::kAccepted);
+  // The right password forgot the count and the repeats: a first offender's minute again.
+  Guess("127.0.0.2", 4);
+  EXPECT_EQ(Try("127.0.0.2", kPassword), AuthOutcome::kAccepted);
+  Guess("127.0.0.2", 5);
+  server_->Send("rcon\n");
+  EXPECT_TRUE(
+      server_->WaitForLine(R"(rcon 127\.0\.0\.2 turned away until .* \((5\d|60) s more\)$)"))
+      << server_->Output();
+  server_->Send("rcon unban 127.0.0.2\n");
+  ASSERT_TRUE(server_->WaitForLine(EndsWith("rcon 127.0.0.2 is no longer turned away")));
   server_->Send("rcon unban 127.0.0.2\n");
   EXPECT_TRUE(server_->WaitForLine(EndsWith("rcon 127.0.0.2 was not turned away")));
 }
