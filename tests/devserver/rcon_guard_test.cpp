@@ -72,6 +72,20 @@ TEST_F(RconGuards, AConnectionThatDoesNotAuthenticateInTimeIsClosed) {
   ExpectServing(*admin, 32);
 }
 
+TEST_F(RconGuards, BytesThatTrickleInDoNotPutTheDeadlineOff) {
+  Serve({"--rcon-auth-timeout", "0.5"});
+  Client slow(port_, "127.0.0.2");
+  const std::string packet = Client::Packet(1, Client::kAuth, std::string(200, 'x'));
+  bool closed = false;
+  for (std::size_t sent = 0; sent < 50 && !closed; ++sent) {
+    slow.SendRaw(packet.substr(sent, 1));
+    closed = slow.ClosedByServer(100ms);
+  }
+  EXPECT_TRUE(closed || slow.ClosedByServer(5s));
+  EXPECT_TRUE(server_->WaitForLine(R"(127\.0\.0\.2:\d+ closed: not authenticated within 0\.5 s$)"))
+      << server_->Output();
+}
+
 TEST_F(RconGuards, OneAddressHoldsNoMoreThanItsShareOfConnections) {
   Serve({"--rcon-max-per-address", "2"});
   Client first(port_, "127.0.0.2");
