@@ -37,7 +37,8 @@ bool Exited(pid_t pid, std::chrono::milliseconds within) {
 
 }  // namespace
 
-DevServerChild::DevServerChild(const std::string& password, const std::string& config) {
+DevServerChild::DevServerChild(const std::string& password, const std::string& config,
+                               const std::vector<std::string>& extra) {
   std::string pattern = (std::filesystem::temp_directory_path() / "horolane-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   dir_ = pattern;
@@ -50,6 +51,9 @@ DevServerChild::DevServerChild(const std::string& password, const std::string& c
       "--server-dir",       dir_.string(), "--plugin",  HOROLANE_PLUGIN_PATH,
       "--rcon-port",        "0",           "--run-for", kRunForSeconds,
       "--rcon-max-clients", "64"};
+  // Every client of a benchmark comes from 127.0.0.1.
+  args.insert(args.end(), {"--rcon-max-per-address", "64"});
+  args.insert(args.end(), extra.begin(), extra.end());
   const std::string log = (dir_ / "console.log").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

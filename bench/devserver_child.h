@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // The real horolane-devserver as a child process, with RCON on a port of its choosing, its
 // console output in a file and a run that ends by itself. Every wait is bounded.
@@ -12,7 +13,9 @@ namespace bench {
 class DevServerChild {
  public:
   // Throws std::runtime_error when the server does not come up with the plugin loaded.
-  DevServerChild(const std::string& password, const std::string& config);
+  // `extra` options come after the child's own, which they override.
+  DevServerChild(const std::string& password, const std::string& config,
+                 const std::vector<std::string>& extra = {});
   DevServerChild(const DevServerChild&) = delete;
   DevServerChild& operator=(const DevServerChild&) = delete;
   ~DevServerChild();

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <future>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -95,9 +96,14 @@ void CheckAnAuthenticatedClientIsServed() {
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   LoadPlugin();
   server = new Server;
+  // Wrong passwords are among the inputs: none of them may turn the fuzzer's address away
+  // from the check that follows.
+  devserver::RconLimits limits;
+  limits.max_clients = 8;
+  limits.bans.failures = std::numeric_limits<int>::max();
   server->rcon.emplace(
       server->game, [](const std::string& body) { return devserver::RunRconBody(host, body); },
-      devserver::RconPassword(kPassword), 8, server->log);
+      devserver::RconPassword(kPassword), limits, server->log);
   server->port = server->rcon->Listen("127.0.0.1", 0).port();
   server->rcon->Start();
   server->game_thread = std::thread([] { server->game.run(); });

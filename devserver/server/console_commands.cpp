@@ -1,6 +1,7 @@
 #include "devserver/server/console_commands.h"
 
 #include "devserver/host/text.h"
+#include "devserver/server/console_rcon.h"
 #include "devserver/server/log_text.h"
 #include "devserver/server/status_report.h"
 
@@ -10,21 +11,18 @@
 #include <exception>
 
 namespace devserver {
-namespace {
 
-struct BuiltIn {
-  std::u16string_view name;
-  const char* summary;
-};
-
-constexpr std::array<BuiltIn, 4> kBuiltIns = {{
-    {u"help", "this list"},
-    {u"status", "day number, local time, the plugin's registrations, live game allocations"},
-    {u"reload", "unload the plugin and load it again (reads config.json anew)"},
-    {u"quit", "unload the plugin and stop the server"},
+const std::array<ConsoleCommands::BuiltIn, 5> ConsoleCommands::kBuiltIns = {{
+    {u"help", "this list", &ConsoleCommands::Help},
+    {u"status", "day number, local time, the plugin's registrations, live game allocations",
+     &ConsoleCommands::Status},
+    {u"reload", "unload the plugin and load it again (reads config.json anew)",
+     &ConsoleCommands::Reload},
+    {u"rcon",
+     "RCON sessions and the addresses turned away; rcon kick ID|ADDRESS, rcon unban ADDRESS",
+     &ConsoleCommands::Rcon},
+    {u"quit", "unload the plugin and stop the server", &ConsoleCommands::Quit},
 }};
-
-}  // namespace
 
 ConsoleCommands::ConsoleCommands(standin::Host& host, std::string plugin_path, double speed,
                                  std::function<void()> quit)
@@ -33,7 +31,9 @@ ConsoleCommands::ConsoleCommands(standin::Host& host, std::string plugin_path, d
 void ConsoleCommands::Run(std::string_view line) {
   const std::u16string text = standin::FromUtf8(line);
   const std::u16string_view word = standin::FirstWord(text);
-  if (word.empty() || RunBuiltIn(word)) return;
+  if (word.empty()) return;
+  const auto after = static_cast<std::size_t>(word.data() - text.data()) + word.size();
+  if (RunBuiltIn(word, standin::ToUtf8(std::u16string_view(text).substr(after)))) return;
   try {
     if (!host_.RunConsole(text)) Unknown(word);
   } catch (const std::exception& error) {
@@ -41,25 +41,16 @@ void ConsoleCommands::Run(std::string_view line) {
   }
 }
 
-bool ConsoleCommands::RunBuiltIn(std::u16string_view word) {
-  const auto is = [word](std::u16string_view name) {
-    return standin::EqualsIgnoringAsciiCase(word, name);
-  };
-  if (is(u"help")) {
-    Help();
-  } else if (is(u"status")) {
-    Status();
-  } else if (is(u"reload")) {
-    Reload();
-  } else if (is(u"quit")) {
-    quit_();
-  } else {
-    return false;
+bool ConsoleCommands::RunBuiltIn(std::u16string_view word, std::string_view arguments) {
+  for (const BuiltIn& command : kBuiltIns) {
+    if (!standin::EqualsIgnoringAsciiCase(word, command.name)) continue;
+    (this->*command.run)(arguments);
+    return true;
   }
-  return true;
+  return false;
 }
 
-void ConsoleCommands::Help() {
+void ConsoleCommands::Help(std::string_view /*arguments*/) {
   for (const BuiltIn& command : kBuiltIns) {
     host_.Log().info("{:<8} {}", standin::ToUtf8(command.name), command.summary);
   }
@@ -68,11 +59,11 @@ void ConsoleCommands::Help() {
   }
 }
 
-void ConsoleCommands::Status() {
+void ConsoleCommands::Status(std::string_view /*arguments*/) {
   for (const std::string& line : StatusReport(host_, speed_)) host_.Log().info("{}", line);
 }
 
-void ConsoleCommands::Reload() {
+void ConsoleCommands::Reload(std::string_view /*arguments*/) {
   host_.UnloadPlugin();
   const auto load = [this] { return host_.LoadPlugin(plugin_path_); };
   if (load_watch_ != nullptr) {
@@ -81,6 +72,12 @@ void ConsoleCommands::Reload() {
     load();
   }
 }
+
+void ConsoleCommands::Rcon(std::string_view arguments) {
+  RunRconConsoleCommand(arguments, rcon_, host_.Log());
+}
+
+void ConsoleCommands::Quit(std::string_view /*arguments*/) { quit_(); }
 
 void ConsoleCommands::Unknown(std::u16string_view word) {
   host_.Log().warn("unknown command \"{}\"; commands: {}", Printable(standin::ToUtf8(word), 64),

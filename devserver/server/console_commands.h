@@ -2,7 +2,9 @@
 
 #include "devserver/host/host.h"
 #include "devserver/server/load_watch.h"
+#include "devserver/server/rcon_control.h"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,15 +18,26 @@ class ConsoleCommands {
   ConsoleCommands(standin::Host& host, std::string plugin_path, double speed,
                   std::function<void()> quit);
 
+  // RCON once it runs; none while it is off.
+  void SetRcon(RconControl* rcon) { rcon_ = rcon; }
   void Run(std::string_view line);
   // From now on `reload` loads the plugin under `watch`.
   void WatchLoads(LoadWatch& watch) { load_watch_ = &watch; }
 
  private:
-  bool RunBuiltIn(std::u16string_view word);
-  void Help();
-  void Status();
-  void Reload();
+  struct BuiltIn {
+    std::u16string_view name;
+    const char* summary;
+    void (ConsoleCommands::*run)(std::string_view arguments);
+  };
+  static const std::array<BuiltIn, 5> kBuiltIns;
+
+  bool RunBuiltIn(std::u16string_view word, std::string_view arguments);
+  void Help(std::string_view arguments);
+  void Status(std::string_view arguments);
+  void Reload(std::string_view arguments);
+  void Rcon(std::string_view arguments);
+  void Quit(std::string_view arguments);
   void Unknown(std::u16string_view word);
   std::string CommandList();
 
@@ -33,6 +46,7 @@ class ConsoleCommands {
   double speed_;
   std::function<void()> quit_;
   LoadWatch* load_watch_ = nullptr;
+  RconControl* rcon_ = nullptr;
 };
 
 }  // namespace devserver

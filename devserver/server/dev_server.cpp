@@ -1,5 +1,6 @@
 #include "devserver/server/dev_server.h"
 
+#include "devserver/server/descriptor_headroom.h"
 #include "devserver/server/local_time_text.h"
 #include "devserver/server/rcon_dispatch.h"
 #include "platform/clock_source.h"
@@ -13,6 +14,18 @@
 #include <exception>
 
 namespace devserver {
+namespace {
+
+RconLimits RconLimitsOf(const ServerOptions& options) {
+  RconLimits limits;
+  limits.max_clients = options.rcon_max_clients;
+  limits.max_per_address = options.rcon_max_per_address;
+  limits.auth_timeout = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(options.rcon_auth_timeout_seconds));
+  return limits;
+}
+
+}  // namespace
 
 DevServer::DevServer(ServerOptions options)
     : options_(std::move(options)),
@@ -90,9 +103,15 @@ bool DevServer::StartRcon() {
     host_.Log().info("RCON off: no password (HOROLANE_RCON_PASSWORD or --rcon-password-file)");
     return true;
   }
+  const Headroom headroom = EnsureDescriptorHeadroom(options_.rcon_max_clients);
+  if (!headroom.fits) {
+    host_.Log().error("RCON: {}", headroom.message);
+    return false;
+  }
+  if (!headroom.message.empty()) host_.Log().info("RCON: {}", headroom.message);
   rcon_.emplace(
       game_, [this](const std::string& body) { return RunRconBody(host_, body); },
-      std::move(*password), options_.rcon_max_clients, host_.Log());
+      std::move(*password), RconLimitsOf(options_), host_.Log());
   try {
     const auto bound = rcon_->Listen(options_.rcon_bind, options_.rcon_port);
     host_.Log().info("RCON listening on {}:{}", bound.address().to_string(), bound.port());
@@ -103,6 +122,7 @@ bool DevServer::StartRcon() {
     return false;
   }
   rcon_->Start();
+  commands_.SetRcon(&*rcon_);
   return true;
 }
 

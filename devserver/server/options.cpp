@@ -102,10 +102,22 @@ void AddRcon(CLI::App& app, ServerOptions& o) {
       ->type_name("FILE")
       ->check(Unnamed(CLI::ExistingFile));
   app.add_option("--rcon-max-clients", o.rcon_max_clients,
-                 "RCON connections served at once; more are closed at once "
-                 "(e.g. --rcon-max-clients 4)")
+                 "RCON connections served at once; when all are taken, a newcomer takes the "
+                 "place of the oldest that has not authenticated (e.g. --rcon-max-clients 4)")
       ->type_name("N")
       ->check(CLI::Range(1, 1024))
+      ->capture_default_str();
+  app.add_option("--rcon-max-per-address", o.rcon_max_per_address,
+                 "RCON connections from one address at once; more are closed at once "
+                 "(e.g. --rcon-max-per-address 2)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1024))
+      ->capture_default_str();
+  app.add_option("--rcon-auth-timeout", o.rcon_auth_timeout_seconds,
+                 "Seconds an RCON connection has to authenticate before it is closed "
+                 "(e.g. --rcon-auth-timeout 5)")
+      ->type_name("SECONDS")
+      ->check(CLI::Range(0.01, 3600.0))
       ->capture_default_str();
 }
 

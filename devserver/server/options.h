@@ -20,6 +20,8 @@ struct ServerOptions {
   std::uint16_t rcon_port = 27020;
   std::string rcon_password_file;
   int rcon_max_clients = 16;
+  int rcon_max_per_address = 4;
+  double rcon_auth_timeout_seconds = 10;
 };
 
 // The options, or the exit status when the program is not to run (after --help, or after a

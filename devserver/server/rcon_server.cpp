@@ -2,29 +2,18 @@
 
 #include <asio/post.hpp>
 
-#include <fmt/format.h>
-
 #include <chrono>
-#include <vector>
 
 namespace devserver {
-namespace {
-
-std::string PeerOf(const asio::ip::tcp::socket& socket) {
-  std::error_code error;
-  const asio::ip::tcp::endpoint peer = socket.remote_endpoint(error);
-  if (error) return "(unknown peer)";
-  return fmt::format("{}:{}", peer.address().to_string(), peer.port());
-}
-
-}  // namespace
 
 RconServer::RconServer(asio::io_context& game, std::function<std::string(const std::string&)> run,
-                       RconPassword password, int max_clients, spdlog::logger& log)
+                       RconPassword password, const RconLimits& limits, spdlog::logger& log)
     : acceptor_(io_),
       retry_(io_),
-      context_{game, std::move(run), std::move(password), log, this},
-      max_clients_(static_cast<std::size_t>(max_clients)) {}
+      context_{game, std::move(run), std::move(password), log, nullptr, limits.auth_timeout},
+      guard_(io_, context_, limits) {
+  context_.sessions = &guard_;
+}
 
 RconServer::~RconServer() { Stop(); }
 
@@ -48,48 +37,44 @@ void RconServer::Stop() {
     std::error_code ignored;
     acceptor_.close(ignored);
     retry_.cancel();
-    std::vector<std::shared_ptr<RconSession>> alive;
-    for (auto& [raw, session] : sessions_) {
-      if (auto held = session.lock()) alive.push_back(std::move(held));
-    }
-    for (auto& session : alive) session->Close("the server is stopping");
+    guard_.CloseAll("the server is stopping");
   });
   thread_.join();
 }
 
-void RconServer::Accept() {
-  acceptor_.async_accept([this](std::error_code error, asio::ip::tcp::socket socket) {
-    if (error == asio::error::operation_aborted) return;
-    if (error) {
-      context_.log.error("rcon accept failed: {}", error.message());
-      return AcceptLater();
-    }
-    Admit(std::move(socket));
-    Accept();
-  });
+void RconServer::Report() {
+  asio::post(io_, [this] { guard_.Report(); });
 }
 
-void RconServer::Admit(asio::ip::tcp::socket socket) {
-  const std::string peer = PeerOf(socket);
-  if (sessions_.size() >= max_clients_) {
-    context_.log.warn("rcon {} refused: {} clients connected already", peer, sessions_.size());
-    std::error_code ignored;
-    socket.close(ignored);
-    return;
-  }
-  auto session = std::make_shared<RconSession>(std::move(socket), context_, peer);
-  sessions_.emplace(session.get(), session);
-  session->Start();
+void RconServer::Kick(std::string target) {
+  asio::post(io_, [this, target = std::move(target)] { guard_.Kick(target); });
+}
+
+void RconServer::Unban(std::string address) {
+  asio::post(io_, [this, address = std::move(address)] { guard_.Unban(address); });
+}
+
+void RconServer::Accept() {
+  acceptor_.async_accept([this](std::error_code error, asio::ip::tcp::socket socket) {
+    // A connection accepted just before the stop goes with the listener: nothing may start
+    // after the sessions have been closed.
+    if (error == asio::error::operation_aborted || !acceptor_.is_open()) return;
+    if (error) {
+      const std::string what = "accept failed: " + error.message();
+      guard_.NoteAtBoundedRate("", what, spdlog::level::err, "rcon " + what);
+      return AcceptLater();
+    }
+    guard_.Admit(std::move(socket));
+    Accept();
+  });
 }
 
 // Out of file descriptors, say: try again a little later rather than spin.
 void RconServer::AcceptLater() {
   retry_.expires_after(std::chrono::milliseconds(100));
   retry_.async_wait([this](std::error_code error) {
-    if (!error) Accept();
+    if (!error && acceptor_.is_open()) Accept();
   });
 }
-
-void RconServer::Forget(RconSession* session) { sessions_.erase(session); }
 
 }  // namespace devserver

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devserver/server/rcon_control.h"
+#include "devserver/server/rcon_guard.h"
 #include "devserver/server/rcon_session.h"
 
 #include <asio/io_context.hpp>
@@ -9,16 +11,15 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <unordered_map>
 
 namespace devserver {
 
 // The RCON listener and its connections, on an I/O thread of their own. Commands go to the
 // game thread through the context's runner; nothing here calls into the plugin.
-class RconServer final : private RconSessions {
+class RconServer final : public RconControl {
  public:
   RconServer(asio::io_context& game, std::function<std::string(const std::string&)> run,
-             RconPassword password, int max_clients, spdlog::logger& log);
+             RconPassword password, const RconLimits& limits, spdlog::logger& log);
   RconServer(const RconServer&) = delete;
   RconServer& operator=(const RconServer&) = delete;
   ~RconServer();
@@ -30,18 +31,19 @@ class RconServer final : private RconSessions {
   // Closes the listener and every connection, and waits for the I/O thread.
   void Stop();
 
+  void Report() override;
+  void Kick(std::string target) override;
+  void Unban(std::string address) override;
+
  private:
   void Accept();
-  void Admit(asio::ip::tcp::socket socket);
   void AcceptLater();
-  void Forget(RconSession* session) override;
 
   asio::io_context io_;
   asio::ip::tcp::acceptor acceptor_;
   asio::steady_timer retry_;
   RconContext context_;
-  std::size_t max_clients_;
-  std::unordered_map<RconSession*, std::weak_ptr<RconSession>> sessions_;
+  RconGuard guard_;
   std::thread thread_;
 };
 

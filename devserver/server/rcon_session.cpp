@@ -7,6 +7,8 @@
 #include <asio/read.hpp>
 #include <asio/write.hpp>
 
+#include <fmt/format.h>
+
 namespace devserver {
 namespace {
 
@@ -15,22 +17,51 @@ constexpr std::size_t kMaxQueuedReplies = 64;
 
 }  // namespace
 
-RconSession::RconSession(asio::ip::tcp::socket socket, RconContext& context, std::string peer)
-    : socket_(std::move(socket)), context_(context), peer_(std::move(peer)) {}
+RconSession::RconSession(asio::ip::tcp::socket socket, RconContext& context, std::uint64_t id,
+                         std::string address, std::string peer)
+    : socket_(std::move(socket)),
+      context_(context),
+      id_(id),
+      address_(std::move(address)),
+      peer_(std::move(peer)),
+      deadline_(socket_.get_executor()) {}
 
 void RconSession::Start() {
-  context_.log.info("rcon {} connected", peer_);
+  Note(spdlog::level::info, "connected");
+  StartDeadline();
   Process();
 }
 
 void RconSession::Close(const std::string& reason) {
   if (closed_) return;
   closed_ = true;
-  context_.log.info("rcon {} closed: {}", peer_, reason);
+  Note(spdlog::level::info, "closed: " + reason);
+  deadline_.cancel();
   std::error_code ignored;
   socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
   socket_.close(ignored);
   if (context_.sessions != nullptr) context_.sessions->Forget(this);
+}
+
+// A connection that never authenticates would hold its slot for as long as it stays open.
+void RconSession::StartDeadline() {
+  deadline_.expires_after(context_.auth_timeout);
+  deadline_.async_wait([self = shared_from_this()](std::error_code error) {
+    if (error || self->authenticated_) return;
+    self->Close(fmt::format("not authenticated within {:g} s",
+                            std::chrono::duration<double>(self->context_.auth_timeout).count()));
+  });
+}
+
+void RconSession::PasswordChecked() {
+  context_.sessions->PasswordChecked(*this, authenticated_);
+  if (authenticated_) deadline_.cancel();
+}
+
+void RconSession::Note(spdlog::level::level_enum level, const std::string& what) {
+  const std::string line = "rcon " + peer_ + " " + what;
+  if (authenticated_) return context_.log.log(level, "{}", line);
+  context_.sessions->NoteAtBoundedRate(address_, what, level, line);
 }
 
 bool RconSession::Processing() const {
@@ -67,17 +98,20 @@ void RconSession::Handle(const rcon::Packet& packet) {
 }
 
 void RconSession::Authenticate(const rcon::Packet& packet) {
+  if (context_.sessions->TurnedAway(address_)) return Close("the address is turned away");
   authenticated_ = context_.password.Matches(packet.body);
+  PasswordChecked();
   Reply(rcon::AuthAnswer(packet.id, authenticated_));
   if (authenticated_) {
     context_.log.info("rcon {} authenticated", peer_);
   } else {
-    context_.log.warn("rcon {} failed to authenticate", peer_);
+    Note(spdlog::level::warn, "failed to authenticate");
     CloseAfterWriting("wrong password");
   }
 }
 
 void RconSession::RunCommand(const rcon::Packet& packet) {
+  ++commands_;
   command_running_ = true;
   // The reply is handed back to this connection's executor, where its last reference then
   // goes: the socket is never touched on the game thread. The command's line is written there

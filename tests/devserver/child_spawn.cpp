@@ -28,10 +28,12 @@ std::vector<std::string> ChildEnvironment(const std::map<std::string, std::strin
 }
 
 int SpawnDevServer(pid_t& pid, const std::vector<std::string>& args, std::vector<std::string> env,
-                   const posix_spawn_file_actions_t& actions) {
-  std::vector<std::string> argv = {HOROLANE_DEVSERVER};
+                   const posix_spawn_file_actions_t& actions,
+                   const std::vector<std::string>& launcher) {
+  std::vector<std::string> argv = launcher;
+  argv.push_back(HOROLANE_DEVSERVER);
   argv.insert(argv.end(), args.begin(), args.end());
-  return posix_spawn(&pid, HOROLANE_DEVSERVER, &actions, nullptr, Pointers(argv).data(),
+  return posix_spawn(&pid, argv.front().c_str(), &actions, nullptr, Pointers(argv).data(),
                      Pointers(env).data());
 }
 

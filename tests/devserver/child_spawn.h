@@ -16,8 +16,10 @@ namespace devserver_test {
 std::vector<std::string> ChildEnvironment(const std::map<std::string, std::string>& extra);
 
 // Starts the development server with `args` after its name, in `env`, its standard streams
-// set up by `actions`: posix_spawn's result, 0 or the error number.
+// set up by `actions`: posix_spawn's result, 0 or the error number. A `launcher` (a program and
+// its arguments, such as prlimit) runs the server when given.
 int SpawnDevServer(pid_t& pid, const std::vector<std::string>& args, std::vector<std::string> env,
-                   const posix_spawn_file_actions_t& actions);
+                   const posix_spawn_file_actions_t& actions,
+                   const std::vector<std::string>& launcher = {});
 
 }  // namespace devserver_test

@@ -41,8 +41,8 @@ TEST_P(BrokenConfig, LogsTheMessageAndRunsWithoutThePluginsCommands) {
   EXPECT_TRUE(server->WaitForLine("failed to load plugin .*: " + EndsWith(GetParam().message)))
       << server->Output();
   server->Send("day.set 5\nstatus\n");
-  EXPECT_TRUE(
-      server->WaitForLine(R"(unknown command "day\.set"; commands: help, status, reload, quit$)"))
+  EXPECT_TRUE(server->WaitForLine(
+      R"(unknown command "day\.set"; commands: help, status, reload, rcon, quit$)"))
       << server->Output();
   EXPECT_TRUE(server->WaitForLine(EndsWith("plugin: not loaded")));
   EXPECT_TRUE(server->WaitForLine(EndsWith("console commands: (none)")));

@@ -31,9 +31,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"CaseInsensitive", "DAY.Set 9", "DayNumber=9$"},
         LineCase{"LeadingSpaces", "   day.set 5", "DayNumber=5$"},
         LineCase{"WindowsLineEnd", "day.set 6\r", "DayNumber=6$"},
-        LineCase{"Unknown", "teleport home",
-                 EndsWith("unknown command \"teleport\"; commands: help, status, reload, quit, "
-                          "day.set")},
+        LineCase{
+            "Unknown", "teleport home",
+            EndsWith("unknown command \"teleport\"; commands: help, status, reload, rcon, quit, "
+                     "day.set")},
         LineCase{"Help", "help", R"(day\.set +\(the plugin's\)$)"},
         LineCase{"HelpAnyCase", "HeLP", R"(reload +unload the plugin and load it again)"}),
     [](const auto& test) { return test.param.name; });

@@ -33,6 +33,9 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"--rcon-port", "65536"},
         std::vector<std::string>{"--rcon-bind", "localhost"},
         std::vector<std::string>{"--rcon-max-clients", "0"},
+        std::vector<std::string>{"--rcon-max-per-address", "0"},
+        std::vector<std::string>{"--rcon-auth-timeout", "0"},
+        std::vector<std::string>{"--rcon-auth-timeout", "soon"},
         std::vector<std::string>{"--server-dir", "/no/such/dir"},
         std::vector<std::string>{"stray-argument"}));
 
@@ -40,9 +43,10 @@ TEST(Help, ExplainsEveryOptionWithAnExample) {
   ServerProcess server({"--help"}, {});
   ASSERT_EQ(server.WaitForExit(), 0);
   const std::string help = server.Output();
-  for (const char* option : {"--server-dir", "--plugin", "--tick-ms", "--day-seconds",
-                             "--start-day", "--run-for", "--clock", "--speed", "--rcon-bind",
-                             "--rcon-port", "--rcon-password-file", "--rcon-max-clients"}) {
+  for (const char* option :
+       {"--server-dir", "--plugin", "--tick-ms", "--day-seconds", "--start-day", "--run-for",
+        "--clock", "--speed", "--rcon-bind", "--rcon-port", "--rcon-password-file",
+        "--rcon-max-clients", "--rcon-max-per-address", "--rcon-auth-timeout"}) {
     EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
     EXPECT_NE(help.find(std::string("(e.g. ") + option + " "), std::string::npos) << option;
   }

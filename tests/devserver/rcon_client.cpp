@@ -29,14 +29,24 @@ std::int32_t GetLittleEndian(std::string_view bytes) {
 
 }  // namespace
 
-RconClient::RconClient(int port) {
+RconClient::RconClient(int port, const char* source) {
   socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  if (inet_pton(AF_INET, source, &from.sin_addr) != 1 ||
+      bind(socket_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+    const int error = errno;
+    close(socket_);
+    throw std::runtime_error(std::string("bind ") + source + ": " + std::strerror(error));
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    throw std::runtime_error(std::string("connect: ") + std::strerror(errno));
+    const int error = errno;
+    close(socket_);
+    throw std::runtime_error(std::string("connect: ") + std::strerror(error));
   }
 }
 

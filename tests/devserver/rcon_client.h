@@ -30,7 +30,9 @@ class RconClient {
   static constexpr std::int32_t kMinSize = 10;
   static constexpr std::int32_t kMaxSize = 4096;
 
-  explicit RconClient(int port);
+  // From `source`, a loopback address other than 127.0.0.1 for a peer that is not the
+  // administrator.
+  explicit RconClient(int port, const char* source = "127.0.0.1");
   RconClient(const RconClient&) = delete;
   RconClient& operator=(const RconClient&) = delete;
   ~RconClient();

@@ -24,7 +24,8 @@ void MakePipe(int fds[2]) {
 }  // namespace
 
 ServerProcess::ServerProcess(const std::vector<std::string>& args,
-                             const std::map<std::string, std::string>& env) {
+                             const std::map<std::string, std::string>& env,
+                             const std::vector<std::string>& launcher) {
   // A server that has ended makes Send fail rather than end the test program.
   signal(SIGPIPE, SIG_IGN);
   int in[2], out[2], err[2];
@@ -36,7 +37,7 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args,
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  const int failed = SpawnDevServer(pid_, args, ChildEnvironment(env), actions);
+  const int failed = SpawnDevServer(pid_, args, ChildEnvironment(env), actions, launcher);
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
   close(out[1]);

@@ -18,8 +18,10 @@ using namespace std::chrono_literals;
 class ServerProcess {
  public:
   // `env` is added to the environment, which loses HOROLANE_RCON_PASSWORD and TZ first.
-  ServerProcess(const std::vector<std::string>& args,
-                const std::map<std::string, std::string>& env);
+  // `launcher`, when given, is a program and its arguments that run the server, such as
+  // prlimit with its limits.
+  ServerProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                const std::vector<std::string>& launcher = {});
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
   ~ServerProcess();

@@ -1,0 +1,108 @@
+// RCON under attack from other loopback addresses: an administrator's logins while hostile
+// peers hold connections open, and what one peer that guesses passwords gets in a minute,
+// answers and log lines.
+#include "bench/devserver_child.h"
+#include "bench/latency_gather.h"
+#include "bench/ratio_reporter.h"
+#include "tests/devserver/hostile_peers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using devserver_test::AuthOutcome;
+using devserver_test::TryPassword;
+using namespace std::chrono_literals;
+
+constexpr const char* kPassword = "bench-password";
+constexpr const char* kConfig =
+    R"({"ForceDay": false, "DayToForce": 1, "FollowWeekCycle": false, "ResetWhenReachDay": false,
+        "DayToReset": 365, "DayToSetWhenReset": 1})";
+
+std::size_t LinesIn(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  return static_cast<std::size_t>(
+      std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
+}
+
+// 16 idle and 16 one-byte-a-second connections from 17 addresses against the default 16
+// slots, held (and reopened) for the whole run; each iteration is one login from 127.0.0.1.
+void BM_AdminLoginUnderAttack(benchmark::State& state) {
+  static const auto server = std::make_unique<bench::DevServerChild>(
+      kPassword, kConfig, std::vector<std::string>{"--rcon-max-clients", "16"});
+  static const auto attack = [] {
+    auto holders = std::make_unique<devserver_test::SlotHolders>(server->Port(), 16, 16, 17);
+    std::this_thread::sleep_for(3s);  // the slow ones well under way
+    return holders;
+  }();
+  static bench::LatencyGather gather;
+  std::vector<double> microseconds;
+  int logged_in = 0;
+  int within_a_second = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const AuthOutcome outcome = TryPassword(server->Port(), "127.0.0.1", kPassword, 5s);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(took.count());
+    if (outcome == AuthOutcome::kAccepted) {
+      ++logged_in;
+      within_a_second += took < 1s;
+      microseconds.push_back(took.count() * 1e6);
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  const auto logins = static_cast<double>(state.iterations());
+  state.counters["logged_in"] = logged_in / logins;
+  state.counters["not_within_1s"] = 1 - within_a_second / logins;
+  state.counters["attackers_closed"] = attack->Closed();
+  gather.HandIn(state, microseconds);
+}
+BENCHMARK(BM_AdminLoginUnderAttack)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+
+// One peer, 127.0.0.2, guessing as fast as the server answers for a minute, on a server of its
+// own; the figures are the wrong-password answers it got and the log lines it caused.
+void BM_GuessingPeerForAMinute(benchmark::State& state) {
+  for (auto _ : state) {
+    const bench::DevServerChild server(kPassword, kConfig);
+    const std::size_t lines_before = LinesIn(server.LogPath());
+    const auto start = std::chrono::steady_clock::now();
+    auto slice_end = start + 10s;
+    std::size_t slice_start_lines = lines_before;
+    double most_lines_in_10s = 0;
+    int answered = 0;
+    int attempts = 0;
+    while (std::chrono::steady_clock::now() < start + 60s) {
+      ++attempts;
+      answered += TryPassword(server.Port(), "127.0.0.2", "a guess") == AuthOutcome::kWrongPassword;
+      if (std::chrono::steady_clock::now() < slice_end) continue;
+      const std::size_t lines = LinesIn(server.LogPath());
+      most_lines_in_10s =
+          std::max(most_lines_in_10s, static_cast<double>(lines - slice_start_lines));
+      slice_start_lines = lines;
+      slice_end += 10s;
+    }
+    state.counters["answered_per_min"] = answered;
+    state.counters["attempts_per_min"] = attempts;
+    state.counters["most_log_lines_per_10s"] = most_lines_in_10s;
+    state.counters["log_lines_per_min"] =
+        static_cast<double>(LinesIn(server.LogPath()) - lines_before);
+  }
+}
+BENCHMARK(BM_GuessingPeerForAMinute)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
+
+const bool kGoals = [] {
+  using Kind = bench::Comparison::Kind;
+  bench::Compare({Kind::kValue, "BM_AdminLoginUnderAttack", "", "not_within_1s", 0});
+  bench::Compare({Kind::kValue, "BM_GuessingPeerForAMinute", "", "most_log_lines_per_10s", 100});
+  return true;
+}();
+
+}  // namespace

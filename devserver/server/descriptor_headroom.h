@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace devserver {
+
+// Descriptors kept beside the RCON connections for the server itself (standard streams,
+// event loops, the console's pipes, the listener, a newcomer about to be refused) and for
+// the plugin's work and a reload (its library, its configuration file), with room to spare.
+inline constexpr int kDescriptorsBesideRcon = 64;
+
+struct Headroom {
+  bool fits = true;
+  std::string message;  // a raised limit, or why the connections cannot fit
+};
+
+// Makes sure that `max_clients` RCON connections fit within the process's limit on open
+// files with kDescriptorsBesideRcon to spare, raising the soft limit as far as the hard one
+// allows when they do not yet.
+Headroom EnsureDescriptorHeadroom(int max_clients);
+
+}  // namespace devserver

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <list>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace devserver {
+
+// Addresses that gave too many wrong RCON passwords, and until when each is turned away. The
+// caller gives the time of every event, so the table runs as well on virtual time as on the
+// steady clock.
+class RconBanTable {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  struct Policy {
+    int failures = 5;  // wrong passwords within `window` that start a ban
+    Clock::duration window = std::chrono::minutes(10);
+    Clock::duration first_ban = std::chrono::minutes(1);  // doubled at each repeat
+    Clock::duration longest_ban = std::chrono::minutes(15);
+    // Past this many addresses the one left alone longest is forgotten, so that guesses
+    // from many addresses cannot grow the table.
+    std::size_t max_addresses = 4096;
+  };
+
+  struct Ban {
+    std::string address;
+    Clock::time_point until;
+  };
+
+  explicit RconBanTable(Policy policy) : policy_(policy) {}
+
+  // The end of the address's ban; none when it is not turned away at `now`.
+  std::optional<Clock::time_point> BannedUntil(const std::string& address,
+                                               Clock::time_point now) const;
+  // A wrong password from the address; the ban that it starts, if it does.
+  std::optional<Ban> Failure(const std::string& address, Clock::time_point now);
+  // A right password: the address starts afresh.
+  void Success(const std::string& address);
+  // Lifts the address's ban, and forgets its count but not how often it was banned; false
+  // when it was not turned away.
+  bool Unban(const std::string& address, Clock::time_point now);
+  // Every ban in force at `now`, the soonest to end first.
+  std::vector<Ban> Bans(Clock::time_point now) const;
+  std::size_t Size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    std::vector<Clock::time_point> failures;  // within the window, oldest first
+    Clock::time_point last_failure{};
+    Clock::time_point banned_until{};
+    int bans = 0;  // so far: each doubles the next
+    std::list<std::string>::iterator age;
+  };
+
+  Entry& Touch(const std::string& address);
+  Clock::duration NextBan(int bans) const;
+
+  Policy policy_;
+  std::unordered_map<std::string, Entry> entries_;
+  std::list<std::string> ages_;  // the address left alone longest first
+};
+
+}  // namespace devserver

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace devserver {
+
+// What the console may ask of RCON, from the game thread. The work is done on the RCON thread,
+// which writes the outcome to the log.
+class RconControl {
+ public:
+  // The sessions (id, peer, authenticated or not, age, commands run) and the addresses
+  // turned away, until when.
+  virtual void Report() = 0;
+  // Closes the session of that id, or every session from that address.
+  virtual void Kick(std::string target) = 0;
+  virtual void Unban(std::string address) = 0;
+
+ protected:
+  ~RconControl() = default;
+};
+
+}  // namespace devserver

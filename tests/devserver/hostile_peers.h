@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace devserver_test {
+
+using namespace std::chrono_literals;
+
+// The loopback address 127.0.0.`2 + n`: peers that are not the administrator, who uses
+// 127.0.0.1.
+std::string HostileAddress(int n);
+
+// Connections that hold RCON slots without ever authenticating, as an attacker would: idle
+// ones that send nothing, and slow ones that send one byte of an endless packet a second.
+// Connection i comes from HostileAddress(i % addresses). One that the server closes is opened
+// again at once. A thread of their own keeps them; every wait is bounded.
+class SlotHolders {
+ public:
+  SlotHolders(int port, int idle, int slow, int addresses);
+  SlotHolders(const SlotHolders&) = delete;
+  SlotHolders& operator=(const SlotHolders&) = delete;
+  ~SlotHolders();
+
+  // How often the server has closed one of them so far.
+  int Closed() const { return closed_; }
+
+ private:
+  struct Held {
+    std::string source;
+    bool slow = false;
+    int socket = -1;
+    std::size_t sent = 0;  // bytes of the endless packet, for a slow one
+  };
+
+  void Run();
+  void Reopen(Held& held);
+  void DropClosed();
+
+  int port_;
+  std::vector<Held> held_;
+  std::atomic<int> closed_ = 0;
+  std::atomic<bool> stopping_ = false;
+  std::thread thread_;
+};
+
+enum class AuthOutcome { kAccepted, kWrongPassword, kClosedUnanswered };
+std::ostream& operator<<(std::ostream& out, AuthOutcome outcome);
+
+// One connection from `source` that sends an auth packet with `password` and reads up to the
+// verdict (an auth response) or the end of the connection.
+AuthOutcome TryPassword(int port, const std::string& source, std::string_view password,
+                        std::chrono::milliseconds timeout = 3s);
+
+}  // namespace devserver_test
