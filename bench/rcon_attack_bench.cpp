@@ -4,6 +4,7 @@
 #include "bench/devserver_child.h"
 #include "bench/latency_gather.h"
 #include "bench/ratio_reporter.h"
+#include "tests/config_file.h"
 #include "tests/devserver/hostile_peers.h"
 
 #include <benchmark/benchmark.h>
@@ -23,9 +24,6 @@ using devserver_test::TryPassword;
 using namespace std::chrono_literals;
 
 constexpr const char* kPassword = "bench-password";
-constexpr const char* kConfig =
-    R"({"ForceDay": false, "DayToForce": 1, "FollowWeekCycle": false, "ResetWhenReachDay": false,
-        "DayToReset": 365, "DayToSetWhenReset": 1})";
 
 std::size_t LinesIn(const std::filesystem::path& file) {
   std::ifstream in(file);
@@ -36,8 +34,9 @@ std::size_t LinesIn(const std::filesystem::path& file) {
 // 16 idle and 16 one-byte-a-second connections from 17 addresses against the default 16
 // slots, held (and reopened) for the whole run; each iteration is one login from 127.0.0.1.
 void BM_AdminLoginUnderAttack(benchmark::State& state) {
-  static const auto server = std::make_unique<bench::DevServerChild>(
-      kPassword, kConfig, std::vector<std::string>{"--rcon-max-clients", "16"});
+  static const auto server =
+      std::make_unique<bench::DevServerChild>(kPassword, testing_support::QuietConfig(),
+                                              std::vector<std::string>{"--rcon-max-clients", "16"});
   static const auto attack = [] {
     auto holders = std::make_unique<devserver_test::SlotHolders>(server->Port(), 16, 16, 17);
     std::this_thread::sleep_for(3s);  // the slow ones well under way
@@ -47,11 +46,13 @@ void BM_AdminLoginUnderAttack(benchmark::State& state) {
   std::vector<double> microseconds;
   int logged_in = 0;
   int within_a_second = 0;
+  double seconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const AuthOutcome outcome = TryPassword(server->Port(), "127.0.0.1", kPassword, 5s);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     state.SetIterationTime(took.count());
+    seconds += took.count();
     if (outcome == AuthOutcome::kAccepted) {
       ++logged_in;
       within_a_second += took < 1s;
@@ -63,7 +64,7 @@ void BM_AdminLoginUnderAttack(benchmark::State& state) {
   state.counters["logged_in"] = logged_in / logins;
   state.counters["not_within_1s"] = 1 - within_a_second / logins;
   state.counters["attackers_closed"] = attack->Closed();
-  gather.HandIn(state, microseconds);
+  gather.HandIn(state, microseconds, seconds);
 }
 BENCHMARK(BM_AdminLoginUnderAttack)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 
@@ -71,7 +72,7 @@ BENCHMARK(BM_AdminLoginUnderAttack)->UseManualTime()->Iterations(50)->Unit(bench
 // own; the figures are the wrong-password answers it got and the log lines it caused.
 void BM_GuessingPeerForAMinute(benchmark::State& state) {
   for (auto _ : state) {
-    const bench::DevServerChild server(kPassword, kConfig);
+    const bench::DevServerChild server(kPassword, testing_support::QuietConfig());
     const std::size_t lines_before = LinesIn(server.LogPath());
     const auto start = std::chrono::steady_clock::now();
     auto slice_end = start + 10s;
