@@ -7,6 +7,8 @@
 #include "devserver/server/game_loop.h"
 #include "devserver/server/options.h"
 #include "devserver/server/rcon_server.h"
+#include "devserver/server/tick_source.h"
+#include "devserver/server/write_ledger.h"
 
 #include <asio/io_context.hpp>
 #include <asio/signal_set.hpp>
@@ -26,11 +28,13 @@ class DevServer {
   DevServer(const DevServer&) = delete;
   DevServer& operator=(const DevServer&) = delete;
 
-  // Until quit, end of input, a signal or --run-for; the process's exit status.
+  // Until quit, end of input, a signal, --run-for or the end of --simulate; the process's exit
+  // status.
   int Run();
 
  private:
   void SetUpHost();
+  bool StartInputs();
   bool StartRcon();
   void StartStopTriggers();
   void EndOfInput();
@@ -43,6 +47,8 @@ class DevServer {
   // queue may still hold when the server stops.
   std::optional<RconServer> rcon_;
   asio::io_context game_;
+  WriteLedger ledger_;
+  std::unique_ptr<TickSource> ticks_;
   GameLoop loop_;
   ConsoleCommands commands_;
   Console console_;
