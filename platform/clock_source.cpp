@@ -18,7 +18,6 @@ namespace {
 // torn and must be read again. Changes are rare and serialised among themselves.
 struct ClockState {
   std::atomic<std::uint64_t> sequence{0};
-  std::atomic<bool> simulated{false};
   std::atomic<std::int64_t> start_ticks{0};
   std::atomic<double> rate{1.0};
   std::atomic<std::int64_t> origin_ns{0};  // of the steady clock, when the simulation began
@@ -39,18 +38,12 @@ std::int64_t Nanoseconds(clockid_t clock) {
   return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-std::int64_t SystemTicks() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * kTicksPerSecond + now.tv_nsec / 100;
-}
-
 // The field loads are acquiring, so that a reader that sees any of a change's values also sees
 // the sequence that change made odd.
 bool ReadSimulation(Simulation& out) {
   const std::uint64_t before = state.sequence.load(std::memory_order_acquire);
   if (before % 2 != 0) return false;
-  if (!state.simulated.load(std::memory_order_acquire)) return false;
+  if (!clock_detail::simulated.load(std::memory_order_acquire)) return false;
   out.start_ticks = state.start_ticks.load(std::memory_order_acquire);
   out.rate = state.rate.load(std::memory_order_acquire);
   out.origin_ns = state.origin_ns.load(std::memory_order_acquire);
@@ -63,7 +56,7 @@ std::int64_t Saturated(double advance) {
 }
 
 // A fast simulated clock runs into the end of the tick range, where it stays.
-std::int64_t SimulatedTicks(const Simulation& s) {
+std::int64_t TicksOf(const Simulation& s) {
   if (s.rate == 0.0) return s.start_ticks;
   const double real_ticks = static_cast<double>(Nanoseconds(CLOCK_MONOTONIC) - s.origin_ns) / 100;
   const double advance = std::floor(real_ticks * s.rate);
@@ -80,7 +73,7 @@ void Change(bool simulated, std::int64_t start_ticks, double rate) {
   const std::lock_guard lock(change_mutex);
   const std::uint64_t sequence = state.sequence.load(std::memory_order_relaxed);
   state.sequence.store(sequence + 1, std::memory_order_relaxed);
-  state.simulated.store(simulated, std::memory_order_release);
+  clock_detail::simulated.store(simulated, std::memory_order_release);
   state.start_ticks.store(start_ticks, std::memory_order_release);
   state.rate.store(rate, std::memory_order_release);
   // A still clock needs no origin: the simulation steps it from outside, often.
@@ -94,14 +87,14 @@ void UseSimulatedClock(std::int64_t start_ticks, double rate) { Change(true, sta
 
 void UseSystemClock() { Change(false, 0, 1.0); }
 
-std::int64_t WallClockTicks() {
-  // The system clock costs one load beyond the system's own read.
-  if (!state.simulated.load(std::memory_order_acquire)) return SystemTicks();
+std::atomic<bool> clock_detail::simulated{false};
+
+std::int64_t clock_detail::SimulatedTicks() {
   Simulation current{};
   while (!ReadSimulation(current)) {
-    if (!state.simulated.load(std::memory_order_acquire)) return SystemTicks();
+    if (!simulated.load(std::memory_order_acquire)) return SystemTicks();
   }
-  return SimulatedTicks(current);
+  return TicksOf(current);
 }
 
 }  // namespace platform
