@@ -34,15 +34,21 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"--rcon-bind", "localhost"},
         std::vector<std::string>{"--rcon-max-clients", "0"},
         std::vector<std::string>{"--server-dir", "/no/such/dir"},
+        std::vector<std::string>{"--simulate", "soon"}, std::vector<std::string>{"--simulate", "0"},
+        std::vector<std::string>{"--simulate", "-1d"}, std::vector<std::string>{"--simulate", "7w"},
+        std::vector<std::string>{"--simulate", "40000d"},
+        std::vector<std::string>{"--simulate", "1d", "--speed", "60"},
+        std::vector<std::string>{"--run-for", "5", "--simulate", "1d"},
         std::vector<std::string>{"stray-argument"}));
 
 TEST(Help, ExplainsEveryOptionWithAnExample) {
   ServerProcess server({"--help"}, {});
   ASSERT_EQ(server.WaitForExit(), 0);
   const std::string help = server.Output();
-  for (const char* option : {"--server-dir", "--plugin", "--tick-ms", "--day-seconds",
-                             "--start-day", "--run-for", "--clock", "--speed", "--rcon-bind",
-                             "--rcon-port", "--rcon-password-file", "--rcon-max-clients"}) {
+  for (const char* option :
+       {"--server-dir", "--plugin", "--tick-ms", "--day-seconds", "--start-day", "--run-for",
+        "--clock", "--speed", "--rcon-bind", "--rcon-port", "--rcon-password-file",
+        "--rcon-max-clients", "--simulate", "--timeline"}) {
     EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
     EXPECT_NE(help.find(std::string("(e.g. ") + option + " "), std::string::npos) << option;
   }
