@@ -90,19 +90,19 @@ void CommandRegistry::AddConsoleCommand(const FString& id,
                                         const ArkApi::ConsoleCallback& callback) {
   Record(RegistryOperation::kRegister, Channel::kConsole, id);
   RaiseIfFailing(RegistryOperation::kRegister, Channel::kConsole);
-  console_.push_back({std::u16string(TextOf(id)), callback});
+  console_.push_back({std::u16string(TextOf(id)), callback, ToUtf8(TextOf(id))});
 }
 
 void CommandRegistry::AddRconCommand(const FString& id, const ArkApi::RconCallback& callback) {
   Record(RegistryOperation::kRegister, Channel::kRcon, id);
   RaiseIfFailing(RegistryOperation::kRegister, Channel::kRcon);
-  rcon_.push_back({std::u16string(TextOf(id)), callback});
+  rcon_.push_back({std::u16string(TextOf(id)), callback, ToUtf8(TextOf(id))});
 }
 
 void CommandRegistry::AddOnTimerCallback(const FString& id, const ArkApi::TimerCallback& callback) {
   Record(RegistryOperation::kRegister, Channel::kTimer, id);
   RaiseIfFailing(RegistryOperation::kRegister, Channel::kTimer);
-  timers_.push_back({std::u16string(TextOf(id)), callback});
+  timers_.push_back({std::u16string(TextOf(id)), callback, ToUtf8(TextOf(id))});
 }
 
 bool CommandRegistry::RemoveConsoleCommand(const FString& id) {
@@ -182,7 +182,7 @@ void CommandRegistry::FireTimers() {
   };
   std::vector<Due> due;
   due.reserve(timers_.size());
-  for (const auto& entry : timers_) due.push_back({ToUtf8(entry.id), entry.callback});
+  for (const auto& entry : timers_) due.push_back({entry.name, entry.callback});
   for (const Due& timer : due) {
     const CallerScope caller(caller_, timer.id);
     timer.callback();

@@ -75,6 +75,7 @@ class CommandRegistry final : public ArkApi::ICommands {
     using Callback = C;
     std::u16string id;
     Callback callback;
+    std::string name;  // the id as UTF-8, made once: a timer's is its caller name at every tick
   };
 
   void Record(RegistryOperation operation, Channel channel, const FString& id);
