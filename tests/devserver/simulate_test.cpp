@@ -2,6 +2,8 @@
 // timeline file tell them.
 #include "tests/devserver/devserver_fixture.h"
 
+#include <signal.h>
+
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -286,6 +288,21 @@ INSTANTIATE_TEST_SUITE_P(
         SummerTimeCase{"FallBack", "2026-10-31T12:00:00", "2026-11-01",
                        R"(^2026-11-01 +Sunday +6 +7 +1500$)", R"(2026-11-01 01:30:01\.000)", 2}),
     [](const auto& test) { return test.param.name; });
+
+TEST_F(Simulate, ASignalStopsALongRunWithTheSummarySoFar) {
+  WriteConfig(ConfigText(true));
+  auto server =
+      Start({"--tick-ms", "1000", "--clock", "2026-12-20T12:00:00", "--simulate", "36500d"},
+            {{"TZ", "UTC0"}});
+  // Past Monday, whose row is then whole.
+  ASSERT_TRUE(server->WaitForLine("DayNumber=2$", 30s)) << server->Output();
+  server->Signal(SIGTERM);
+  EXPECT_EQ(server->WaitForExit(60s), 0);
+  EXPECT_TRUE(server->WaitForLine(EndsWith("signal 15: stopping"))) << server->Errors();
+  EXPECT_TRUE(server->WaitForLine("unloaded plugin"));
+  EXPECT_TRUE(server->WaitForLine("^day numbers by local day, 2026-12-20 12:00:00 Sunday to "));
+  EXPECT_TRUE(server->WaitForLine(R"(^2026-12-21  Monday +7 +1 +1440 +720$)"));
+}
 
 TEST_F(Simulate, NeitherConsoleNorRconIsRead) {
   WriteConfig(ConfigText(true));
