@@ -41,7 +41,8 @@ double SimulateMonth(bench::BenchHost& bench_host) {
   devserver::GameLoop loop(host, ticks, ledger, 120);
   loop.Start();
   game.run();
-  benchmark::DoNotOptimize(ledger.Finish());
+  std::vector<std::string> summary;
+  benchmark::DoNotOptimize(ledger.Finish(summary));
   host.UnloadPlugin();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 }

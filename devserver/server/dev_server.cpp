@@ -52,7 +52,9 @@ int DevServer::Run() {
   StartStopTriggers();
   if (!options_.simulate_ticks) console_.Start();
   game_.run();
-  PrintSummary(ledger_.Finish());
+  std::vector<std::string> summary;
+  if (!ledger_.Finish(summary) && status_ == 0) status_ = 1;
+  PrintSummary(summary);
   return status_;
 }
 

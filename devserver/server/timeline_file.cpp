@@ -20,7 +20,7 @@ std::string CsvField(const std::string& text) {
 
 }  // namespace
 
-TimelineFile::TimelineFile(const std::string& path) : path_(path), out_(path, std::ios::trunc) {
+TimelineFile::TimelineFile(const std::string& path) : out_(path, std::ios::trunc) {
   out_ << "local_time,writer,day_number\n";
   if (!out_) throw std::runtime_error("cannot write " + path);
 }
@@ -30,9 +30,9 @@ void TimelineFile::Append(const DayWrite& write) {
        << '\n';
 }
 
-void TimelineFile::Close() {
+bool TimelineFile::Close() {
   out_.close();
-  if (!out_) throw std::runtime_error("cannot write " + path_);
+  return static_cast<bool>(out_);
 }
 
 }  // namespace devserver

@@ -15,10 +15,10 @@ class TimelineFile {
   explicit TimelineFile(const std::string& path);
 
   void Append(const DayWrite& write);
-  void Close();
+  // False when some of it could not be written.
+  bool Close();
 
  private:
-  std::string path_;
   std::ofstream out_;
 };
 

@@ -25,9 +25,11 @@ void WriteLedger::EndTick() {
   for (const std::string& warning : conflicts_.Check(tick_)) host_.Log().warn("{}", warning);
 }
 
-std::vector<std::string> WriteLedger::Finish() {
-  if (timeline_) timeline_->Close();
-  return summary_ ? summary_->Lines(platform::WallClockTicks()) : std::vector<std::string>{};
+bool WriteLedger::Finish(std::vector<std::string>& summary) {
+  if (summary_) summary = summary_->Lines(platform::WallClockTicks());
+  if (!timeline_ || timeline_->Close()) return true;
+  host_.Log().error("--timeline: the file could not be written whole");
+  return false;
 }
 
 }  // namespace devserver

@@ -30,8 +30,8 @@ class WriteLedger {
   void EndTick();
 
   // The summary through the clock's reading now (empty when none was kept); the timeline file
-  // is complete.
-  std::vector<std::string> Finish();
+  // is complete, or false and an error logged when it could not be written whole.
+  bool Finish(std::vector<std::string>& summary);
 
  private:
   standin::Host& host_;

@@ -213,6 +213,17 @@ TEST_F(Simulate, ATimelineThatCannotBeWrittenEndsTheRunAtOnce) {
   EXPECT_TRUE(run.LinesMatching("loaded plugin").empty());
 }
 
+TEST_F(Simulate, ATimelineCutShortFailsTheRun) {
+  WriteConfig(ConfigText(true));
+  // A device that takes no byte: the loss shows when the file is complete.
+  const Simulation run = Run({"--simulate", "1h", "--timeline", "/dev/full"});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(
+      run.LinesMatching(R"(\[error\] --timeline: the file could not be written whole$)").size(), 1u)
+      << run.output;
+  EXPECT_EQ(run.LinesMatching("^day numbers by local day").size(), 1u);
+}
+
 TEST_F(Simulate, WritersThatOverwriteOneAnotherAreNamedOncePerPattern) {
   WriteConfig(Config(R"("ForceDay": true, "DayToForce": 100, "FollowWeekCycle": true)"));
   // Both act together every five minutes, two hours long, across midnight.
