@@ -6,6 +6,7 @@
 #include "platform/clock_source.h"
 #include "platform/wall_clock.h"
 
+#include <fmt/format.h>
 #include <asio/post.hpp>
 
 #include <csignal>
@@ -91,10 +92,11 @@ void DevServer::SetUpHost() {
   });
   host_.SetCurrentDir(options_.server_dir);
   host_.Game().SetDayNumber(options_.start_day);
-  host_.Log().info("server dir {}, day {}, local time {} (TZ {}), clock speed x{}",
-                   options_.server_dir, options_.start_day,
-                   FormatLocalTime(platform::WallClockTicks()),
-                   std::getenv("TZ") != nullptr ? std::getenv("TZ") : "unset", options_.speed);
+  host_.Log().info("server dir {}, day {}, local time {} (TZ {}), {}", options_.server_dir,
+                   options_.start_day, FormatLocalTime(platform::WallClockTicks()),
+                   std::getenv("TZ") != nullptr ? std::getenv("TZ") : "unset",
+                   options_.simulate_ticks ? std::string("virtual time")
+                                           : fmt::format("clock speed x{}", options_.speed));
 }
 
 bool DevServer::StartRcon() {
