@@ -21,9 +21,6 @@ class VirtualTimeTicks final : public TickSource {
   void Start(std::function<void()> tick) override;
   void Stop() override { stopped_ = true; }
 
-  std::int64_t StartTicks() const { return start_; }
-  std::int64_t Steps() const { return steps_; }
-
  private:
   void RunBatch();
 
