@@ -7,7 +7,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 namespace {
+
+// The system call (through the vDSO) beneath every clock read, without the clock source.
+void BM_ClockGettime(benchmark::State& state) {
+  for (auto _ : state) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    benchmark::DoNotOptimize(now);
+  }
+}
+BENCHMARK(BM_ClockGettime);
 
 void BM_BareClockRead(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(platform::WallClockTicks());
@@ -39,9 +51,11 @@ BENCHMARK(BM_PolicyNotDue)->DenseRange(0, 3)->ArgName("policy");
 
 const bool kComparisons = [] {
   using Kind = bench::Comparison::Kind;
+  bench::Compare({Kind::kRatio, "BM_BareClockRead", "BM_ClockGettime", "time", {}});
   for (int policy = 0; policy < 4; ++policy) {
     const std::string name = "BM_PolicyNotDue/policy:" + std::to_string(policy);
     bench::Compare({Kind::kRatio, name, "BM_BareClockRead", "time", 1.2});
+    bench::Compare({Kind::kRatio, name, "BM_ClockGettime", "time", 1.1});
     bench::Compare({Kind::kValue, name, "", "heap_allocs_per_call", 0});
     bench::Compare({Kind::kValue, name, "", "game_allocs_per_call", 0});
   }

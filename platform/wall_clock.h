@@ -18,7 +18,33 @@ inline std::int64_t WallClockTicks() {
 #else
 #include "platform/export.h"
 
+#include <time.h>
+
+#include <atomic>
+
 namespace platform {
-PLATFORM_API std::int64_t WallClockTicks();
+namespace clock_detail {
+// Set while the hosting process simulates the clock (clock_source.h).
+PLATFORM_API extern std::atomic<bool> simulated;
+PLATFORM_API std::int64_t SimulatedTicks();
+
+// The nanoseconds are below 10^9: divided unsigned in 32 bits, which is shorter, and every
+// instruction before the next read of the time stamp counter counts.
+inline std::int64_t SystemTicks() {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 10'000'000 +
+         static_cast<std::uint32_t>(now.tv_nsec) / 100u;
+}
+}  // namespace clock_detail
+
+// Inline, because every policy call reads it: the system clock costs one load beyond the
+// system's own read, and no call into the clock's library.
+inline std::int64_t WallClockTicks() {
+  if (!clock_detail::simulated.load(std::memory_order_acquire)) [[likely]] {
+    return clock_detail::SystemTicks();
+  }
+  return clock_detail::SimulatedTicks();
+}
 }  // namespace platform
 #endif

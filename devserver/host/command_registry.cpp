@@ -4,9 +4,27 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace standin {
 namespace {
+
+// The caller for the length of one call into the plugin, put back also when the call raises.
+class CallerScope {
+ public:
+  CallerScope(std::string& current, std::string_view caller)
+      : current_(current), saved_(std::exchange(current, std::string(caller))) {}
+  CallerScope(const CallerScope&) = delete;
+  CallerScope& operator=(const CallerScope&) = delete;
+  ~CallerScope() { current_ = std::move(saved_); }
+
+ private:
+  std::string& current_;
+  std::string saved_;
+};
+
+constexpr std::string_view kConsoleCaller = "console";
+constexpr std::string_view kRconCaller = "rcon";
 
 template <typename Entries>
 bool RemoveId(Entries& entries, std::u16string_view id) {
@@ -72,19 +90,19 @@ void CommandRegistry::AddConsoleCommand(const FString& id,
                                         const ArkApi::ConsoleCallback& callback) {
   Record(RegistryOperation::kRegister, Channel::kConsole, id);
   RaiseIfFailing(RegistryOperation::kRegister, Channel::kConsole);
-  console_.push_back({std::u16string(TextOf(id)), callback});
+  console_.push_back({std::u16string(TextOf(id)), callback, ToUtf8(TextOf(id))});
 }
 
 void CommandRegistry::AddRconCommand(const FString& id, const ArkApi::RconCallback& callback) {
   Record(RegistryOperation::kRegister, Channel::kRcon, id);
   RaiseIfFailing(RegistryOperation::kRegister, Channel::kRcon);
-  rcon_.push_back({std::u16string(TextOf(id)), callback});
+  rcon_.push_back({std::u16string(TextOf(id)), callback, ToUtf8(TextOf(id))});
 }
 
 void CommandRegistry::AddOnTimerCallback(const FString& id, const ArkApi::TimerCallback& callback) {
   Record(RegistryOperation::kRegister, Channel::kTimer, id);
   RaiseIfFailing(RegistryOperation::kRegister, Channel::kTimer);
-  timers_.push_back({std::u16string(TextOf(id)), callback});
+  timers_.push_back({std::u16string(TextOf(id)), callback, ToUtf8(TextOf(id))});
 }
 
 bool CommandRegistry::RemoveConsoleCommand(const FString& id) {
@@ -134,18 +152,22 @@ void CommandRegistry::FailNext(RegistryOperation operation, Channel channel, std
 }
 
 bool CommandRegistry::DispatchConsole(std::u16string_view line, UWorld* /*world*/) {
+  const CallerScope caller(caller_, kConsoleCaller);
   return CallConsole(FindCommand(console_, line), line);
 }
 
 bool CommandRegistry::DispatchRcon(std::u16string_view body, UWorld* world) {
+  const CallerScope caller(caller_, kRconCaller);
   return CallRcon(FindCommand(rcon_, body), body, world);
 }
 
 bool CommandRegistry::InvokeConsole(std::u16string_view id, std::u16string_view text) {
+  const CallerScope caller(caller_, kConsoleCaller);
   return CallConsole(FindId(console_, id), text);
 }
 
 bool CommandRegistry::InvokeRcon(std::u16string_view id, std::u16string_view body, UWorld* world) {
+  const CallerScope caller(caller_, kRconCaller);
   return CallRcon(FindId(rcon_, id), body, world);
 }
 
@@ -154,10 +176,17 @@ ArkApi::TimerCallback CommandRegistry::TimerCallbackOf(std::u16string_view id) c
 }
 
 void CommandRegistry::FireTimers() {
-  std::vector<ArkApi::TimerCallback> due;
+  struct Due {
+    std::string id;
+    ArkApi::TimerCallback callback;
+  };
+  std::vector<Due> due;
   due.reserve(timers_.size());
-  for (const auto& entry : timers_) due.push_back(entry.callback);
-  for (const auto& callback : due) callback();
+  for (const auto& entry : timers_) due.push_back({entry.name, entry.callback});
+  for (const Due& timer : due) {
+    const CallerScope caller(caller_, timer.id);
+    timer.callback();
+  }
 }
 
 std::vector<std::string> CommandRegistry::Held(Channel channel) const {

@@ -49,6 +49,10 @@ class CommandRegistry final : public ArkApi::ICommands {
   ArkApi::TimerCallback TimerCallbackOf(std::u16string_view id) const;
   // Runs every timer callback once, in the order of registration.
   void FireTimers();
+  // Whom the host is calling the plugin for: the id of the timer callback being fired, or
+  // "console" or "rcon" while a command runs; empty between calls. What the plugin writes
+  // meanwhile is put to its account.
+  const std::string& Caller() const { return caller_; }
 
   // The ids held on a channel, in the order of registration.
   std::vector<std::string> Held(Channel channel) const;
@@ -72,6 +76,7 @@ class CommandRegistry final : public ArkApi::ICommands {
     using Callback = C;
     std::u16string id;
     Callback callback;
+    std::string name;  // the id as UTF-8, made once: a timer's is its caller name at every tick
   };
 
   void Record(RegistryOperation operation, Channel channel, const FString& id);
@@ -81,6 +86,7 @@ class CommandRegistry final : public ArkApi::ICommands {
   std::vector<Entry<ArkApi::RconCallback>> rcon_;
   std::vector<Entry<ArkApi::TimerCallback>> timers_;
   std::vector<RegistryCall> calls_;
+  std::string caller_;
   std::function<void(const RegistryCall&)> observer_;
   struct Fault {
     RegistryOperation operation;

@@ -64,12 +64,13 @@ std::uint64_t GameWorld::FieldAddress(const void* object, std::string_view name)
   return 0;
 }
 
-void GameWorld::RecordForcedUpdate(AShooterGameState* state, bool a, bool b, bool c) {
-  const ForcedUpdate update{
-      *reinterpret_cast<std::int32_t*>(FieldAddress(state, "AShooterGameState.DayNumber")),
-      {a, b, c}};
-  forced_updates_.push_back(update);
-  if (observer_) observer_(update);
+void GameWorld::RecordForcedUpdate(AShooterGameState* state, bool a, bool b, bool c,
+                                   std::string_view writer) {
+  forced_updates_.push_back(
+      {*reinterpret_cast<std::int32_t*>(FieldAddress(state, "AShooterGameState.DayNumber")),
+       {a, b, c},
+       std::string(writer.empty() ? kUnknownWriter : writer)});
+  if (observer_) observer_(forced_updates_.back());
   if (update_fault_) throw std::runtime_error(*update_fault_);
 }
 

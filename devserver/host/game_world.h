@@ -25,7 +25,11 @@ struct GameLayout {
 struct ForcedUpdate {
   std::int32_t day_number;  // what the game state held when the update was requested
   bool arguments[3];
+  std::string writer;  // whom the host was calling the plugin for: a timer id, console, rcon
 };
+
+// The writer of an update requested outside any call of the host's.
+inline constexpr const char* kUnknownWriter = "unknown";
 
 // The world, its game state and the functions and fields the host lets the plugin find.
 class GameWorld {
@@ -54,8 +58,9 @@ class GameWorld {
 
   // Field addresses by name; 0 for an unknown name.
   std::uint64_t FieldAddress(const void* object, std::string_view name) const;
-  // Called by the game state's ForceNetUpdate.
-  void RecordForcedUpdate(AShooterGameState* state, bool a, bool b, bool c);
+  // Called by the game state's ForceNetUpdate, on behalf of `writer` (empty: unknown).
+  void RecordForcedUpdate(AShooterGameState* state, bool a, bool b, bool c,
+                          std::string_view writer);
 
  private:
   UWorld* world() const { return reinterpret_cast<UWorld*>(world_block_.get()); }

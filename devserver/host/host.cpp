@@ -35,9 +35,11 @@ void Host::Reset(GameLayout layout, LogSinks sinks) {
   logger_->set_pattern(kHostPattern);
   logger_->flush_on(spdlog::level::info);
   registry_.OnCall([this](const RegistryCall& call) { logger_->info("{}", DescribeCall(call)); });
+  update_listener_ = nullptr;
   game_->OnForcedUpdate([this](const ForcedUpdate& update) {
-    logger_->info("AShooterGameState.ForceNetUpdate({}, {}, {}) DayNumber={}", update.arguments[0],
-                  update.arguments[1], update.arguments[2], update.day_number);
+    logger_->info("{}: AShooterGameState.ForceNetUpdate({}, {}, {}) DayNumber={}", update.writer,
+                  update.arguments[0], update.arguments[1], update.arguments[2], update.day_number);
+    if (update_listener_) update_listener_(update);
   });
 }
 

@@ -6,6 +6,7 @@
 #include "devserver/host/plugin_loader.h"
 #include "host/log_sinks.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,11 @@ class Host {
   LogSinks& Sinks() { return sinks_; }
   spdlog::logger& Log() { return *logger_; }
 
+  // Told of every forced update after the host has logged it, until the next Reset.
+  void OnForcedUpdate(std::function<void(const ForcedUpdate&)> listener) {
+    update_listener_ = std::move(listener);
+  }
+
  private:
   Host();
 
@@ -62,6 +68,7 @@ class Host {
   LogSinks sinks_;
   std::uint64_t world_queries_ = 0;
   std::shared_ptr<spdlog::logger> logger_;
+  std::function<void(const ForcedUpdate&)> update_listener_;
   PluginLoader loader_;
 };
 

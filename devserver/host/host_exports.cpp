@@ -32,7 +32,8 @@ void GameFree(void* block) {
 }
 
 void ForceNetUpdate(AShooterGameState* state, bool a, bool b, bool c) {
-  Host::Instance().Game().RecordForcedUpdate(state, a, b, c);
+  Host& host = Host::Instance();
+  host.Game().RecordForcedUpdate(state, a, b, c, host.Registry().Caller());
 }
 
 }  // namespace

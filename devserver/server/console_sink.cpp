@@ -1,5 +1,6 @@
 #include "devserver/server/console_sink.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace devserver {
@@ -9,9 +10,22 @@ void ConsoleSink::SetDivert(Divert divert) {
   divert_ = std::move(divert);
 }
 
+void ConsoleSink::StampWith(std::int64_t (*clock)()) {
+  const std::lock_guard lock(mutex_);
+  clock_ = clock;
+}
+
 void ConsoleSink::sink_it_(const spdlog::details::log_msg& message) {
   spdlog::memory_buf_t formatted;
-  formatter_->format(message, formatted);
+  if (clock_ != nullptr) {
+    spdlog::details::log_msg stamped = message;
+    using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
+    stamped.time = spdlog::log_clock::time_point(
+        std::chrono::duration_cast<spdlog::log_clock::duration>(Ticks(clock_())));
+    formatter_->format(stamped, formatted);
+  } else {
+    formatter_->format(message, formatted);
+  }
   if (divert_) {
     divert_(std::string(formatted.data(), formatted.size()));
   } else {

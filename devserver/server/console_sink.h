@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -17,12 +18,17 @@ class ConsoleSink final : public spdlog::sinks::base_sink<std::mutex> {
   // Empty: back to writing standard output directly.
   void SetDivert(Divert divert);
 
+  // From now on each line is stamped with the reading of `clock` (100 ns ticks since 1970),
+  // the simulated clock when there is one, rather than the system's time; null: the system's.
+  void StampWith(std::int64_t (*clock)());
+
  protected:
   void sink_it_(const spdlog::details::log_msg& message) override;
   void flush_() override;
 
  private:
   Divert divert_;
+  std::int64_t (*clock_)() = nullptr;
 };
 
 }  // namespace devserver

@@ -3,9 +3,11 @@
 #include "devserver/server/descriptor_headroom.h"
 #include "devserver/server/local_time_text.h"
 #include "devserver/server/rcon_dispatch.h"
+#include "devserver/server/simulation.h"
 #include "platform/clock_source.h"
 #include "platform/wall_clock.h"
 
+#include <fmt/format.h>
 #include <asio/post.hpp>
 
 #include <csignal>
@@ -31,7 +33,13 @@ DevServer::DevServer(ServerOptions options)
     : options_(std::move(options)),
       host_(standin::Host::Instance()),
       sink_(std::make_shared<ConsoleSink>()),
-      loop_(game_, host_, std::chrono::milliseconds(options_.tick_ms), options_.day_seconds),
+      ledger_(host_),
+      ticks_(MakeTickSource(game_, options_,
+                            [this] {
+                              host_.Log().info("simulated {}: stopping", options_.simulate_text);
+                              Stop(0);
+                            })),
+      loop_(host_, *ticks_, ledger_, options_.day_seconds),
       commands_(host_, options_.plugin, options_.speed, [this] { Stop(0); }),
       load_watch_(host_, options_.server_dir + "/ArkApi/Plugins/Horolane/config.json"),
       console_(
@@ -45,21 +53,24 @@ DevServer::DevServer(ServerOptions options)
 
 int DevServer::Run() {
 #if defined(_WIN32)
-  if (options_.clock_ticks || options_.speed != 1) {
+  if (ClockIsSimulated(options_)) {
     std::fprintf(stderr,
-                 "--clock and --speed need the Linux build: on Windows the plugin reads the "
-                 "system clock\n");
+                 "--clock, --speed and --simulate need the Linux build: on Windows the plugin "
+                 "reads the system clock\n");
     return 2;
   }
 #endif
   WatchLoads();
   SetUpHost();
-  if (!StartRcon()) return 1;
+  if (!StartInputs()) return 1;
   load_watch_.Watch([this] { return host_.LoadPlugin(options_.plugin); });
   loop_.Start();
   StartStopTriggers();
-  console_.Start();
+  if (!options_.simulate_ticks) console_.Start();
   game_.run();
+  std::vector<std::string> summary;
+  if (!ledger_.Finish(summary) && status_ == 0) status_ = 1;
+  PrintSummary(summary);
   return status_;
 }
 
@@ -75,18 +86,44 @@ void DevServer::WatchLoads() {
   commands_.WatchLoads(load_watch_);
 }
 
+// The timeline file, and RCON but in a simulation, which reads no input: its run is given whole
+// by the options.
+bool DevServer::StartInputs() {
+  try {
+    if (!options_.timeline_file.empty()) ledger_.KeepTimeline(options_.timeline_file);
+  } catch (const std::exception& error) {
+    host_.Log().error("--timeline: {}", error.what());
+    return false;
+  }
+  if (options_.simulate_ticks) {
+    host_.Log().info(
+        "simulating {} in virtual time, a tick every {} ms; console input and RCON "
+        "are not read",
+        options_.simulate_text, options_.tick_ms);
+    ledger_.KeepSummary();
+    return true;
+  }
+  return StartRcon();
+}
+
 void DevServer::SetUpHost() {
 #if !defined(_WIN32)
+  // Virtual time stands still between the steps the game loop makes.
   platform::UseSimulatedClock(options_.clock_ticks.value_or(platform::WallClockTicks()),
-                              options_.speed);
+                              options_.simulate_ticks ? 0.0 : options_.speed);
+  if (ClockIsSimulated(options_)) sink_->StampWith(&platform::WallClockTicks);
 #endif
   host_.Reset({}, {sink_});
+  host_.OnForcedUpdate([this](const standin::ForcedUpdate& update) {
+    ledger_.Record(update.writer, update.day_number);
+  });
   host_.SetCurrentDir(options_.server_dir);
   host_.Game().SetDayNumber(options_.start_day);
-  host_.Log().info("server dir {}, day {}, local time {} (TZ {}), clock speed x{}",
-                   options_.server_dir, options_.start_day,
-                   FormatLocalTime(platform::WallClockTicks()),
-                   std::getenv("TZ") != nullptr ? std::getenv("TZ") : "unset", options_.speed);
+  host_.Log().info("server dir {}, day {}, local time {} (TZ {}), {}", options_.server_dir,
+                   options_.start_day, FormatLocalTime(platform::WallClockTicks()),
+                   std::getenv("TZ") != nullptr ? std::getenv("TZ") : "unset",
+                   options_.simulate_ticks ? std::string("virtual time")
+                                           : fmt::format("clock speed x{}", options_.speed));
 }
 
 bool DevServer::StartRcon() {

@@ -8,6 +8,8 @@
 #include "devserver/server/load_watch.h"
 #include "devserver/server/options.h"
 #include "devserver/server/rcon_server.h"
+#include "devserver/server/tick_source.h"
+#include "devserver/server/write_ledger.h"
 
 #include <asio/io_context.hpp>
 #include <asio/signal_set.hpp>
@@ -27,12 +29,14 @@ class DevServer {
   DevServer(const DevServer&) = delete;
   DevServer& operator=(const DevServer&) = delete;
 
-  // Until quit, end of input, a signal or --run-for; the process's exit status.
+  // Until quit, end of input, a signal, --run-for or the end of --simulate; the process's exit
+  // status.
   int Run();
 
  private:
   void WatchLoads();
   void SetUpHost();
+  bool StartInputs();
   bool StartRcon();
   void StartStopTriggers();
   void EndOfInput();
@@ -45,6 +49,8 @@ class DevServer {
   // queue may still hold when the server stops.
   std::optional<RconServer> rcon_;
   asio::io_context game_;
+  WriteLedger ledger_;
+  std::unique_ptr<TickSource> ticks_;
   GameLoop loop_;
   ConsoleCommands commands_;
   LoadWatch load_watch_;

@@ -8,41 +8,31 @@
 
 namespace devserver {
 
-GameLoop::GameLoop(asio::io_context& game, standin::Host& host, std::chrono::milliseconds tick,
-                   double day_seconds)
+GameLoop::GameLoop(standin::Host& host, TickSource& ticks, WriteLedger& ledger, double day_seconds)
     : host_(host),
-      timer_(game),
-      tick_(tick),
+      ticks_(ticks),
+      ledger_(ledger),
       day_ticks_(static_cast<std::int64_t>(std::llround(day_seconds * platform::kTicksPerSecond))) {
 }
 
 void GameLoop::Start() {
   next_day_ = platform::WallClockTicks() + day_ticks_;
-  timer_.expires_after(tick_);
-  ScheduleTick();
+  ticks_.Start([this] { Tick(); });
 }
 
-void GameLoop::Stop() { timer_.cancel(); }
-
-void GameLoop::ScheduleTick() {
-  timer_.async_wait([this](std::error_code error) {
-    if (error) return;
-    Tick();
-    // From the last expiry, so that the period does not drift by the work of each tick.
-    timer_.expires_at(timer_.expiry() + tick_);
-    ScheduleTick();
-  });
-}
+void GameLoop::Stop() { ticks_.Stop(); }
 
 void GameLoop::Tick() {
+  ledger_.BeginTick();
   AdvanceGameDay();
   try {
     host_.FireTimers();
   } catch (const std::exception& error) {
     host_.Log().error("a timer callback raised: {}", error.what());
   }
-  // Nothing here reads them back; the log has them all.
+  // Nothing here reads them back; the log and the ledger have them all.
   host_.Game().ClearForcedUpdates();
+  ledger_.EndTick();
 }
 
 void GameLoop::AdvanceGameDay() {
@@ -55,6 +45,7 @@ void GameLoop::AdvanceGameDay() {
   const auto day = static_cast<std::int32_t>(host_.Game().DayNumber() + days);
   host_.Game().SetDayNumber(day);
   host_.Log().info("the game's day counter moved on to day {}", day);
+  ledger_.Record(kGameWriter, day);
 }
 
 }  // namespace devserver

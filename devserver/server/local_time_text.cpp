@@ -49,6 +49,11 @@ std::optional<std::int64_t> ToTicks(const std::tm& written) {
   return static_cast<std::int64_t>(seconds) * platform::kTicksPerSecond;
 }
 
+std::int64_t FloorSeconds(std::int64_t ticks) {
+  const std::int64_t seconds = ticks / platform::kTicksPerSecond;
+  return ticks % platform::kTicksPerSecond < 0 ? seconds - 1 : seconds;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> ParseLocalTime(std::string_view text) {
@@ -59,19 +64,34 @@ std::optional<std::int64_t> ParseLocalTime(std::string_view text) {
   return std::nullopt;
 }
 
-std::string FormatLocalTime(std::int64_t ticks) {
-  std::int64_t seconds = ticks / platform::kTicksPerSecond;
-  if (ticks % platform::kTicksPerSecond < 0) --seconds;
-  const auto time = static_cast<std::time_t>(seconds);
+std::optional<std::tm> LocalFields(std::int64_t ticks) {
+  const auto time = static_cast<std::time_t>(FloorSeconds(ticks));
   tzset();
   std::tm local{};
 #if defined(_WIN32)
-  if (localtime_s(&local, &time) != 0) return "(not a representable time)";
+  if (localtime_s(&local, &time) != 0) return std::nullopt;
 #else
-  if (localtime_r(&time, &local) == nullptr) return "(not a representable time)";
+  if (localtime_r(&time, &local) == nullptr) return std::nullopt;
 #endif
+  return local;
+}
+
+std::string FormatLocalTime(std::int64_t ticks) {
+  const auto local = LocalFields(ticks);
+  if (!local) return "(not a representable time)";
   std::ostringstream out;
-  out << std::put_time(&local, "%Y-%m-%d %H:%M:%S %A");
+  out << std::put_time(&*local, "%Y-%m-%d %H:%M:%S %A");
+  return out.str();
+}
+
+std::string FormatLocalTimestamp(std::int64_t ticks) {
+  const auto local = LocalFields(ticks);
+  if (!local) return "(not a representable time)";
+  const std::int64_t milliseconds = (ticks - FloorSeconds(ticks) * platform::kTicksPerSecond) /
+                                    (platform::kTicksPerSecond / 1000);
+  std::ostringstream out;
+  out << std::put_time(&*local, "%Y-%m-%d %H:%M:%S") << '.' << std::setw(3) << std::setfill('0')
+      << milliseconds;
   return out.str();
 }
 

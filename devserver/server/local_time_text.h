@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,5 +16,11 @@ std::optional<std::int64_t> ParseLocalTime(std::string_view text);
 
 // "2026-12-20 23:59:30 Sunday".
 std::string FormatLocalTime(std::int64_t ticks);
+
+// "2026-12-20 23:59:30.250", as a spreadsheet reads it.
+std::string FormatLocalTimestamp(std::int64_t ticks);
+
+// The calendar fields in the zone; none for an instant the C library cannot convert.
+std::optional<std::tm> LocalFields(std::int64_t ticks);
 
 }  // namespace devserver

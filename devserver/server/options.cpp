@@ -1,5 +1,6 @@
 #include "devserver/server/options.h"
 
+#include "devserver/server/duration_text.h"
 #include "devserver/server/local_time_text.h"
 
 #include <CLI/CLI.hpp>
@@ -12,7 +13,10 @@ constexpr const char* kFooter = R"(The password for RCON comes from the environm
 HOROLANE_RCON_PASSWORD or from --rcon-password-file; without one RCON stays off.
 
 Example: a Sunday night one minute a second, with RCON on an ephemeral port:
-  HOROLANE_RCON_PASSWORD=secret horolane-devserver --clock 2026-12-20T23:59:30 --speed 60 --rcon-port 0)";
+  HOROLANE_RCON_PASSWORD=secret horolane-devserver --clock 2026-12-20T23:59:30 --speed 60 --rcon-port 0
+
+Example: the coming week in virtual time, with a summary per day and every write as CSV:
+  TZ=Europe/Paris horolane-devserver --clock 2026-12-20T12:00 --simulate 7d --timeline week.csv)";
 
 // The option's type name says it already.
 CLI::Validator Unnamed(CLI::Validator validator) {
@@ -24,6 +28,16 @@ CLI::Validator LocalTimeText() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
         return ParseLocalTime(text) ? "" : "not a local date and time such as 2026-12-20T23:59:30";
+      },
+      "");
+}
+
+CLI::Validator DurationText() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        return ParseDuration(text) ? ""
+                                   : "not a duration such as 90m, 36h, 14d or 3600 (seconds), up "
+                                     "to 100 years";
       },
       "");
 }
@@ -87,6 +101,21 @@ void AddClock(CLI::App& app, ServerOptions& o, std::string& clock) {
       ->capture_default_str();
 }
 
+void AddSimulation(CLI::App& app, ServerOptions& o) {
+  app.add_option("--simulate", o.simulate_text,
+                 "Run DURATION of simulated time from --clock as fast as the machine allows, "
+                 "then unload the plugin, print a summary per day and exit; console input and "
+                 "RCON are not read (e.g. --simulate 14d)")
+      ->type_name("DURATION")
+      ->check(DurationText())
+      ->excludes(app.get_option("--speed"))
+      ->excludes(app.get_option("--run-for"));
+  app.add_option("--timeline", o.timeline_file,
+                 "Write every write of the day number to FILE as CSV: simulated local time, "
+                 "writer, value (e.g. --timeline week.csv)")
+      ->type_name("FILE");
+}
+
 void AddRcon(CLI::App& app, ServerOptions& o) {
   app.add_option("--rcon-bind", o.rcon_bind, "Address RCON listens on (e.g. --rcon-bind ::1)")
       ->type_name("ADDRESS")
@@ -142,6 +171,7 @@ std::variant<ServerOptions, int> ParseOptions(int argc, const char* const* argv,
   AddPlacement(app, options);
   AddGame(app, options);
   AddClock(app, options, clock);
+  AddSimulation(app, options);
   AddRcon(app, options);
   try {
     app.parse(argc, argv);
@@ -149,6 +179,7 @@ std::variant<ServerOptions, int> ParseOptions(int argc, const char* const* argv,
     return app.exit(error);
   }
   if (!clock.empty()) options.clock_ticks = ParseLocalTime(clock);
+  if (!options.simulate_text.empty()) options.simulate_ticks = ParseDuration(options.simulate_text);
   return options;
 }
 

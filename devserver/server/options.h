@@ -16,6 +16,9 @@ struct ServerOptions {
   double speed = 1;
   std::int32_t start_day = 1;
   std::optional<double> run_for_seconds;
+  std::optional<std::int64_t> simulate_ticks;  // virtual time to run through, in 100 ns ticks
+  std::string simulate_text;                   // as given, e.g. "14d"
+  std::string timeline_file;
   std::string rcon_bind = "127.0.0.1";
   std::uint16_t rcon_port = 27020;
   std::string rcon_password_file;

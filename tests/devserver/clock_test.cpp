@@ -12,14 +12,26 @@ struct Zone {
 class WeekdayAcrossMidnight : public DevServerTest, public ::testing::WithParamInterface<Zone> {};
 
 // A Sunday late evening in the zone: the weekday policy writes 7 at once and every simulated
-// minute, and its first action after local midnight (a second of real time on) writes 1.
+// minute, and its first action after local midnight writes 1. In virtual time, with nothing
+// to wait for.
 TEST_P(WeekdayAcrossMidnight, WritesSevenThenOne) {
   WriteConfig(ConfigText(true));
-  auto server = Start({"--clock", "2026-12-20T23:58:00", "--speed", "120", "--day-seconds", "0"},
+  auto server = Start({"--clock", "2026-12-20T23:58:00", "--simulate", "4m", "--day-seconds", "0"},
                       {{"TZ", GetParam().tz}});
   EXPECT_TRUE(server->WaitForLine("local time 2026-12-20 23:58:00 Sunday")) << server->Output();
   EXPECT_TRUE(server->WaitForLine("DayNumber=7$")) << server->Output();
   EXPECT_TRUE(server->WaitForLine("DayNumber=1$")) << server->Output();
+  EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
+}
+
+// Each line tells when it happened in the game's world, in the zone of TZ.
+TEST_F(DevServerTest, LogLinesCarryTheSimulatedLocalTime) {
+  auto server = Start({"--clock", "2026-12-20T23:59:30", "--speed", "0.001"}, {{"TZ", "XST-9"}});
+  EXPECT_TRUE(server->WaitForLine(R"(^2026-12-20 23:59:30\.\d{3} \[ArkApi\] \[info\] server dir )"))
+      << server->Output();
+  EXPECT_TRUE(
+      server->WaitForLine(R"(^2026-12-20 23:59:30\.\d{3} \[ArkApi\] \[info\] loaded plugin)"))
+      << server->Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, WeekdayAcrossMidnight,

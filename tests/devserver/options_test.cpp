@@ -37,6 +37,11 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"--rcon-auth-timeout", "0"},
         std::vector<std::string>{"--rcon-auth-timeout", "soon"},
         std::vector<std::string>{"--server-dir", "/no/such/dir"},
+        std::vector<std::string>{"--simulate", "soon"}, std::vector<std::string>{"--simulate", "0"},
+        std::vector<std::string>{"--simulate", "-1d"}, std::vector<std::string>{"--simulate", "7w"},
+        std::vector<std::string>{"--simulate", "40000d"},
+        std::vector<std::string>{"--simulate", "1d", "--speed", "60"},
+        std::vector<std::string>{"--run-for", "5", "--simulate", "1d"},
         std::vector<std::string>{"stray-argument"}));
 
 TEST(Help, ExplainsEveryOptionWithAnExample) {
@@ -46,7 +51,8 @@ TEST(Help, ExplainsEveryOptionWithAnExample) {
   for (const char* option :
        {"--server-dir", "--plugin", "--tick-ms", "--day-seconds", "--start-day", "--run-for",
         "--clock", "--speed", "--rcon-bind", "--rcon-port", "--rcon-password-file",
-        "--rcon-max-clients", "--rcon-max-per-address", "--rcon-auth-timeout"}) {
+        "--rcon-max-clients", "--rcon-max-per-address", "--rcon-auth-timeout", "--simulate",
+        "--timeline"}) {
     EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
     EXPECT_NE(help.find(std::string("(e.g. ") + option + " "), std::string::npos) << option;
   }

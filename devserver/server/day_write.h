@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace devserver {
+
+// One write of the game state's day number: when on the process's clock (100 ns ticks since
+// 1970), by whom (a timer id, "console", "rcon" or the game's own counter) and what.
+struct DayWrite {
+  std::int64_t ticks;
+  std::string writer;
+  std::int32_t day;
+};
+
+// The writer of the game's own day counter.
+inline constexpr const char* kGameWriter = "game";
+
+}  // namespace devserver

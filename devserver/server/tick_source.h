@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+
+namespace devserver {
+
+// What paces the game loop: the loop's work is the same whether its ticks come in real time
+// or as fast as the machine allows in virtual time.
+class TickSource {
+ public:
+  virtual ~TickSource() = default;
+
+  // From now on `tick` runs on the game thread once every period, until Stop.
+  virtual void Start(std::function<void()> tick) = 0;
+  virtual void Stop() = 0;
+};
+
+}  // namespace devserver

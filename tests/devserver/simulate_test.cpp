@@ -1,0 +1,331 @@
+// --simulate: the policies through days of virtual time, as the log, the summary and the
+// timeline file tell them.
+#include "tests/devserver/devserver_fixture.h"
+
+#include <signal.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace devserver_test {
+namespace {
+
+struct Write {
+  std::string stamp;  // the simulated local time of the log line
+  std::string writer;
+  int day;
+};
+
+struct Simulation {
+  std::optional<int> status;
+  std::string output;
+  std::vector<Write> writes;  // the forced updates, in their order
+
+  std::vector<int> Days() const {
+    std::vector<int> days;
+    for (const Write& write : writes) days.push_back(write.day);
+    return days;
+  }
+  // The days as they changed: runs of one value count once.
+  std::vector<int> Sequence() const {
+    std::vector<int> sequence;
+    for (const Write& write : writes) {
+      if (sequence.empty() || sequence.back() != write.day) sequence.push_back(write.day);
+    }
+    return sequence;
+  }
+  std::vector<std::string> LinesMatching(const std::string& pattern) const {
+    const std::regex expression(pattern);
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+      if (std::regex_search(line, expression)) lines.push_back(line);
+    }
+    return lines;
+  }
+};
+
+std::string Config(const std::string& members) {
+  return R"({"ForceDay": false, "DayToForce": 1, "FollowWeekCycle": false,
+             "ResetWhenReachDay": false, "DayToReset": 365, "DayToSetWhenReset": 1, )" +
+         members + "}";
+}
+
+class Simulate : public DevServerTest {
+ protected:
+  // The program to its end, with a tick of one simulated second and the game's counter off
+  // unless `options` say otherwise.
+  Simulation Run(const std::vector<std::string>& options, const char* tz = "UTC0") {
+    std::vector<std::string> args = {"--tick-ms", "1000", "--day-seconds", "0"};
+    args.insert(args.end(), options.begin(), options.end());
+    auto server = Start(args, {{"TZ", tz}});
+    Simulation run;
+    run.status = server->WaitForExit(60s);
+    run.output = server->Output();
+    static const std::regex update(
+        R"(^(\S+ \S+) \[ArkApi\] \[info\] (\S+): AShooterGameState\.ForceNetUpdate\(false, false, false\) DayNumber=(-?\d+)$)");
+    std::istringstream in(run.output);
+    for (std::string line; std::getline(in, line);) {
+      std::smatch match;
+      if (std::regex_match(line, match, update)) {
+        run.writes.push_back({match[1], match[2], std::stoi(match[3])});
+      }
+    }
+    return run;
+  }
+
+  std::string ReadFile(const std::string& name) {
+    std::ifstream in(ServerDir() / name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+};
+
+const Write* FirstWriteOn(const Simulation& run, const std::string& date) {
+  for (const Write& write : run.writes) {
+    if (write.stamp.starts_with(date)) return &write;
+  }
+  return nullptr;
+}
+
+TEST_F(Simulate, AWeekFromSundayNoonFollowsTheWeekdays) {
+  WriteConfig(ConfigText(true));
+  const Simulation run = Run({"--clock", "2026-12-20T12:00:00", "--simulate", "7d"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.Sequence(), (std::vector<int>{7, 1, 2, 3, 4, 5, 6, 7}));
+  const Write* monday = FirstWriteOn(run, "2026-12-21");
+  ASSERT_NE(monday, nullptr);
+  EXPECT_EQ(monday->stamp, "2026-12-21 00:00:01.000");
+  EXPECT_EQ(monday->writer, "forceweekday");
+  EXPECT_EQ(monday->day, 1);
+  EXPECT_EQ(run.LinesMatching("simulated 7d: stopping$").size(), 1u);
+  EXPECT_EQ(run.LinesMatching("unloaded plugin").size(), 1u);
+}
+
+TEST_F(Simulate, TheSummaryHasARowPerLocalDay) {
+  WriteConfig(ConfigText(true));
+  const Simulation run = Run({"--clock", "2026-12-20T12:00:00", "--simulate", "7d"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string summary = R"(
+day numbers by local day, 2026-12-20 12:00:00 Sunday to 2026-12-27 12:00:00 Sunday:
+date        weekday    start     end  forceweekday
+2026-12-20  Sunday         1       7           720
+2026-12-21  Monday         7       1          1440
+2026-12-22  Tuesday        1       2          1440
+2026-12-23  Wednesday      2       3          1440
+2026-12-24  Thursday       3       4          1440
+2026-12-25  Friday         4       5          1440
+2026-12-26  Saturday       5       6          1440
+2026-12-27  Sunday         6       7           720
+)";
+  ASSERT_TRUE(run.output.ends_with(summary)) << run.output.substr(run.output.rfind("\n\n"));
+}
+
+TEST_F(Simulate, EachWriterHasAColumnAndQuietDaysARow) {
+  // The month-day policy every five minutes, the game's counter every simulated day: in a run
+  // of two days and a half the counter's column counts its moves, every day has its row.
+  WriteConfig(Config(R"("FollowMonthDayNumber": true)"));
+  const Simulation run = Run({"--clock", "2026-12-30T12:00:00", "--simulate", "60h",
+                              "--day-seconds", "86400", "--start-day", "50"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.LinesMatching(R"(^date +weekday +start +end +forcemonthday +game$)").size(), 1u);
+  EXPECT_EQ(run.LinesMatching(R"(^2026-12-30 +Wednesday +50 +30 +144 +0$)").size(), 1u)
+      << run.output;
+  EXPECT_EQ(run.LinesMatching(R"(^2026-12-31 +Thursday +30 +31 +288 +1$)").size(), 1u);
+  EXPECT_EQ(run.LinesMatching(R"(^2027-01-01 +Friday +31 +1 +288 +1$)").size(), 1u);
+  EXPECT_EQ(run.LinesMatching(R"(^2027-01-02 +Saturday +1 +1 +0 +0$)").size(), 1u);
+}
+
+struct MonthDayCase {
+  const char* name;
+  const char* clock;
+  const char* duration;
+  std::vector<int> sequence;
+};
+
+class MonthDays : public Simulate, public ::testing::WithParamInterface<MonthDayCase> {};
+
+TEST_P(MonthDays, FollowTheCalendar) {
+  WriteConfig(Config(R"("FollowMonthDayNumber": true)"));
+  const Simulation run = Run({"--clock", GetParam().clock, "--simulate", GetParam().duration});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.Sequence(), GetParam().sequence);
+  for (const Write& write : run.writes) EXPECT_EQ(write.writer, "forcemonthday");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calendar, MonthDays,
+    ::testing::Values(MonthDayCase{"ThirtyDayMonth", "2026-04-29T12:00:00", "3d", {29, 30, 1, 2}},
+                      MonthDayCase{
+                          "LeapYearFebruary", "2028-02-27T12:00:00", "3d", {27, 28, 29, 1}},
+                      MonthDayCase{"PlainFebruary", "2027-02-27T12:00:00", "2d", {27, 28, 1}},
+                      MonthDayCase{"YearEnd", "2026-12-30T12:00:00", "3d", {30, 31, 1, 2}}),
+    [](const auto& test) { return test.param.name; });
+
+TEST_F(Simulate, TheResetPolicyWrapsTheGamesCounter) {
+  WriteConfig(Config(R"("ResetWhenReachDay": true, "DayToReset": 5, "DayToSetWhenReset": 1)"));
+  const Simulation run =
+      Run({"--clock", "2026-12-20T12:00:00", "--simulate", "10m", "--day-seconds", "60",
+           "--timeline", (ServerDir() / "reset.csv").string()});
+  ASSERT_EQ(run.status, 0) << run.output;
+  // The counter moves on every minute; the policy, which looks a second after it, takes 5 back
+  // to 1.
+  EXPECT_EQ(run.LinesMatching("the game's day counter moved on to day").size(), 10u);
+  EXPECT_EQ(ReadFile("reset.csv"),
+            "local_time,writer,day_number\n"
+            "2026-12-20 12:01:00.000,game,2\n"
+            "2026-12-20 12:02:00.000,game,3\n"
+            "2026-12-20 12:03:00.000,game,4\n"
+            "2026-12-20 12:04:00.000,game,5\n"
+            "2026-12-20 12:04:01.000,resetdays,1\n"
+            "2026-12-20 12:05:00.000,game,2\n"
+            "2026-12-20 12:06:00.000,game,3\n"
+            "2026-12-20 12:07:00.000,game,4\n"
+            "2026-12-20 12:08:00.000,game,5\n"
+            "2026-12-20 12:08:01.000,resetdays,1\n"
+            "2026-12-20 12:09:00.000,game,2\n"
+            "2026-12-20 12:10:00.000,game,3\n");
+}
+
+TEST_F(Simulate, TheTimelineHasEveryWriteWithItsWriter) {
+  WriteConfig(ConfigText(true));
+  const Simulation run = Run({"--clock", "2026-12-20T23:58:00", "--simulate", "3m", "--day-seconds",
+                              "60", "--timeline", (ServerDir() / "timeline.csv").string()});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(ReadFile("timeline.csv"),
+            "local_time,writer,day_number\n"
+            "2026-12-20 23:58:01.000,forceweekday,7\n"
+            "2026-12-20 23:59:00.000,game,8\n"
+            "2026-12-20 23:59:01.000,forceweekday,7\n"
+            "2026-12-21 00:00:00.000,game,8\n"
+            "2026-12-21 00:00:01.000,forceweekday,1\n"
+            "2026-12-21 00:01:00.000,game,2\n");
+}
+
+TEST_F(Simulate, ATimelineThatCannotBeWrittenEndsTheRunAtOnce) {
+  const Simulation run =
+      Run({"--simulate", "1h", "--timeline", (ServerDir() / "no" / "such.csv").string()});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(run.LinesMatching("\\[error\\] --timeline: cannot write .*such\\.csv$").size(), 1u)
+      << run.output;
+  EXPECT_TRUE(run.LinesMatching("loaded plugin").empty());
+}
+
+TEST_F(Simulate, ATimelineCutShortFailsTheRun) {
+  WriteConfig(ConfigText(true));
+  // A device that takes no byte: the loss shows when the file is complete.
+  const Simulation run = Run({"--simulate", "1h", "--timeline", "/dev/full"});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(
+      run.LinesMatching(R"(\[error\] --timeline: the file could not be written whole$)").size(), 1u)
+      << run.output;
+  EXPECT_EQ(run.LinesMatching("^day numbers by local day").size(), 1u);
+}
+
+TEST_F(Simulate, WritersThatOverwriteOneAnotherAreNamedOncePerPattern) {
+  WriteConfig(Config(R"("ForceDay": true, "DayToForce": 100, "FollowWeekCycle": true)"));
+  // Both act together every five minutes, two hours long, across midnight.
+  const Simulation run = Run({"--clock", "2026-12-20T23:00:00", "--simulate", "2h"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.LinesMatching(" in the same tick").size(), 2u) << run.output;
+  EXPECT_EQ(
+      run.LinesMatching(R"(^2026-12-20 23:00:01\.000 \[ArkApi\] \[warning\] forceday wrote 100 )"
+                        R"(and forceweekday wrote 7 in the same tick; 7 stands$)")
+          .size(),
+      1u);
+  EXPECT_EQ(
+      run.LinesMatching(R"(^2026-12-21 00:00:01\.000 \[ArkApi\] \[warning\] forceday wrote 100 )"
+                        R"(and forceweekday wrote 1 in the same tick; 1 stands$)")
+          .size(),
+      1u);
+}
+
+TEST_F(Simulate, TwoRunsPrintTheSameBytes) {
+  WriteConfig(Config(R"("ForceDay": true, "DayToForce": 3, "FollowWeekCycle": true,
+                        "ResetWhenReachDay": true, "DayToReset": 4, "FollowMonthDayNumber": true)"));
+  const std::vector<std::string> options = {
+      "--clock", "2026-12-30T20:00:00", "--simulate", "2d", "--tick-ms",
+      "250",     "--day-seconds",       "120"};
+  std::vector<std::string> first = options, second = options;
+  first.insert(first.end(), {"--timeline", (ServerDir() / "first.csv").string()});
+  second.insert(second.end(), {"--timeline", (ServerDir() / "second.csv").string()});
+  const Simulation one = Run(first, "EST5EDT,M3.2.0,M11.1.0");
+  const Simulation two = Run(second, "EST5EDT,M3.2.0,M11.1.0");
+  ASSERT_EQ(one.status, 0) << one.output;
+  ASSERT_EQ(two.status, 0) << two.output;
+  EXPECT_GT(one.writes.size(), 1000u);
+  EXPECT_TRUE(one.output == two.output);
+  EXPECT_FALSE(ReadFile("first.csv").empty());
+  EXPECT_TRUE(ReadFile("first.csv") == ReadFile("second.csv"));
+}
+
+struct SummerTimeCase {
+  const char* name;
+  const char* clock;
+  const char* date;         // of the change
+  const char* summary_row;  // that day's, as a regex
+  const char* stamp;        // the start of a log line's stamp around the change
+  std::size_t lines;        // of the weekday policy's writes with that stamp
+};
+
+class SummerTime : public Simulate, public ::testing::WithParamInterface<SummerTimeCase> {};
+
+// A day of 23 or 25 hours: the weekday policy writes once a minute of it, and the log's
+// stamps follow the zone's clock across the change.
+TEST_P(SummerTime, StampsAndDaysFollowTheZone) {
+  WriteConfig(ConfigText(true));
+  const Simulation run =
+      Run({"--clock", GetParam().clock, "--simulate", "2d"}, "EST5EDT,M3.2.0,M11.1.0");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.LinesMatching(GetParam().summary_row).size(), 1u) << run.output;
+  const Write* change_day = FirstWriteOn(run, GetParam().date);
+  ASSERT_NE(change_day, nullptr);
+  EXPECT_EQ(change_day->stamp, std::string(GetParam().date) + " 00:00:01.000");
+  EXPECT_EQ(run.LinesMatching(std::string("^") + GetParam().stamp +
+                              R"(.* \[ArkApi\] \[info\] forceweekday: .* DayNumber=7$)")
+                .size(),
+            GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SummerTime,
+    ::testing::Values(
+        // 02:00 becomes 03:00 on the second Sunday of March: no such hour.
+        SummerTimeCase{"SpringForward", "2026-03-07T12:00:00", "2026-03-08",
+                       R"(^2026-03-08 +Sunday +6 +7 +1380$)", "2026-03-08 02:", 0},
+        // 02:00 becomes 01:00 again on the first Sunday of November: that hour twice.
+        SummerTimeCase{"FallBack", "2026-10-31T12:00:00", "2026-11-01",
+                       R"(^2026-11-01 +Sunday +6 +7 +1500$)", R"(2026-11-01 01:30:01\.000)", 2}),
+    [](const auto& test) { return test.param.name; });
+
+TEST_F(Simulate, ASignalStopsALongRunWithTheSummarySoFar) {
+  WriteConfig(ConfigText(true));
+  auto server =
+      Start({"--tick-ms", "1000", "--clock", "2026-12-20T12:00:00", "--simulate", "36500d"},
+            {{"TZ", "UTC0"}});
+  // Past Monday, whose row is then whole.
+  ASSERT_TRUE(server->WaitForLine("DayNumber=2$", 30s)) << server->Output();
+  server->Signal(SIGTERM);
+  EXPECT_EQ(server->WaitForExit(60s), 0);
+  EXPECT_TRUE(server->WaitForLine(EndsWith("signal 15: stopping"))) << server->Errors();
+  EXPECT_TRUE(server->WaitForLine("unloaded plugin"));
+  EXPECT_TRUE(server->WaitForLine("^day numbers by local day, 2026-12-20 12:00:00 Sunday to "));
+  EXPECT_TRUE(server->WaitForLine(R"(^2026-12-21  Monday +7 +1 +1440 +720$)"));
+}
+
+TEST_F(Simulate, NeitherConsoleNorRconIsRead) {
+  WriteConfig(ConfigText(true));
+  auto server = Start({"--simulate", "1h", "--rcon-port", "0"},
+                      {{"HOROLANE_RCON_PASSWORD", kPassword}, {"TZ", "UTC0"}});
+  server->Send("day.set 42\nquit\n");
+  EXPECT_EQ(server->WaitForExit(60s), 0) << server->Output();
+  const std::string output = server->Output();
+  EXPECT_NE(output.find("console input and RCON are not read"), std::string::npos) << output;
+  EXPECT_EQ(output.find("RCON listening"), std::string::npos) << output;
+  EXPECT_EQ(output.find("DayNumber=42"), std::string::npos) << output;
+}
+
+}  // namespace
+}  // namespace devserver_test

@@ -1,0 +1,39 @@
+// Each forced update names who wrote it: the administrator's day.set on the console or over
+// RCON, as the log of a live server shows.
+#include "tests/devserver/devserver_fixture.h"
+#include "tests/devserver/rcon_client.h"
+
+namespace devserver_test {
+namespace {
+
+constexpr const char* kUpdate = "AShooterGameState.ForceNetUpdate(false, false, false) ";
+
+TEST_F(DevServerTest, ADaySetOnTheConsoleIsTheConsolesWrite) {
+  auto server = Start();
+  ASSERT_TRUE(server->WaitForLine("loaded plugin")) << server->Output();
+  server->Send("day.set 42\n");
+  EXPECT_TRUE(server->WaitForLine(EndsWith(std::string("] console: ") + kUpdate + "DayNumber=42")))
+      << server->Output();
+}
+
+TEST_F(DevServerTest, ADaySetOverRconIsRconsWrite) {
+  int port = 0;
+  auto server = StartWithRcon(port);
+  RconClient client(port);
+  ASSERT_TRUE(client.Authenticate(kPassword));
+  client.Send(7, RconClient::kExecCommand, "day.set 43");
+  ASSERT_TRUE(client.Receive().has_value());
+  EXPECT_TRUE(server->WaitForLine(EndsWith(std::string("] rcon: ") + kUpdate + "DayNumber=43")))
+      << server->Output();
+}
+
+TEST_F(DevServerTest, APolicysWriteNamesItsTimer) {
+  WriteConfig(ConfigText(true));
+  auto server = Start({"--clock", "2026-12-21T10:00:00"}, {{"TZ", "UTC0"}});
+  EXPECT_TRUE(
+      server->WaitForLine(EndsWith(std::string("] forceweekday: ") + kUpdate + "DayNumber=1")))
+      << server->Output();
+}
+
+}  // namespace
+}  // namespace devserver_test
