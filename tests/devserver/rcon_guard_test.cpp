@@ -1,9 +1,8 @@
 // RCON against hostile peers on other loopback addresses (127.0.0.2 and up) while the
 // administrator connects from 127.0.0.1: the slots, the auth deadline, the cap per address,
 // turning guessers away, the bounded log, the descriptors, and the console's rcon command.
-#include "tests/devserver/devserver_fixture.h"
 #include "tests/devserver/hostile_peers.h"
-#include "tests/devserver/rcon_client.h"
+#include "tests/devserver/rcon_fixture.h"
 
 #include <regex>
 #include <sstream>
@@ -14,23 +13,8 @@ namespace {
 
 using Client = RconClient;
 
-class RconGuards : public DevServerTest {
+class RconGuards : public RconServerTest {
  protected:
-  void Serve(const std::vector<std::string>& extra = {}) { server_ = StartWithRcon(port_, extra); }
-
-  std::unique_ptr<Client> Admin(std::int32_t id = 1) {
-    auto client = std::make_unique<Client>(port_);
-    EXPECT_TRUE(client->Authenticate(kPassword, id));
-    return client;
-  }
-
-  void ExpectServing(Client& client, int day) {
-    client.Send(day, Client::kExecCommand, "day.set " + std::to_string(day));
-    EXPECT_EQ(client.Receive(), (RconReply{day, Client::kResponseValue, ""}));
-    EXPECT_TRUE(server_->WaitForLine("DayNumber=" + std::to_string(day) + "$"))
-        << server_->Output();
-  }
-
   AuthOutcome Try(const std::string& source, std::string_view password) {
     return TryPassword(port_, source, password);
   }
@@ -41,9 +25,6 @@ class RconGuards : public DevServerTest {
       EXPECT_EQ(Try(source, "guess " + std::to_string(i)), AuthOutcome::kWrongPassword) << i;
     }
   }
-
-  int port_ = 0;
-  std::unique_ptr<ServerProcess> server_;
 };
 
 TEST_F(RconGuards, IdleAndSlowSocketsFromManyAddressesCannotKeepTheAdministratorOut) {
@@ -56,7 +37,7 @@ TEST_F(RconGuards, IdleAndSlowSocketsFromManyAddressesCannotKeepTheAdministrator
     EXPECT_EQ(Try("127.0.0.1", kPassword), AuthOutcome::kAccepted) << login;
     std::this_thread::sleep_for(250ms);
   }
-  auto admin = Admin();
+  auto admin = Authenticated();
   std::this_thread::sleep_for(500ms);  // while newcomers keep taking slots
   ExpectServing(*admin, 31);
 }
@@ -64,7 +45,7 @@ TEST_F(RconGuards, IdleAndSlowSocketsFromManyAddressesCannotKeepTheAdministrator
 TEST_F(RconGuards, AConnectionThatDoesNotAuthenticateInTimeIsClosed) {
   Serve({"--rcon-auth-timeout", "0.5"});
   Client idle(port_, "127.0.0.2");
-  auto admin = Admin();
+  auto admin = Authenticated();
   EXPECT_TRUE(idle.ClosedByServer(10s));
   EXPECT_TRUE(server_->WaitForLine(R"(127\.0\.0\.2:\d+ closed: not authenticated within 0\.5 s$)"))
       << server_->Output();
@@ -97,13 +78,13 @@ TEST_F(RconGuards, OneAddressHoldsNoMoreThanItsShareOfConnections) {
   EXPECT_FALSE(first.ClosedByServer(200ms));
   Client other(port_, "127.0.0.3");
   EXPECT_TRUE(other.Authenticate(kPassword));
-  auto admin = Admin();
+  auto admin = Authenticated();
   ExpectServing(*admin, 33);
 }
 
 TEST_F(RconGuards, ANewcomerTakesTheSlotOfTheOldestUnauthenticatedNeverOfAnAuthenticated) {
   Serve({"--rcon-max-clients", "3"});
-  auto admin = Admin();
+  auto admin = Authenticated();
   Client oldest(port_, "127.0.0.2");
   Client younger(port_, "127.0.0.3");
   ASSERT_TRUE(server_->WaitForLine(R"(127\.0\.0\.3:\d+ connected$)"));
@@ -138,7 +119,7 @@ TEST_F(RconGuards, FiveWrongPasswordsTurnTheAddressAwayAndItsRightPasswordIsRefu
   // Others are served meanwhile, and can still make mistakes of their own.
   EXPECT_EQ(Try("127.0.0.3", "typo"), AuthOutcome::kWrongPassword);
   EXPECT_EQ(Try("127.0.0.3", kPassword), AuthOutcome::kAccepted);
-  auto admin = Admin();
+  auto admin = Authenticated();
   ExpectServing(*admin, 38);
 }
 
@@ -199,7 +180,7 @@ TEST_F(RconGuards, APeerThatKeepsTryingWritesAFewLinesWithCountsAndNoPassword) {
   for (int i = 0; i < 1000; ++i) {
     EXPECT_EQ(Try("127.0.0.2", "guess after the ban"), AuthOutcome::kClosedUnanswered);
   }
-  auto admin = Admin();
+  auto admin = Authenticated();
   ExpectServing(*admin, 39);
   server_->Send("quit\n");
   ASSERT_EQ(server_->WaitForExit(10s), 0);
@@ -238,7 +219,7 @@ TEST_F(RconGuards, GuessesFromManyAddressesShareABoundedLog) {
 
 TEST_F(RconGuards, TheConsoleListsSessionsAndKicksThemByIdOrAddress) {
   Serve();
-  auto admin = Admin();
+  auto admin = Authenticated();
   ExpectServing(*admin, 40);
   ExpectServing(*admin, 41);
   Client first(port_, "127.0.0.2");

@@ -1,6 +1,5 @@
 // RCON as existing clients speak it, through a client written from the wire format.
-#include "tests/devserver/devserver_fixture.h"
-#include "tests/devserver/rcon_client.h"
+#include "tests/devserver/rcon_fixture.h"
 
 #include <sys/stat.h>
 
@@ -11,29 +10,12 @@ namespace {
 
 using Client = RconClient;
 
-class Rcon : public DevServerTest {
+class Rcon : public RconServerTest {
  protected:
   void SetUp() override {
-    DevServerTest::SetUp();
-    server_ = StartWithRcon(port_);
+    RconServerTest::SetUp();
+    Serve();
   }
-
-  std::unique_ptr<Client> Authenticated(std::int32_t id = 1) {
-    auto client = std::make_unique<Client>(port_);
-    EXPECT_TRUE(client->Authenticate(kPassword, id));
-    return client;
-  }
-
-  // An authenticated client still gets its commands run and answered.
-  void ExpectServing(Client& client, int day) {
-    client.Send(day, Client::kExecCommand, "day.set " + std::to_string(day));
-    EXPECT_EQ(client.Receive(), (RconReply{day, Client::kResponseValue, ""}));
-    EXPECT_TRUE(server_->WaitForLine("DayNumber=" + std::to_string(day) + "$"))
-        << server_->Output();
-  }
-
-  int port_ = 0;
-  std::unique_ptr<ServerProcess> server_;
 };
 
 // The verdict comes alone, the first packet after the auth packet: clients that read one
