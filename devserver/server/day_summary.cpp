@@ -63,8 +63,9 @@ std::vector<std::string> DaySummary::Lines(std::int64_t end_ticks) const {
     heading += fmt::format("  {:>{}}", writer, widths.back());
   }
   std::vector<std::string> lines = {
-      fmt::format("day numbers by local day, {} to {}:", FormatLocalTime(start_ticks_),
-                  FormatLocalTime(end_ticks)),
+      fmt::format("day numbers by local day, {} {} to {} {}:", FormatLocalTime(start_ticks_),
+                  FormatUtcOffset(start_ticks_), FormatLocalTime(end_ticks),
+                  FormatUtcOffset(end_ticks)),
       heading};
   for (const Row& row : rows) {
     std::string line = fmt::format("{}  {:<9} {:>6}  {:>6}", DateText(row.date),

@@ -63,7 +63,14 @@ int DevServer::Run() {
   WatchLoads();
   SetUpHost();
   if (!StartInputs()) return 1;
-  load_watch_.Watch([this] { return host_.LoadPlugin(options_.plugin); });
+  const standin::LoadOutcome load =
+      load_watch_.Watch([this] { return host_.LoadPlugin(options_.plugin); });
+  // A live server runs on without the plugin until a reload finds it; a simulation of the game
+  // alone would be no preview of the plugin, and must not pass for one.
+  if (options_.simulate_ticks && !load.loaded) {
+    host_.Log().error("simulation not run: the plugin did not load");
+    return 1;
+  }
   loop_.Start();
   StartStopTriggers();
   if (!options_.simulate_ticks) console_.Start();

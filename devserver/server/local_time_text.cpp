@@ -95,4 +95,21 @@ std::string FormatLocalTimestamp(std::int64_t ticks) {
   return out.str();
 }
 
+std::string FormatUtcOffset(std::int64_t ticks) {
+  auto local = LocalFields(ticks);
+  if (!local) return "";
+    // The local fields read as if they were UTC, against the instant itself.
+#if defined(_WIN32)
+  const std::time_t as_utc = _mkgmtime(&*local);
+#else
+  const std::time_t as_utc = timegm(&*local);
+#endif
+  const std::int64_t offset = static_cast<std::int64_t>(as_utc) - FloorSeconds(ticks);
+  const std::int64_t minutes = (offset < 0 ? -offset : offset) / 60;
+  std::ostringstream out;
+  out << (offset < 0 ? '-' : '+') << std::setw(2) << std::setfill('0') << minutes / 60 << ':'
+      << std::setw(2) << std::setfill('0') << minutes % 60;
+  return out.str();
+}
+
 }  // namespace devserver

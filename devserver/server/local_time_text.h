@@ -20,6 +20,10 @@ std::string FormatLocalTime(std::int64_t ticks);
 // "2026-12-20 23:59:30.250", as a spreadsheet reads it.
 std::string FormatLocalTimestamp(std::int64_t ticks);
 
+// The zone's offset from UTC at that instant, "+01:00": a local time alone names two instants
+// in the hour that repeats when summer time ends. Empty where the conversion fails.
+std::string FormatUtcOffset(std::int64_t ticks);
+
 // The calendar fields in the zone; none for an instant the C library cannot convert.
 std::optional<std::tm> LocalFields(std::int64_t ticks);
 

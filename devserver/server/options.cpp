@@ -111,8 +111,8 @@ void AddSimulation(CLI::App& app, ServerOptions& o) {
       ->excludes(app.get_option("--speed"))
       ->excludes(app.get_option("--run-for"));
   app.add_option("--timeline", o.timeline_file,
-                 "Write every write of the day number to FILE as CSV: simulated local time, "
-                 "writer, value (e.g. --timeline week.csv)")
+                 "Write every write of the day number to FILE as CSV: simulated local time "
+                 "with its UTC offset, writer, value (e.g. --timeline week.csv)")
       ->type_name("FILE");
 }
 

@@ -13,7 +13,7 @@ std::optional<RconBanTable::Clock::time_point> RconBanTable::BannedUntil(
 
 std::optional<RconBanTable::Ban> RconBanTable::Failure(const std::string& address,
                                                        Clock::time_point now) {
-  Entry& entry = Touch(address);
+  Entry& entry = Touch(address, now);
   if (entry.banned_until > now) return std::nullopt;
   // An address quiet for a whole window since its last ban is a first offender again.
   if (now - std::max(entry.last_failure, entry.banned_until) >= policy_.window) entry.bans = 0;
@@ -30,8 +30,7 @@ std::optional<RconBanTable::Ban> RconBanTable::Failure(const std::string& addres
 void RconBanTable::Success(const std::string& address) {
   const auto found = entries_.find(address);
   if (found == entries_.end()) return;
-  ages_.erase(found->second.age);
-  entries_.erase(found);
+  Forget(found->second.age);
 }
 
 bool RconBanTable::Unban(const std::string& address, Clock::time_point now) {
@@ -53,20 +52,31 @@ std::vector<RconBanTable::Ban> RconBanTable::Bans(Clock::time_point now) const {
   return bans;
 }
 
-RconBanTable::Entry& RconBanTable::Touch(const std::string& address) {
+RconBanTable::Entry& RconBanTable::Touch(const std::string& address, Clock::time_point now) {
   const auto found = entries_.find(address);
   if (found != entries_.end()) {
     ages_.splice(ages_.end(), ages_, found->second.age);
     return found->second;
   }
-  if (entries_.size() >= policy_.max_addresses && !ages_.empty()) {
-    entries_.erase(ages_.front());
-    ages_.pop_front();
-  }
+  if (entries_.size() >= policy_.max_addresses && !ages_.empty()) Forget(ForgettableAt(now));
   ages_.push_back(address);
   Entry& entry = entries_[address];
   entry.age = std::prev(ages_.end());
   return entry;
+}
+
+// The address left alone longest whose ban is over: a spray of single guesses from many
+// addresses must not set a banned one free early. When every one is banned, the oldest.
+std::list<std::string>::iterator RconBanTable::ForgettableAt(Clock::time_point now) {
+  for (auto age = ages_.begin(); age != ages_.end(); ++age) {
+    if (entries_.at(*age).banned_until <= now) return age;
+  }
+  return ages_.begin();
+}
+
+void RconBanTable::Forget(std::list<std::string>::iterator age) {
+  entries_.erase(*age);
+  ages_.erase(age);
 }
 
 RconBanTable::Clock::duration RconBanTable::NextBan(int bans) const {

@@ -22,8 +22,9 @@ class RconBanTable {
     Clock::duration window = std::chrono::minutes(10);
     Clock::duration first_ban = std::chrono::minutes(1);  // doubled at each repeat
     Clock::duration longest_ban = std::chrono::minutes(15);
-    // Past this many addresses the one left alone longest is forgotten, so that guesses
-    // from many addresses cannot grow the table.
+    // Past this many addresses the one left alone longest is forgotten (one still turned
+    // away only when every one is), so that guesses from many addresses cannot grow the
+    // table.
     std::size_t max_addresses = 4096;
   };
 
@@ -57,7 +58,9 @@ class RconBanTable {
     std::list<std::string>::iterator age;
   };
 
-  Entry& Touch(const std::string& address);
+  Entry& Touch(const std::string& address, Clock::time_point now);
+  std::list<std::string>::iterator ForgettableAt(Clock::time_point now);
+  void Forget(std::list<std::string>::iterator age);
   Clock::duration NextBan(int bans) const;
 
   Policy policy_;

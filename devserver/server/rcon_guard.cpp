@@ -1,6 +1,8 @@
 #include "devserver/server/rcon_guard.h"
 
 #include "devserver/server/log_text.h"
+#include "platform/clock_source.h"
+#include "platform/wall_clock.h"
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
@@ -16,12 +18,15 @@ long long WholeSeconds(std::chrono::steady_clock::duration duration) {
       .count();
 }
 
-// The real local time of an instant of the steady clock, as the log's own time stamps are.
+// The local time of an instant of the steady clock, on the clock that stamps the log, which may
+// be a simulated one.
 std::string WallTime(std::chrono::steady_clock::time_point when,
                      std::chrono::steady_clock::time_point now) {
-  const auto wall = std::chrono::system_clock::now() +
-                    std::chrono::duration_cast<std::chrono::system_clock::duration>(when - now);
-  return fmt::format("{:%H:%M:%S}", fmt::localtime(std::chrono::system_clock::to_time_t(wall)));
+  using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, platform::kTicksPerSecond>>;
+  const std::int64_t ticks =
+      platform::WallClockTicks() + std::chrono::duration_cast<Ticks>(when - now).count();
+  return fmt::format("{:%H:%M:%S}",
+                     fmt::localtime(static_cast<std::time_t>(ticks / platform::kTicksPerSecond)));
 }
 
 std::optional<RconSlots::Id> SessionId(const std::string& text) {
@@ -83,9 +88,11 @@ void RconGuard::Admit(asio::ip::tcp::socket socket) {
     case RconSlots::Verdict::kAdmitted:
       break;
   }
-  if (admission.evicted) {
-    CloseWhere([id = *admission.evicted](const RconSession& s) { return s.Id() == id; },
-               "its slot went to a newer connection");
+  if (admission.evicted) GiveWay(*admission.evicted, now);
+  // Giving way may have turned the newcomer's own address away.
+  if (bans_.BannedUntil(address, now)) {
+    slots_.Leave(admission.id);
+    return Refuse(socket, address, peer, "the address is turned away");
   }
   auto session =
       std::make_shared<RconSession>(std::move(socket), context_, admission.id, address, peer);
@@ -166,7 +173,9 @@ void RconGuard::PasswordChecked(const RconSession& session, bool right) {
     return;
   }
   const auto now = Clock::now();
-  if (const auto ban = bans_.Failure(session.Address(), now)) TurnAway(*ban, session.Id(), now);
+  if (const auto ban = bans_.Failure(session.Address(), now)) {
+    TurnAway(*ban, session.Id(), now, "wrong passwords");
+  }
 }
 
 void RconGuard::Refuse(asio::ip::tcp::socket& socket, const std::string& address,
@@ -177,14 +186,32 @@ void RconGuard::Refuse(asio::ip::tcp::socket& socket, const std::string& address
   socket.close(ignored);
 }
 
+// A connection that gives its slot away before authenticating counts against its address as a
+// wrong password does. Otherwise peers that reconnect as soon as they are closed, from a few
+// addresses, push each newcomer out in turn, and a login whose password is a few milliseconds
+// on its way never gets in.
+void RconGuard::GiveWay(RconSlots::Id id, Clock::time_point now) {
+  std::string address;
+  if (const auto found = sessions_.find(id); found != sessions_.end()) {
+    if (const auto session = found->second.lock()) address = session->Address();
+  }
+  CloseWhere([id](const RconSession& s) { return s.Id() == id; },
+             "its slot went to a newer connection");
+  if (address.empty()) return;
+  if (const auto ban = bans_.Failure(address, now)) {
+    TurnAway(*ban, id, now, "connections that gave way before authenticating");
+  }
+}
+
 // The connection that gave the last wrong password ends after its answer; the others from the
 // address that have not authenticated end now.
-void RconGuard::TurnAway(const RconBanTable::Ban& ban, RconSlots::Id last, Clock::time_point now) {
+void RconGuard::TurnAway(const RconBanTable::Ban& ban, RconSlots::Id last, Clock::time_point now,
+                         const std::string& after) {
   // A repeat, twice as long, is news: the length is part of the kind of line.
   const std::string kind = fmt::format("turned away for {} s", WholeSeconds(ban.until - now));
   NoteAtBoundedRate(ban.address, kind, spdlog::level::warn,
-                    fmt::format("rcon {} {}, until {}, after too many wrong passwords", ban.address,
-                                kind, WallTime(ban.until, now)));
+                    fmt::format("rcon {} {}, until {}, after too many {}", ban.address, kind,
+                                WallTime(ban.until, now), after));
   CloseWhere(
       [&ban, last](const RconSession& s) {
         return s.Address() == ban.address && !s.Authenticated() && s.Id() != last;

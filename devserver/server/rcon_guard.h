@@ -52,7 +52,9 @@ class RconGuard final : public RconSessions {
 
   void Refuse(asio::ip::tcp::socket& socket, const std::string& address, const std::string& peer,
               const std::string& reason);
-  void TurnAway(const RconBanTable::Ban& ban, RconSlots::Id last, Clock::time_point now);
+  void GiveWay(RconSlots::Id id, Clock::time_point now);
+  void TurnAway(const RconBanTable::Ban& ban, RconSlots::Id last, Clock::time_point now,
+                const std::string& after);
   void CloseWhere(const std::function<bool(const RconSession&)>& which, const std::string& reason,
                   int* closed = nullptr);
   void ScheduleCounts();

@@ -26,8 +26,8 @@ TimelineFile::TimelineFile(const std::string& path) : out_(path, std::ios::trunc
 }
 
 void TimelineFile::Append(const DayWrite& write) {
-  out_ << FormatLocalTimestamp(write.ticks) << ',' << CsvField(write.writer) << ',' << write.day
-       << '\n';
+  out_ << FormatLocalTimestamp(write.ticks) << FormatUtcOffset(write.ticks) << ','
+       << CsvField(write.writer) << ',' << write.day << '\n';
 }
 
 bool TimelineFile::Close() {

@@ -146,6 +146,17 @@ TEST(BanTableBound, TheAddressLeftAloneLongestIsForgottenFirst) {
   EXPECT_TRUE(table.Failure("c", kStart + 18s));
 }
 
+TEST(BanTableBound, ASprayOfSingleGuessesDoesNotSetABannedAddressFree) {
+  RconBanTable::Policy policy;
+  policy.max_addresses = 3;
+  RconBanTable table(policy);
+  for (int i = 0; i < 5; ++i) table.Failure("a", kStart + i * 1s);
+  ASSERT_TRUE(table.BannedUntil("a", kStart + 5s));
+  for (int i = 0; i < 10; ++i) table.Failure("spray " + std::to_string(i), kStart + 6s + i * 1s);
+  EXPECT_EQ(table.Size(), 3u);
+  EXPECT_TRUE(table.BannedUntil("a", kStart + 20s));
+}
+
 TEST(BanTableBound, ASprayFromManyAddressesKeepsTheTableBounded) {
   RconBanTable::Policy policy;
   policy.max_addresses = 100;

@@ -42,6 +42,24 @@ TEST_F(RconGuards, IdleAndSlowSocketsFromManyAddressesCannotKeepTheAdministrator
   ExpectServing(*admin, 31);
 }
 
+// Peers on eight addresses that reconnect as soon as they are closed: each newcomer pushes out
+// the oldest connection that has not authenticated, so a login whose password is a few
+// milliseconds on its way would be pushed out in turn. Giving way counts against an address as
+// a wrong password does, and the churning addresses are soon turned away.
+TEST_F(RconGuards, PeersThatReconnectAtOnceAreTurnedAwayAndASlowLoginStillGetsIn) {
+  Serve();
+  SlotHolders attack(port_, 32, 0, 8);
+  ASSERT_TRUE(server_->WaitForLine("closed: its slot went to a newer connection", 10s))
+      << server_->Output();
+  std::this_thread::sleep_for(1s);
+  for (int login = 0; login < 5; ++login) {
+    Client admin(port_);
+    std::this_thread::sleep_for(50ms);  // the password still on its way
+    EXPECT_TRUE(admin.Authenticate(kPassword)) << login;
+  }
+  EXPECT_EQ(Try(HostileAddress(0), kPassword), AuthOutcome::kClosedUnanswered);
+}
+
 TEST_F(RconGuards, AConnectionThatDoesNotAuthenticateInTimeIsClosed) {
   Serve({"--rcon-auth-timeout", "0.5"});
   Client idle(port_, "127.0.0.2");

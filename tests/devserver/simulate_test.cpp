@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace devserver_test {
@@ -109,7 +110,7 @@ TEST_F(Simulate, TheSummaryHasARowPerLocalDay) {
   const Simulation run = Run({"--clock", "2026-12-20T12:00:00", "--simulate", "7d"});
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string summary = R"(
-day numbers by local day, 2026-12-20 12:00:00 Sunday to 2026-12-27 12:00:00 Sunday:
+day numbers by local day, 2026-12-20 12:00:00 Sunday +00:00 to 2026-12-27 12:00:00 Sunday +00:00:
 date        weekday    start     end  forceweekday
 2026-12-20  Sunday         1       7           720
 2026-12-21  Monday         7       1          1440
@@ -175,18 +176,18 @@ TEST_F(Simulate, TheResetPolicyWrapsTheGamesCounter) {
   EXPECT_EQ(run.LinesMatching("the game's day counter moved on to day").size(), 10u);
   EXPECT_EQ(ReadFile("reset.csv"),
             "local_time,writer,day_number\n"
-            "2026-12-20 12:01:00.000,game,2\n"
-            "2026-12-20 12:02:00.000,game,3\n"
-            "2026-12-20 12:03:00.000,game,4\n"
-            "2026-12-20 12:04:00.000,game,5\n"
-            "2026-12-20 12:04:01.000,resetdays,1\n"
-            "2026-12-20 12:05:00.000,game,2\n"
-            "2026-12-20 12:06:00.000,game,3\n"
-            "2026-12-20 12:07:00.000,game,4\n"
-            "2026-12-20 12:08:00.000,game,5\n"
-            "2026-12-20 12:08:01.000,resetdays,1\n"
-            "2026-12-20 12:09:00.000,game,2\n"
-            "2026-12-20 12:10:00.000,game,3\n");
+            "2026-12-20 12:01:00.000+00:00,game,2\n"
+            "2026-12-20 12:02:00.000+00:00,game,3\n"
+            "2026-12-20 12:03:00.000+00:00,game,4\n"
+            "2026-12-20 12:04:00.000+00:00,game,5\n"
+            "2026-12-20 12:04:01.000+00:00,resetdays,1\n"
+            "2026-12-20 12:05:00.000+00:00,game,2\n"
+            "2026-12-20 12:06:00.000+00:00,game,3\n"
+            "2026-12-20 12:07:00.000+00:00,game,4\n"
+            "2026-12-20 12:08:00.000+00:00,game,5\n"
+            "2026-12-20 12:08:01.000+00:00,resetdays,1\n"
+            "2026-12-20 12:09:00.000+00:00,game,2\n"
+            "2026-12-20 12:10:00.000+00:00,game,3\n");
 }
 
 TEST_F(Simulate, TheTimelineHasEveryWriteWithItsWriter) {
@@ -196,12 +197,12 @@ TEST_F(Simulate, TheTimelineHasEveryWriteWithItsWriter) {
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(ReadFile("timeline.csv"),
             "local_time,writer,day_number\n"
-            "2026-12-20 23:58:01.000,forceweekday,7\n"
-            "2026-12-20 23:59:00.000,game,8\n"
-            "2026-12-20 23:59:01.000,forceweekday,7\n"
-            "2026-12-21 00:00:00.000,game,8\n"
-            "2026-12-21 00:00:01.000,forceweekday,1\n"
-            "2026-12-21 00:01:00.000,game,2\n");
+            "2026-12-20 23:58:01.000+00:00,forceweekday,7\n"
+            "2026-12-20 23:59:00.000+00:00,game,8\n"
+            "2026-12-20 23:59:01.000+00:00,forceweekday,7\n"
+            "2026-12-21 00:00:00.000+00:00,game,8\n"
+            "2026-12-21 00:00:01.000+00:00,forceweekday,1\n"
+            "2026-12-21 00:01:00.000+00:00,game,2\n");
 }
 
 TEST_F(Simulate, ATimelineThatCannotBeWrittenEndsTheRunAtOnce) {
@@ -300,6 +301,32 @@ INSTANTIATE_TEST_SUITE_P(
                        R"(^2026-11-01 +Sunday +6 +7 +1500$)", R"(2026-11-01 01:30:01\.000)", 2}),
     [](const auto& test) { return test.param.name; });
 
+// The hour that repeats when summer time ends: each stamp of the timeline, and each end of the
+// summary's span, still names one instant.
+TEST_F(Simulate, TheRepeatedHourKeepsItsOffset) {
+  WriteConfig(ConfigText(true));
+  const Simulation run =
+      Run({"--clock", "2026-11-01T00:30:00", "--simulate", "2h", "--tick-ms", "60000",
+           "--day-seconds", "0", "--timeline", (ServerDir() / "fallback.csv").string()},
+          "EST5EDT,M3.2.0,M11.1.0");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.LinesMatching("^day numbers by local day, 2026-11-01 00:30:00 Sunday -04:00 to "
+                              "2026-11-01 01:30:00 Sunday -05:00:$")
+                .size(),
+            1u)
+      << run.output;
+  const std::string timeline = ReadFile("fallback.csv");
+  EXPECT_NE(timeline.find("\n2026-11-01 01:30:00.000-04:00,forceweekday,7\n"), std::string::npos);
+  EXPECT_NE(timeline.find("\n2026-11-01 01:30:00.000-05:00,forceweekday,7\n"), std::string::npos);
+  std::istringstream lines(timeline);
+  std::set<std::string> stamps;
+  int rows = 0;
+  for (std::string line; std::getline(lines, line); ++rows) {
+    stamps.insert(line.substr(0, line.find(',')));
+  }
+  EXPECT_EQ(stamps.size(), static_cast<std::size_t>(rows)) << timeline;
+}
+
 TEST_F(Simulate, ASignalStopsALongRunWithTheSummarySoFar) {
   WriteConfig(ConfigText(true));
   auto server =
@@ -311,7 +338,8 @@ TEST_F(Simulate, ASignalStopsALongRunWithTheSummarySoFar) {
   EXPECT_EQ(server->WaitForExit(60s), 0);
   EXPECT_TRUE(server->WaitForLine(EndsWith("signal 15: stopping"))) << server->Errors();
   EXPECT_TRUE(server->WaitForLine("unloaded plugin"));
-  EXPECT_TRUE(server->WaitForLine("^day numbers by local day, 2026-12-20 12:00:00 Sunday to "));
+  EXPECT_TRUE(
+      server->WaitForLine(R"(^day numbers by local day, 2026-12-20 12:00:00 Sunday \+00:00 to )"));
   EXPECT_TRUE(server->WaitForLine(R"(^2026-12-21  Monday +7 +1 +1440 +720$)"));
 }
 

@@ -101,8 +101,8 @@ TEST_F(DaySummaryTest, DaysWithoutWritesKeepTheDayThatStood) {
   summary.Record(At(kSunday + 3 * 86'400 + 120, "forceday", 9));
   EXPECT_EQ(summary.Lines((kSunday + 3 * 86'400 + 3600) * kSecond),
             (std::vector<std::string>{
-                "day numbers by local day, 2026-12-20 12:00:00 Sunday to 2026-12-23 01:00:00 "
-                "Wednesday:",
+                "day numbers by local day, 2026-12-20 12:00:00 Sunday +00:00 to 2026-12-23 "
+                "01:00:00 Wednesday +00:00:",
                 "date        weekday    start     end  console  forceday",
                 "2026-12-20  Sunday         5       9        0         1",
                 "2026-12-21  Monday         9       9        0         0",
@@ -114,8 +114,8 @@ TEST_F(DaySummaryTest, ARunWithinOneDayHasOneRow) {
   const DaySummary summary(kSunday * kSecond, -3);
   EXPECT_EQ(summary.Lines((kSunday + 60) * kSecond),
             (std::vector<std::string>{
-                "day numbers by local day, 2026-12-20 00:00:00 Sunday to 2026-12-20 00:01:00 "
-                "Sunday:",
+                "day numbers by local day, 2026-12-20 00:00:00 Sunday +00:00 to 2026-12-20 "
+                "00:01:00 Sunday +00:00:",
                 "date        weekday    start     end", "2026-12-20  Sunday        -3      -3"}));
 }
 
