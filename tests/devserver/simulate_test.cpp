@@ -205,6 +205,18 @@ TEST_F(Simulate, TheTimelineHasEveryWriteWithItsWriter) {
             "2026-12-21 00:01:00.000+00:00,game,2\n");
 }
 
+// A preview of the game's own counter alone is no preview of the configuration.
+TEST_F(Simulate, APluginThatDoesNotLoadFailsTheRun) {
+  RemoveConfig();
+  const Simulation run = Run({"--simulate", "1h"});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(run.LinesMatching("Can't open config.json$").size(), 1u) << run.output;
+  EXPECT_EQ(run.LinesMatching("\\[error\\] simulation not run: the plugin did not load$").size(),
+            1u)
+      << run.output;
+  EXPECT_TRUE(run.LinesMatching("^day numbers by local day").empty());
+}
+
 TEST_F(Simulate, ATimelineThatCannotBeWrittenEndsTheRunAtOnce) {
   const Simulation run =
       Run({"--simulate", "1h", "--timeline", (ServerDir() / "no" / "such.csv").string()});
