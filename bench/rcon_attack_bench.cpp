@@ -3,6 +3,7 @@
 // answers and log lines.
 #include "bench/devserver_child.h"
 #include "bench/latency_gather.h"
+#include "bench/log_tally.h"
 #include "bench/ratio_reporter.h"
 #include "tests/config_file.h"
 #include "tests/devserver/hostile_peers.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,12 +24,6 @@ using devserver_test::TryPassword;
 using namespace std::chrono_literals;
 
 constexpr const char* kPassword = "bench-password";
-
-std::size_t LinesIn(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  return static_cast<std::size_t>(
-      std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
-}
 
 // 16 idle and 16 one-byte-a-second connections from 17 addresses against the default 16
 // slots, held (and reopened) for the whole run; each iteration is one login from 127.0.0.1.
@@ -73,10 +67,13 @@ BENCHMARK(BM_AdminLoginUnderAttack)->UseManualTime()->Iterations(50)->Unit(bench
 void BM_GuessingPeerForAMinute(benchmark::State& state) {
   for (auto _ : state) {
     const bench::DevServerChild server(kPassword, testing_support::QuietConfig());
-    const std::size_t lines_before = LinesIn(server.LogPath());
+    // Every line ends with the empty text: the tally counts them all, reading only what is new.
+    bench::LogTally tally(server.LogPath());
+    const auto NewLines = [&tally] { return tally.CountNew({""}).front(); };
+    NewLines();  // the start's own lines
     const auto start = std::chrono::steady_clock::now();
     auto slice_end = start + 10s;
-    std::size_t slice_start_lines = lines_before;
+    std::size_t lines = 0;
     double most_lines_in_10s = 0;
     int answered = 0;
     int attempts = 0;
@@ -84,17 +81,15 @@ void BM_GuessingPeerForAMinute(benchmark::State& state) {
       ++attempts;
       answered += TryPassword(server.Port(), "127.0.0.2", "a guess") == AuthOutcome::kWrongPassword;
       if (std::chrono::steady_clock::now() < slice_end) continue;
-      const std::size_t lines = LinesIn(server.LogPath());
-      most_lines_in_10s =
-          std::max(most_lines_in_10s, static_cast<double>(lines - slice_start_lines));
-      slice_start_lines = lines;
+      const std::size_t slice = NewLines();
+      most_lines_in_10s = std::max(most_lines_in_10s, static_cast<double>(slice));
+      lines += slice;
       slice_end += 10s;
     }
     state.counters["answered_per_min"] = answered;
     state.counters["attempts_per_min"] = attempts;
     state.counters["most_log_lines_per_10s"] = most_lines_in_10s;
-    state.counters["log_lines_per_min"] =
-        static_cast<double>(LinesIn(server.LogPath()) - lines_before);
+    state.counters["log_lines_per_min"] = static_cast<double>(lines + NewLines());
   }
 }
 BENCHMARK(BM_GuessingPeerForAMinute)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);

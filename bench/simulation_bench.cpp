@@ -20,11 +20,6 @@ constexpr int kDays = 30;
 constexpr std::int64_t kDayTicks = 86'400 * platform::kTicksPerSecond;
 constexpr std::int64_t kStart = 1'797'768'000 * platform::kTicksPerSecond;  // a Sunday noon
 
-std::string WeekdayConfig() {
-  return R"({"ForceDay": false, "DayToForce": 1, "FollowWeekCycle": true,
-             "ResetWhenReachDay": false, "DayToReset": 365, "DayToSetWhenReset": 1})";
-}
-
 // One month from a fresh load, so that every policy starts with its first call due.
 double SimulateMonth(bench::BenchHost& bench_host) {
   standin::Host& host = bench_host.Host();
@@ -48,7 +43,9 @@ double SimulateMonth(bench::BenchHost& bench_host) {
 }
 
 void BM_SimulatedMonth(benchmark::State& state) {
-  bench::BenchHost bench_host(state.range(0) == 0 ? WeekdayConfig() : bench::AllPoliciesConfig());
+  bench::BenchHost bench_host(state.range(0) == 0
+                                  ? testing_support::QuietConfig(R"("FollowWeekCycle": true)")
+                                  : bench::AllPoliciesConfig());
   double seconds = 0;
   for (auto _ : state) seconds += SimulateMonth(bench_host);
   platform::UseSystemClock();

@@ -35,8 +35,7 @@ TEST_F(WriterAttribution, ACommandsWriteIsItsChannels) {
 }
 
 TEST_F(WriterAttribution, ACallbackCalledOutsideTheHostIsUnknown) {
-  WriteConfig(R"({"ForceDay": true, "DayToForce": 100, "FollowWeekCycle": false,
-                  "ResetWhenReachDay": false, "DayToReset": 365, "DayToSetWhenReset": 1})");
+  WriteConfig(testing_support::QuietConfig(R"("ForceDay": true, "DayToForce": 100)"));
   LoadPlugin();
   host_.Registry().TimerCallbackOf(u"forceday")();
   EXPECT_EQ(Writers(), (std::vector<std::string>{"unknown"}));

@@ -1,5 +1,6 @@
 #include "devserver/server/console_rcon.h"
 
+#include "devserver/host/text.h"
 #include "devserver/server/log_text.h"
 
 #include <string>
@@ -20,14 +21,9 @@ std::vector<std::string> Words(std::string_view text) {
   }
 }
 
-bool IsWord(const std::string& word, std::string_view expected) {
-  if (word.size() != expected.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    const char lower =
-        (word[i] >= 'A' && word[i] <= 'Z') ? static_cast<char>(word[i] + 32) : word[i];
-    if (lower != expected[i]) return false;
-  }
-  return true;
+// As the console's own command words: ASCII case-insensitively.
+bool IsWord(const std::string& word, std::u16string_view expected) {
+  return standin::EqualsIgnoringAsciiCase(standin::FromUtf8(word), expected);
 }
 
 }  // namespace
@@ -38,9 +34,9 @@ void RunRconConsoleCommand(std::string_view arguments, RconControl* rcon, spdlog
     log.warn("RCON is off");
   } else if (words.empty()) {
     rcon->Report();
-  } else if (words.size() == 2 && IsWord(words[0], "kick")) {
+  } else if (words.size() == 2 && IsWord(words[0], u"kick")) {
     rcon->Kick(words[1]);
-  } else if (words.size() == 2 && IsWord(words[0], "unban")) {
+  } else if (words.size() == 2 && IsWord(words[0], u"unban")) {
     rcon->Unban(words[1]);
   } else {
     log.warn("rcon \"{}\": use rcon, rcon kick ID|ADDRESS or rcon unban ADDRESS",

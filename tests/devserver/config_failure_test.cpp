@@ -1,4 +1,5 @@
 // A plugin that cannot load: the host says why, verbatim, and goes on without it.
+#include "tests/config_file.h"
 #include "tests/devserver/devserver_fixture.h"
 
 #include <nlohmann/json.hpp>
@@ -86,9 +87,7 @@ class BlockingConfig : public DevServerTest {
     ASSERT_EQ(mkfifo(ConfigPath().c_str(), 0600), 0);
   }
 
-  std::string ConfigPath() const {
-    return ServerDir().string() + "/ArkApi/Plugins/Horolane/config.json";
-  }
+  std::string ConfigPath() const { return testing_support::ConfigPathIn(ServerDir()).string(); }
 
   std::string Warning() const {
     return EndsWith("the plugin's Load has not returned after 5 s: it may be waiting on reading " +

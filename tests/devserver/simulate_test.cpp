@@ -1,5 +1,6 @@
 // --simulate: the policies through days of virtual time, as the log, the summary and the
 // timeline file tell them.
+#include "tests/config_file.h"
 #include "tests/devserver/devserver_fixture.h"
 
 #include <signal.h>
@@ -46,12 +47,6 @@ struct Simulation {
     return lines;
   }
 };
-
-std::string Config(const std::string& members) {
-  return R"({"ForceDay": false, "DayToForce": 1, "FollowWeekCycle": false,
-             "ResetWhenReachDay": false, "DayToReset": 365, "DayToSetWhenReset": 1, )" +
-         members + "}";
-}
 
 class Simulate : public DevServerTest {
  protected:
@@ -127,7 +122,7 @@ date        weekday    start     end  forceweekday
 TEST_F(Simulate, EachWriterHasAColumnAndQuietDaysARow) {
   // The month-day policy every five minutes, the game's counter every simulated day: in a run
   // of two days and a half the counter's column counts its moves, every day has its row.
-  WriteConfig(Config(R"("FollowMonthDayNumber": true)"));
+  WriteConfig(testing_support::QuietConfig(R"("FollowMonthDayNumber": true)"));
   const Simulation run = Run({"--clock", "2026-12-30T12:00:00", "--simulate", "60h",
                               "--day-seconds", "86400", "--start-day", "50"});
   ASSERT_EQ(run.status, 0) << run.output;
@@ -149,7 +144,7 @@ struct MonthDayCase {
 class MonthDays : public Simulate, public ::testing::WithParamInterface<MonthDayCase> {};
 
 TEST_P(MonthDays, FollowTheCalendar) {
-  WriteConfig(Config(R"("FollowMonthDayNumber": true)"));
+  WriteConfig(testing_support::QuietConfig(R"("FollowMonthDayNumber": true)"));
   const Simulation run = Run({"--clock", GetParam().clock, "--simulate", GetParam().duration});
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.Sequence(), GetParam().sequence);
@@ -166,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return test.param.name; });
 
 TEST_F(Simulate, TheResetPolicyWrapsTheGamesCounter) {
-  WriteConfig(Config(R"("ResetWhenReachDay": true, "DayToReset": 5, "DayToSetWhenReset": 1)"));
+  WriteConfig(testing_support::QuietConfig(
+      R"("ResetWhenReachDay": true, "DayToReset": 5, "DayToSetWhenReset": 1)"));
   const Simulation run =
       Run({"--clock", "2026-12-20T12:00:00", "--simulate", "10m", "--day-seconds", "60",
            "--timeline", (ServerDir() / "reset.csv").string()});
@@ -238,7 +234,8 @@ TEST_F(Simulate, ATimelineCutShortFailsTheRun) {
 }
 
 TEST_F(Simulate, WritersThatOverwriteOneAnotherAreNamedOncePerPattern) {
-  WriteConfig(Config(R"("ForceDay": true, "DayToForce": 100, "FollowWeekCycle": true)"));
+  WriteConfig(testing_support::QuietConfig(
+      R"("ForceDay": true, "DayToForce": 100, "FollowWeekCycle": true)"));
   // Both act together every five minutes, two hours long, across midnight.
   const Simulation run = Run({"--clock", "2026-12-20T23:00:00", "--simulate", "2h"});
   ASSERT_EQ(run.status, 0) << run.output;
@@ -256,7 +253,8 @@ TEST_F(Simulate, WritersThatOverwriteOneAnotherAreNamedOncePerPattern) {
 }
 
 TEST_F(Simulate, TwoRunsPrintTheSameBytes) {
-  WriteConfig(Config(R"("ForceDay": true, "DayToForce": 3, "FollowWeekCycle": true,
+  WriteConfig(
+      testing_support::QuietConfig(R"("ForceDay": true, "DayToForce": 3, "FollowWeekCycle": true,
                         "ResetWhenReachDay": true, "DayToReset": 4, "FollowMonthDayNumber": true)"));
   const std::vector<std::string> options = {
       "--clock", "2026-12-30T20:00:00", "--simulate", "2d", "--tick-ms",
