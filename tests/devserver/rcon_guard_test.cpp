@@ -242,10 +242,15 @@ TEST_F(RconGuards, TheConsoleListsSessionsAndKicksThemByIdOrAddress) {
   ExpectServing(*admin, 41);
   Client first(port_, "127.0.0.2");
   Client second(port_, "127.0.0.2");
-  ASSERT_TRUE(server_->WaitForLine(R"(127\.0\.0\.2:\d+ connected$)"));
-  server_->Send("rcon\n");
-  EXPECT_TRUE(server_->WaitForLine(R"(rcon: sessions: 3 of 16; addresses turned away: 0$)"))
-      << server_->Output();
+  // The log folds the second connection into a later count, so the listing itself shows
+  // when the server has accepted both.
+  bool both = false;
+  for (int tries = 0; tries < 50 && !both; ++tries) {
+    server_->Send("rcon\n");
+    both = server_->WaitForLine(R"(rcon: sessions: 3 of 16; addresses turned away: 0$)", 200ms)
+               .has_value();
+  }
+  ASSERT_TRUE(both) << server_->Output();
   EXPECT_TRUE(server_->WaitForLine(
       R"(rcon session \d+: 127\.0\.0\.1:\d+, authenticated, \d+ s, 2 commands$)"))
       << server_->Output();
