@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/clock_source.h"
+
 #include <cstdint>
 
 // The wall clock in 100 ns ticks since 1970-01-01 00:00 UTC.
@@ -10,7 +12,7 @@ namespace platform {
 // Converted explicitly: the system clock's period differs between C++ runtimes (100 ns with
 // Microsoft's, 1 ns with MinGW's).
 inline std::int64_t WallClockTicks() {
-  using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
+  using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, kTicksPerSecond>>;
   return std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
@@ -33,7 +35,7 @@ PLATFORM_API std::int64_t SimulatedTicks();
 inline std::int64_t SystemTicks() {
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 10'000'000 +
+  return static_cast<std::int64_t>(now.tv_sec) * kTicksPerSecond +
          static_cast<std::uint32_t>(now.tv_nsec) / 100u;
 }
 }  // namespace clock_detail

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::int64_t kSecond = 10'000'000;
+constexpr std::int64_t kSecond = platform::kTicksPerSecond;
 constexpr std::int64_t kStill = 1'000 * kSecond;    // a clock that stands
 constexpr std::int64_t kRunning = 5'000 * kSecond;  // a clock at real time from here
 

@@ -1,5 +1,7 @@
 #include "devserver/server/console_sink.h"
 
+#include "platform/clock_source.h"
+
 #include <chrono>
 #include <cstdio>
 
@@ -19,7 +21,7 @@ void ConsoleSink::sink_it_(const spdlog::details::log_msg& message) {
   spdlog::memory_buf_t formatted;
   if (clock_ != nullptr) {
     spdlog::details::log_msg stamped = message;
-    using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
+    using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, platform::kTicksPerSecond>>;
     stamped.time = spdlog::log_clock::time_point(
         std::chrono::duration_cast<spdlog::log_clock::duration>(Ticks(clock_())));
     formatter_->format(stamped, formatted);

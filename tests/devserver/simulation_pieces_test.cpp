@@ -3,6 +3,7 @@
 #include "devserver/server/conflict_watch.h"
 #include "devserver/server/day_summary.h"
 #include "devserver/server/duration_text.h"
+#include "platform/clock_source.h"
 #include "tests/time_zone.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 namespace devserver {
 namespace {
 
-constexpr std::int64_t kSecond = 10'000'000;
+constexpr std::int64_t kSecond = platform::kTicksPerSecond;
 
 struct DurationCase {
   const char* text;
