@@ -18,12 +18,16 @@
 namespace devserver {
 namespace {
 
+std::chrono::steady_clock::duration Seconds(double seconds) {
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(seconds));
+}
+
 RconLimits RconLimitsOf(const ServerOptions& options) {
   RconLimits limits;
   limits.max_clients = options.rcon_max_clients;
   limits.max_per_address = options.rcon_max_per_address;
-  limits.auth_timeout = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::duration<double>(options.rcon_auth_timeout_seconds));
+  limits.auth_timeout = Seconds(options.rcon_auth_timeout_seconds);
   return limits;
 }
 
@@ -83,9 +87,7 @@ int DevServer::Run() {
 
 void DevServer::WatchLoads() {
   if (options_.run_for_seconds) {
-    end_of_run_ = std::chrono::steady_clock::now() +
-                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                      std::chrono::duration<double>(*options_.run_for_seconds));
+    end_of_run_ = std::chrono::steady_clock::now() + Seconds(*options_.run_for_seconds);
     // A load that blocks keeps the game thread, and with it the --run-for timer: the run
     // cannot end cleanly then, hence a status that says so.
     load_watch_.EndRunAt(*end_of_run_, 1);

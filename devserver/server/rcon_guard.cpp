@@ -1,5 +1,6 @@
 #include "devserver/server/rcon_guard.h"
 
+#include "devserver/server/local_time_text.h"
 #include "devserver/server/log_text.h"
 #include "platform/clock_source.h"
 #include "platform/wall_clock.h"
@@ -7,7 +8,6 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
-#include <ctime>
 #include <vector>
 
 namespace devserver {
@@ -25,8 +25,8 @@ std::string WallTime(std::chrono::steady_clock::time_point when,
   using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, platform::kTicksPerSecond>>;
   const std::int64_t ticks =
       platform::WallClockTicks() + std::chrono::duration_cast<Ticks>(when - now).count();
-  return fmt::format("{:%H:%M:%S}",
-                     fmt::localtime(static_cast<std::time_t>(ticks / platform::kTicksPerSecond)));
+  const auto local = LocalFields(ticks);
+  return local ? fmt::format("{:%H:%M:%S}", *local) : "(not a representable time)";
 }
 
 std::optional<RconSlots::Id> SessionId(const std::string& text) {
