@@ -54,7 +54,7 @@ DevServerChild::DevServerChild(const std::string& password, const std::string& c
   // Every client of a benchmark comes from 127.0.0.1.
   args.insert(args.end(), {"--rcon-max-per-address", "64"});
   args.insert(args.end(), extra.begin(), extra.end());
-  const std::string log = (dir_ / "console.log").string();
+  const std::string log = LogPath().string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -85,7 +85,7 @@ int DevServerChild::WaitForPort() const {
   static const std::regex listening(R"(RCON listening on 127\.0\.0\.1:(\d+))");
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (std::chrono::steady_clock::now() < deadline) {
-    std::ifstream file(dir_ / "console.log");
+    std::ifstream file(LogPath());
     std::stringstream text;
     text << file.rdbuf();
     const std::string output = text.str();

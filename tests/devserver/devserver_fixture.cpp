@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 namespace devserver_test {
 
@@ -15,6 +16,16 @@ std::string ConfigText(bool follow_week_cycle) {
 std::string EndsWith(const std::string& text) {
   static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
   return std::regex_replace(text, special, R"(\$&)") + "$";
+}
+
+std::vector<std::string> LinesMatching(const std::string& output, const std::string& pattern) {
+  const std::regex expression(pattern);
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    if (std::regex_search(line, expression)) lines.push_back(line);
+  }
+  return lines;
 }
 
 void DevServerTest::SetUp() {

@@ -42,4 +42,7 @@ class DevServerTest : public ::testing::Test {
 // The regex for a log line that ends with `text`, taken literally.
 std::string EndsWith(const std::string& text);
 
+// The lines of `output` that match `pattern` (ECMAScript regex, searched anywhere in the line).
+std::vector<std::string> LinesMatching(const std::string& output, const std::string& pattern);
+
 }  // namespace devserver_test

@@ -5,13 +5,22 @@
 #include "tests/devserver/rcon_fixture.h"
 
 #include <regex>
-#include <sstream>
 #include <thread>
 
 namespace devserver_test {
 namespace {
 
 using Client = RconClient;
+
+// Asks the console for the RCON listing until it shows `pattern`: what the listing counts is
+// the server's own view, which the log may fold or still be catching up on.
+bool ListingShows(ServerProcess& server, const std::string& pattern) {
+  for (int tries = 0; tries < 50; ++tries) {
+    server.Send("rcon\n");
+    if (server.WaitForLine(pattern, 200ms)) return true;
+  }
+  return false;
+}
 
 class RconGuards : public RconServerTest {
  protected:
@@ -183,13 +192,7 @@ TEST_F(RconGuards, BansAreListedAndLiftedRepeatsDoubleAndARightPasswordForgetsTh
 
 // The lines about hostile addresses in the output of a server that has stopped.
 std::vector<std::string> HostileLines(const std::string& output) {
-  static const std::regex hostile(R"(rcon(: | 127\.0\.0\.([2-9]|\d\d\d?)[ :]))");
-  std::vector<std::string> lines;
-  std::istringstream in(output);
-  for (std::string line; std::getline(in, line);) {
-    if (std::regex_search(line, hostile)) lines.push_back(line);
-  }
-  return lines;
+  return LinesMatching(output, R"(rcon(: | 127\.0\.0\.([2-9]|\d\d\d?)[ :]))");
 }
 
 TEST_F(RconGuards, APeerThatKeepsTryingWritesAFewLinesWithCountsAndNoPassword) {
@@ -244,13 +247,8 @@ TEST_F(RconGuards, TheConsoleListsSessionsAndKicksThemByIdOrAddress) {
   Client second(port_, "127.0.0.2");
   // The log folds the second connection into a later count, so the listing itself shows
   // when the server has accepted both.
-  bool both = false;
-  for (int tries = 0; tries < 50 && !both; ++tries) {
-    server_->Send("rcon\n");
-    both = server_->WaitForLine(R"(rcon: sessions: 3 of 16; addresses turned away: 0$)", 200ms)
-               .has_value();
-  }
-  ASSERT_TRUE(both) << server_->Output();
+  ASSERT_TRUE(ListingShows(*server_, R"(rcon: sessions: 3 of 16; addresses turned away: 0$)"))
+      << server_->Output();
   EXPECT_TRUE(server_->WaitForLine(
       R"(rcon session \d+: 127\.0\.0\.1:\d+, authenticated, \d+ s, 2 commands$)"))
       << server_->Output();
@@ -317,12 +315,7 @@ TEST_F(RconDescriptors, TheSoftLimitIsRaisedAndAReloadStillLoadsWithEverySlotTak
   ASSERT_TRUE(listening) << server->Output();
   const int port = std::stoi(listening->groups.at(0));
   SlotHolders attack(port, 120, 0, 30);
-  bool full = false;
-  for (int tries = 0; tries < 50 && !full; ++tries) {
-    server->Send("rcon\n");
-    full = server->WaitForLine(R"(rcon: sessions: 100 of 100;)", 200ms).has_value();
-  }
-  ASSERT_TRUE(full) << server->Output();
+  ASSERT_TRUE(ListingShows(*server, R"(rcon: sessions: 100 of 100;)")) << server->Output();
   for (int round = 0; round < 3; ++round) {
     server->Send("reload\n");
     EXPECT_TRUE(server->WaitForLine("unloaded plugin")) << server->Output();

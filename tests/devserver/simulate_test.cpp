@@ -24,11 +24,6 @@ struct Simulation {
   std::string output;
   std::vector<Write> writes;  // the forced updates, in their order
 
-  std::vector<int> Days() const {
-    std::vector<int> days;
-    for (const Write& write : writes) days.push_back(write.day);
-    return days;
-  }
   // The days as they changed: runs of one value count once.
   std::vector<int> Sequence() const {
     std::vector<int> sequence;
@@ -38,13 +33,7 @@ struct Simulation {
     return sequence;
   }
   std::vector<std::string> LinesMatching(const std::string& pattern) const {
-    const std::regex expression(pattern);
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);) {
-      if (std::regex_search(line, expression)) lines.push_back(line);
-    }
-    return lines;
+    return devserver_test::LinesMatching(output, pattern);
   }
 };
 
