@@ -23,9 +23,6 @@ class CallerScope {
   std::string saved_;
 };
 
-constexpr std::string_view kConsoleCaller = "console";
-constexpr std::string_view kRconCaller = "rcon";
-
 template <typename Entries>
 bool RemoveId(Entries& entries, std::u16string_view id) {
   const auto removed = std::erase_if(entries, [&](const auto& entry) { return entry.id == id; });
@@ -44,7 +41,7 @@ auto FindId(const Entries& entries, std::u16string_view id) ->
 template <typename Entries>
 std::vector<std::string> Ids(const Entries& entries) {
   std::vector<std::string> ids;
-  for (const auto& entry : entries) ids.push_back(ToUtf8(entry.id));
+  for (const auto& entry : entries) ids.push_back(entry.name);
   return ids;
 }
 
@@ -152,22 +149,22 @@ void CommandRegistry::FailNext(RegistryOperation operation, Channel channel, std
 }
 
 bool CommandRegistry::DispatchConsole(std::u16string_view line, UWorld* /*world*/) {
-  const CallerScope caller(caller_, kConsoleCaller);
+  const CallerScope caller(caller_, ChannelName(Channel::kConsole));
   return CallConsole(FindCommand(console_, line), line);
 }
 
 bool CommandRegistry::DispatchRcon(std::u16string_view body, UWorld* world) {
-  const CallerScope caller(caller_, kRconCaller);
+  const CallerScope caller(caller_, ChannelName(Channel::kRcon));
   return CallRcon(FindCommand(rcon_, body), body, world);
 }
 
 bool CommandRegistry::InvokeConsole(std::u16string_view id, std::u16string_view text) {
-  const CallerScope caller(caller_, kConsoleCaller);
+  const CallerScope caller(caller_, ChannelName(Channel::kConsole));
   return CallConsole(FindId(console_, id), text);
 }
 
 bool CommandRegistry::InvokeRcon(std::u16string_view id, std::u16string_view body, UWorld* world) {
-  const CallerScope caller(caller_, kRconCaller);
+  const CallerScope caller(caller_, ChannelName(Channel::kRcon));
   return CallRcon(FindId(rcon_, id), body, world);
 }
 
