@@ -84,9 +84,9 @@ deps-windows:
 # Wine's server and services, kept for the whole test run and started apart from it: started
 # by a test, they would hold that test's output pipe, and CTest would wait for them.
 # The host's DLL is named version.dll, as on a real server: Wine must load the one in the
-# program's folder before its own.
+# program's folder before its own, which the same script as the tests' runner sees to.
 WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wineprefix WINEDEBUG=-all \
-           WINEDLLOVERRIDES='mscoree,mshtml=;version=n,b'
+           $(CURDIR)/cmake/wine_dll_overrides.sh
 WINESERVER ?= /usr/lib/wine/wineserver
 WINE ?= /usr/lib/wine/wine64
 
