@@ -121,7 +121,8 @@ TEST_F(LogLimiterBudget, ManyAddressesShareFortyLinesAnIntervalAndOneCountOfTheR
   for (int i = 0; i < 1000; ++i) Note("10.0.0." + std::to_string(i), "connected", kStart);
   EXPECT_EQ(written_.size(), 40u);
   Expire(kStart + 10s);
-  EXPECT_EQ(Lines().back(), "rcon: 960 more events about connections left out of the log within 10 s");
+  EXPECT_EQ(Lines().back(),
+            "rcon: 960 more events about connections left out of the log within 10 s");
   EXPECT_EQ(written_.back().level, warn);
 }
 
