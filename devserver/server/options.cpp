@@ -132,7 +132,8 @@ void AddRcon(CLI::App& app, ServerOptions& o) {
       ->check(Unnamed(CLI::ExistingFile));
   app.add_option("--rcon-max-clients", o.rcon_max_clients,
                  "RCON connections served at once; when all are taken, a newcomer takes the "
-                 "place of the oldest that has not authenticated (e.g. --rcon-max-clients 4)")
+                 "place of the oldest that has not authenticated, first of one from an address "
+                 "with recent wrong passwords (e.g. --rcon-max-clients 4)")
       ->type_name("N")
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();

@@ -33,6 +33,11 @@ void RconBanTable::Success(const std::string& address) {
   Forget(found->second.age);
 }
 
+bool RconBanTable::OnRecord(const std::string& address, Clock::time_point now) const {
+  const auto found = entries_.find(address);
+  return found != entries_.end() && now - found->second.last_failure < policy_.window;
+}
+
 bool RconBanTable::Unban(const std::string& address, Clock::time_point now) {
   const auto found = entries_.find(address);
   if (found == entries_.end() || found->second.banned_until <= now) return false;

@@ -42,6 +42,9 @@ class RconBanTable {
   std::optional<Ban> Failure(const std::string& address, Clock::time_point now);
   // A right password: the address starts afresh.
   void Success(const std::string& address);
+  // Whether the address gave a wrong password, or a connection of it gave way, within the
+  // window before `now`: its connections are the first to make room.
+  bool OnRecord(const std::string& address, Clock::time_point now) const;
   // Lifts the address's ban, and forgets its count but not how often it was banned; false
   // when it was not turned away.
   bool Unban(const std::string& address, Clock::time_point now);

@@ -77,7 +77,8 @@ void RconGuard::Admit(asio::ip::tcp::socket socket) {
   if (bans_.BannedUntil(address, now)) {
     return Refuse(socket, address, peer, "the address is turned away");
   }
-  const RconSlots::Admission admission = slots_.Admit(address);
+  const RconSlots::Admission admission = slots_.Admit(
+      address, [this, now](const std::string& held) { return bans_.OnRecord(held, now); });
   switch (admission.verdict) {
     case RconSlots::Verdict::kAddressFull:
       return Refuse(socket, address, peer,

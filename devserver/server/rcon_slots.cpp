@@ -2,11 +2,11 @@
 
 namespace devserver {
 
-RconSlots::Admission RconSlots::Admit(const std::string& address) {
+RconSlots::Admission RconSlots::Admit(const std::string& address, const OnRecord& on_record) {
   if (From(address) >= max_per_address_) return {Verdict::kAddressFull, 0, std::nullopt};
   Admission admission;
   if (slots_.size() >= max_clients_) {
-    admission.evicted = OldestUnauthenticated();
+    admission.evicted = OldestUnauthenticated(on_record);
     if (!admission.evicted) return {Verdict::kAllAuthenticated, 0, std::nullopt};
     Leave(*admission.evicted);
   }
@@ -34,11 +34,14 @@ std::size_t RconSlots::From(const std::string& address) const {
   return found == per_address_.end() ? 0 : found->second;
 }
 
-std::optional<RconSlots::Id> RconSlots::OldestUnauthenticated() const {
+std::optional<RconSlots::Id> RconSlots::OldestUnauthenticated(const OnRecord& on_record) const {
+  std::optional<Id> oldest;
   for (const auto& [id, slot] : slots_) {
-    if (!slot.authenticated) return id;
+    if (slot.authenticated) continue;
+    if (on_record && on_record(slot.address)) return id;
+    if (!oldest) oldest = id;
   }
-  return std::nullopt;
+  return oldest;
 }
 
 }  // namespace devserver

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,11 +12,14 @@ namespace devserver {
 
 // Who holds the RCON connection slots. At most `max_clients` connections at once and
 // `max_per_address` from one address; when every slot is taken, a newcomer takes the place of
-// the oldest connection that has not authenticated, so that a client that logs in at once is
-// always served, and an authenticated one is never dropped for a newcomer.
+// the oldest connection that has not authenticated, one from an address on record first, so
+// that a client that logs in at once is always served, and an authenticated one is never
+// dropped for a newcomer.
 class RconSlots {
  public:
   using Id = std::uint64_t;
+  // Whether an address has given wrong passwords or given way lately.
+  using OnRecord = std::function<bool(const std::string& address)>;
 
   enum class Verdict { kAdmitted, kAddressFull, kAllAuthenticated };
 
@@ -28,7 +32,9 @@ class RconSlots {
   RconSlots(std::size_t max_clients, std::size_t max_per_address)
       : max_clients_(max_clients), max_per_address_(max_per_address) {}
 
-  Admission Admit(const std::string& address);
+  // Peers that reconnect as soon as they are closed push out connection after connection;
+  // preferring theirs, a login whose password is still on its way is not pushed out with them.
+  Admission Admit(const std::string& address, const OnRecord& on_record = {});
   void Authenticated(Id id);
   // The connection has ended; an id no longer held is no error.
   void Leave(Id id);
@@ -43,7 +49,7 @@ class RconSlots {
     bool authenticated = false;
   };
 
-  std::optional<Id> OldestUnauthenticated() const;
+  std::optional<Id> OldestUnauthenticated(const OnRecord& on_record) const;
 
   std::size_t max_clients_;
   std::size_t max_per_address_;

@@ -39,6 +39,18 @@ TEST_F(BanTable, TheFifthWrongPasswordInTenMinutesTurnsTheAddressAwayForAMinute)
   EXPECT_FALSE(table_.BannedUntil("127.0.0.2", kStart + 6min));
 }
 
+TEST_F(BanTable, AnAddressIsOnRecordForTenMinutesAfterItsLastWrongPasswordUntilARightOne) {
+  EXPECT_FALSE(table_.OnRecord("a", kStart));
+  Fail("a", 1, kStart);
+  EXPECT_TRUE(table_.OnRecord("a", kStart + 10min - 1ns));
+  EXPECT_FALSE(table_.OnRecord("a", kStart + 10min));
+  Fail("b", 5, kStart);  // turned away: on record through the ban and after it
+  EXPECT_TRUE(table_.OnRecord("b", kStart + 5min));
+  Fail("c", 2, kStart);
+  table_.Success("c");
+  EXPECT_FALSE(table_.OnRecord("c", kStart + 3s));
+}
+
 TEST_F(BanTable, OnlyTheWrongPasswordsOfTheLastTenMinutesCount) {
   for (auto at : {0min, 3min, 6min, 9min}) EXPECT_FALSE(table_.Failure("a", kStart + at));
   // The first has left the window: four again.

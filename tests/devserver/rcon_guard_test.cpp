@@ -54,13 +54,13 @@ TEST_F(RconGuards, IdleAndSlowSocketsFromManyAddressesCannotKeepTheAdministrator
 // Peers on eight addresses that reconnect as soon as they are closed: each newcomer pushes out
 // the oldest connection that has not authenticated, so a login whose password is a few
 // milliseconds on its way would be pushed out in turn. Giving way counts against an address as
-// a wrong password does, and the churning addresses are soon turned away.
+// a wrong password does: the churning addresses' connections make room first, from the first
+// moments of the attack, and the addresses are soon turned away.
 TEST_F(RconGuards, PeersThatReconnectAtOnceAreTurnedAwayAndASlowLoginStillGetsIn) {
   Serve();
   SlotHolders attack(port_, 32, 0, 8);
   ASSERT_TRUE(server_->WaitForLine("closed: its slot went to a newer connection", 10s))
       << server_->Output();
-  std::this_thread::sleep_for(1s);
   for (int login = 0; login < 5; ++login) {
     Client admin(port_);
     std::this_thread::sleep_for(50ms);  // the password still on its way

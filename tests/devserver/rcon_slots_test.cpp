@@ -56,6 +56,21 @@ TEST(RconSlots, OneAddressGetsNoMoreThanItsShare) {
   EXPECT_EQ(slots.From("127.0.0.2"), 4u);
 }
 
+// Connections from addresses on record make room first, even when a clean one is older; an
+// authenticated one never does, and with none on record the oldest gives way as before.
+TEST(RconSlots, AConnectionFromAnAddressOnRecordGivesWayBeforeAnOlderClean) {
+  RconSlots slots(4, 4);
+  const auto clean = slots.Admit("127.0.0.2");
+  const auto known = slots.Admit("127.0.0.3");
+  const auto known_admin = slots.Admit("127.0.0.3");
+  slots.Admit("127.0.0.1");
+  slots.Authenticated(known_admin.id);
+  const auto on_record = [](const std::string& address) { return address == "127.0.0.3"; };
+  EXPECT_EQ(slots.Admit("127.0.0.4", on_record).evicted, known.id);
+  EXPECT_EQ(slots.Admit("127.0.0.5", on_record).evicted, clean.id);
+  EXPECT_EQ(slots.From("127.0.0.3"), 1u);
+}
+
 // A full address is refused even when the newcomer could have taken another's slot.
 TEST(RconSlots, TheShareIsCheckedBeforeAnyoneGivesWay) {
   RconSlots slots(2, 1);
