@@ -129,6 +129,11 @@ TEST_F(Console, RunForCountsWallClockSecondsWhateverTheSpeed) {
 TEST_F(Console, TerminationSignalUnloadsAndExits) {
   auto server = Start();
   ASSERT_TRUE(server->WaitForLine("loaded plugin")) << server->Output();
+  // The signal goes once the console answers, when the server waits on input and timers: under
+  // ThreadSanitizer's runtime, which holds a signal back while a thread is in some of its calls,
+  // one sent in the last steps of the start was now and then never handled.
+  server->Send("status\n");
+  ASSERT_TRUE(server->WaitForLine("day number: 1$")) << server->Output();
   server->Signal(SIGTERM);
   EXPECT_TRUE(server->WaitForLine("unloaded plugin"));
   EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
