@@ -53,7 +53,7 @@ test: build
 # adds options (later ones win), e.g. make run ARGS="--clock 2026-12-20T23:59:30 --speed 60".
 ARGS ?=
 run: build
-	$(BUILD)/devserver/server/horolane-devserver --server-dir $(CURDIR)/examples/server \
+	$(BUILD)/devserver/horolane-devserver --server-dir $(CURDIR)/examples/server \
 	  --plugin $(abspath $(BUILD))/plugin/libHorolane.so $(ARGS)
 
 # The stand-in host installed at PREFIX as a host package: the interface headers, its libraries
@@ -214,7 +214,7 @@ $(INTEROP_NPM)/node_modules/.package-lock.json: tests/interop/package.json tests
 	cd $(INTEROP_NPM) && npm ci --ignore-scripts --no-audit --no-fund
 
 test-interop: build deps-interop $(INTEROP_NPM)/node_modules/.package-lock.json
-	/usr/bin/python3 tests/interop/interop.py --devserver $(BUILD)/devserver/server/horolane-devserver \
+	/usr/bin/python3 tests/interop/interop.py --devserver $(BUILD)/devserver/horolane-devserver \
 	  --plugin $(abspath $(BUILD))/plugin/libHorolane.so --modules $(INTEROP_NPM)/node_modules \
 	  --rounds $(INTEROP_ROUNDS)
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "devserver/host/host.h"
-#include "tests/config_file.h"
+#include "standin/host/host.h"
+#include "testing/config_file.h"
 
 #include <filesystem>
 #include <string>

@@ -1,7 +1,7 @@
 #include "bench/devserver_child.h"
 
-#include "tests/config_file.h"
-#include "tests/devserver/child_spawn.h"
+#include "testing/child_spawn.h"
+#include "testing/config_file.h"
 
 #include <fcntl.h>
 #include <signal.h>

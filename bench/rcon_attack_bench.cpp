@@ -5,8 +5,8 @@
 #include "bench/latency_gather.h"
 #include "bench/log_tally.h"
 #include "bench/ratio_reporter.h"
-#include "tests/config_file.h"
-#include "tests/devserver/hostile_peers.h"
+#include "testing/config_file.h"
+#include "testing/hostile_peers.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,8 +6,8 @@
 #include "bench/log_tally.h"
 #include "bench/loopback_echo.h"
 #include "bench/ratio_reporter.h"
-#include "tests/config_file.h"
-#include "tests/devserver/rcon_client.h"
+#include "testing/config_file.h"
+#include "testing/rcon_client.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,10 +3,10 @@
 // log goes to a sink that keeps nothing, so the figure leaves out the terminal.
 #include "bench/bench_host.h"
 #include "bench/ratio_reporter.h"
-#include "devserver/server/game_loop.h"
-#include "devserver/server/virtual_time_ticks.h"
-#include "devserver/server/write_ledger.h"
-#include "platform/clock_source.h"
+#include "devserver/sim/game_loop.h"
+#include "devserver/sim/virtual_time_ticks.h"
+#include "devserver/sim/write_ledger.h"
+#include "standin/crt/clock_source.h"
 
 #include <benchmark/benchmark.h>
 

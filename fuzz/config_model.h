@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/day_settings.h"
+#include "plugin/config/day_settings.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,10 +1,10 @@
 // Arbitrary UTF-16 text for day.set, through the console and the RCON command of the loaded
 // plugin, by id and through the host's matching: every call must store what the model says,
 // request one forced update when it stores, and hand every buffer back to the game's allocator.
-#include "devserver/host/host.h"
 #include "fuzz/day_set_model.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/quiet_plugin.h"
+#include "standin/host/host.h"
 
 #include <cstddef>
 #include <cstdint>

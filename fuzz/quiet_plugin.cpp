@@ -1,7 +1,7 @@
 #include "fuzz/quiet_plugin.h"
 
 #include "fuzz/fuzz_check.h"
-#include "tests/config_file.h"
+#include "testing/config_file.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devserver/host/host.h"
+#include "standin/host/host.h"
 
 namespace fuzz {
 

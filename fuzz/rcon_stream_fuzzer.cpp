@@ -2,13 +2,13 @@
 // plugin loaded and commands run on a game thread as in the server: the server must answer in
 // well-formed packets, close the connection once the client has finished, and still serve an
 // authenticated client afterwards. Memory stays within libFuzzer's limit over the whole run.
-#include "devserver/host/host.h"
-#include "devserver/server/rcon_dispatch.h"
-#include "devserver/server/rcon_server.h"
+#include "devserver/rcon/dispatch.h"
+#include "devserver/rcon/server.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/loopback_stream.h"
 #include "fuzz/quiet_plugin.h"
-#include "fuzz/rcon_frames.h"
+#include "standin/host/host.h"
+#include "testing/rcon_frames.h"
 
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>

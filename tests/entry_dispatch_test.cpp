@@ -1,4 +1,4 @@
-#include "platform/windows_types.h"
+#include "plugin/lifecycle/windows_types.h"
 #include "tests/plugin_fixture.h"
 
 namespace {

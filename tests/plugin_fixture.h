@@ -1,9 +1,9 @@
 #pragma once
 
-#include "devserver/host/host.h"
-#include "tests/config_file.h"
+#include "standin/host/host.h"
+#include "testing/config_file.h"
 #if !defined(_WIN32)
-#include "platform/clock_source.h"
+#include "standin/crt/clock_source.h"
 #endif
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "devserver/host/text.h"
 #include "host/fstring.h"
+#include "standin/host/text.h"
 #include "tests/plugin_fixture.h"
 
 #include <ostream>

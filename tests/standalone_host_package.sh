@@ -17,7 +17,7 @@ if $windows; then
   devserver=$build/bin/horolane-devserver.exe
 else
   build=$(realpath "${1:-build}")
-  devserver=$build/devserver/server/horolane-devserver
+  devserver=$build/devserver/horolane-devserver
 fi
 [ -f "$devserver" ] || { echo "no development server at $devserver: build it first" >&2; exit 2; }
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
@@ -34,7 +34,7 @@ else
 fi
 mkdir "$P/src"
 git archive HEAD | tar -x -C "$P/src"
-rm -rf "$P/src/devserver" "$P/src/tests" "$P/src/bench" "$P/src/fuzz"
+rm -rf "$P/src/standin" "$P/src/devserver" "$P/src/testing" "$P/src/tests" "$P/src/bench" "$P/src/fuzz"
 if $windows; then
   cmake -S "$P/src" -B "$P/b" -DCMAKE_TOOLCHAIN_FILE="$P/src/cmake/mingw-w64.cmake" \
     -DHOROLANE_HOST_DIR="$P/host" && cmake --build "$P/b"
@@ -49,8 +49,8 @@ fi
 # include paths are in the compile commands, or in response files beside them (MinGW).
 compile_lines=(-r --include=compile_commands.json --include='*.rsp')
 grep -l "${compile_lines[@]}" -e "$P/host/include" "$P/b"
-if grep -q "${compile_lines[@]}" -e "$P/src/host" "$P/b"; then
-  echo "FAILED: the plugin built alone reached the tree's host/" >&2
+if grep -q "${compile_lines[@]}" -e "$P/src/plugin/interface" "$P/b"; then
+  echo "FAILED: the plugin built alone reached the tree's plugin/interface/" >&2
   exit 1
 fi
 { set +x; } 2>/dev/null

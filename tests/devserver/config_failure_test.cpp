@@ -1,5 +1,5 @@
 // A plugin that cannot load: the host says why, verbatim, and goes on without it.
-#include "tests/config_file.h"
+#include "testing/config_file.h"
 #include "tests/devserver/devserver_fixture.h"
 
 #include <nlohmann/json.hpp>

@@ -1,5 +1,5 @@
 // The console on standard input, driven as an administrator would drive it.
-#include "tests/config_file.h"
+#include "testing/config_file.h"
 #include "tests/devserver/devserver_fixture.h"
 
 #include <signal.h>

@@ -1,6 +1,6 @@
 #include "tests/devserver/devserver_fixture.h"
 
-#include "tests/config_file.h"
+#include "testing/config_file.h"
 
 #include <cstdlib>
 #include <fstream>

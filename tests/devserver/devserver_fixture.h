@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/devserver/server_process.h"
+#include "testing/server_process.h"
 
 #include <gtest/gtest.h>
 

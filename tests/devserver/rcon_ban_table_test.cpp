@@ -1,5 +1,5 @@
 // The table of addresses turned away for guessing, in virtual time.
-#include "devserver/server/rcon_ban_table.h"
+#include "devserver/rcon/ban_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "testing/rcon_client.h"
 #include "tests/devserver/devserver_fixture.h"
-#include "tests/devserver/rcon_client.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // RCON against hostile peers on other loopback addresses (127.0.0.2 and up) while the
 // administrator connects from 127.0.0.1: the slots, the auth deadline, the cap per address,
 // turning guessers away, the bounded log, the descriptors, and the console's rcon command.
-#include "tests/devserver/hostile_peers.h"
+#include "testing/hostile_peers.h"
 #include "tests/devserver/rcon_fixture.h"
 
 #include <regex>

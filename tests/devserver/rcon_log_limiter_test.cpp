@@ -1,5 +1,5 @@
 // The bounded rate of the log lines that any peer can cause, in virtual time.
-#include "devserver/server/rcon_log_limiter.h"
+#include "devserver/rcon/log_limiter.h"
 
 #include <gtest/gtest.h>
 

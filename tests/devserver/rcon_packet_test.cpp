@@ -1,7 +1,7 @@
-#include "devserver/server/rcon_packet.h"
+#include "devserver/rcon/packet.h"
 
-#include "fuzz/rcon_frames.h"
-#include "tests/devserver/rcon_client.h"
+#include "testing/rcon_client.h"
+#include "testing/rcon_frames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Who keeps an RCON connection slot when they run short.
-#include "devserver/server/rcon_slots.h"
+#include "devserver/rcon/slots.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The development server's small pieces: local time text, the password comparison, the
 // cleaning of outside text for the log.
-#include "devserver/server/local_time_text.h"
-#include "devserver/server/log_text.h"
-#include "devserver/server/rcon_password.h"
-#include "platform/clock_source.h"
+#include "devserver/rcon/password.h"
+#include "devserver/text/local_time_text.h"
+#include "devserver/text/log_text.h"
+#include "platform/wall_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // --simulate: the policies through days of virtual time, as the log, the summary and the
 // timeline file tell them.
-#include "tests/config_file.h"
+#include "testing/config_file.h"
 #include "tests/devserver/devserver_fixture.h"
 
 #include <signal.h>

@@ -1,9 +1,9 @@
 // The pieces of a simulation on their own: the duration text, the watch for writers that
 // overwrite one another, the day summary.
-#include "devserver/server/conflict_watch.h"
-#include "devserver/server/day_summary.h"
-#include "devserver/server/duration_text.h"
-#include "platform/clock_source.h"
+#include "devserver/sim/conflict_watch.h"
+#include "devserver/sim/day_summary.h"
+#include "devserver/text/duration_text.h"
+#include "platform/wall_clock.h"
 #include "tests/time_zone.h"
 
 #include <gtest/gtest.h>

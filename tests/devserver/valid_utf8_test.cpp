@@ -1,7 +1,7 @@
 // Bytes from clients made into text for the log: what is UTF-8 stays, each maximal bad piece
 // becomes one U+FFFD.
-#include "devserver/server/valid_utf8.h"
-#include "devserver/server/log_text.h"
+#include "devserver/text/valid_utf8.h"
+#include "devserver/text/log_text.h"
 
 #include <gtest/gtest.h>
 

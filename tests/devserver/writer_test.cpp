@@ -1,7 +1,7 @@
 // Each forced update names who wrote it: the administrator's day.set on the console or over
 // RCON, as the log of a live server shows.
+#include "testing/rcon_client.h"
 #include "tests/devserver/devserver_fixture.h"
-#include "tests/devserver/rcon_client.h"
 
 namespace devserver_test {
 namespace {

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "devserver/app/options.h"
+#include "devserver/console/commands.h"
+#include "devserver/console/console.h"
+#include "devserver/console/sink.h"
+#include "devserver/rcon/server.h"
+#include "devserver/sim/game_loop.h"
+#include "devserver/sim/load_watch.h"
+#include "devserver/sim/tick_source.h"
+#include "devserver/sim/write_ledger.h"
+#include "standin/host/host.h"
+
+#include <asio/io_context.hpp>
+#include <asio/signal_set.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <memory>
+#include <optional>
+
+namespace devserver {
+
+// The development server: the stand-in host with the plugin loaded, the game loop, the
+// console and RCON. The thread that calls Run is the game thread, the only one that calls
+// into the host and the plugin.
+class DevServer {
+ public:
+  explicit DevServer(ServerOptions options);
+  DevServer(const DevServer&) = delete;
+  DevServer& operator=(const DevServer&) = delete;
+
+  // Until quit, end of input, a signal, --run-for or the end of --simulate; the process's exit
+  // status.
+  int Run();
+
+ private:
+  void WatchLoads();
+  void SetUpHost();
+  bool StartInputs();
+  bool StartRcon();
+  void StartStopTriggers();
+  void EndOfInput();
+  void Stop(int status);
+
+  ServerOptions options_;
+  standin::Host& host_;
+  std::shared_ptr<ConsoleSink> sink_;
+  // Before the game context, so that it outlives the connections that the game thread's
+  // queue may still hold when the server stops.
+  std::optional<RconServer> rcon_;
+  asio::io_context game_;
+  WriteLedger ledger_;
+  std::unique_ptr<TickSource> ticks_;
+  GameLoop loop_;
+  ConsoleCommands commands_;
+  LoadWatch load_watch_;
+  // When --run-for ends the run, counted from the start of Run.
+  std::optional<std::chrono::steady_clock::time_point> end_of_run_;
+  Console console_;
+  asio::signal_set signals_;
+  asio::steady_timer run_for_;
+  bool stopping_ = false;
+  int status_ = 0;
+};
+
+}  // namespace devserver

@@ -1,0 +1,14 @@
+// horolane-devserver: the plugin in a stand-in game server, driven from the console and
+// over RCON.
+#include "devserver/app/dev_server.h"
+#include "devserver/app/options.h"
+
+#include <variant>
+
+int main(int argc, char** argv) {
+  auto parsed =
+      devserver::ParseOptions(argc, argv, HOROLANE_DEFAULT_SERVER_DIR, HOROLANE_DEFAULT_PLUGIN);
+  if (const int* status = std::get_if<int>(&parsed)) return *status;
+  devserver::DevServer server(std::get<devserver::ServerOptions>(std::move(parsed)));
+  return server.Run();
+}

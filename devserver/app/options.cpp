@@ -1,0 +1,191 @@
+#include "devserver/app/options.h"
+
+#include "devserver/text/duration_text.h"
+#include "devserver/text/local_time_text.h"
+
+#include <CLI/CLI.hpp>
+#include <asio/ip/address.hpp>
+
+namespace devserver {
+namespace {
+
+constexpr const char* kFooter = R"(The password for RCON comes from the environment variable
+HOROLANE_RCON_PASSWORD or from --rcon-password-file; without one RCON stays off.
+
+Example: a Sunday night one minute a second, with RCON on an ephemeral port:
+  HOROLANE_RCON_PASSWORD=secret horolane-devserver --clock 2026-12-20T23:59:30 --speed 60 --rcon-port 0
+
+Example: the coming week in virtual time, with a summary per day and every write as CSV:
+  TZ=Europe/Paris horolane-devserver --clock 2026-12-20T12:00 --simulate 7d --timeline week.csv)";
+
+// The option's type name says it already.
+CLI::Validator Unnamed(CLI::Validator validator) {
+  validator.description("");
+  return validator;
+}
+
+CLI::Validator LocalTimeText() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        return ParseLocalTime(text) ? "" : "not a local date and time such as 2026-12-20T23:59:30";
+      },
+      "");
+}
+
+CLI::Validator DurationText() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        return ParseDuration(text) ? ""
+                                   : "not a duration such as 90m, 36h, 14d or 3600 (seconds), up "
+                                     "to 100 years";
+      },
+      "");
+}
+
+CLI::Validator IpAddress() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        std::error_code error;
+        asio::ip::make_address(text, error);
+        return error ? "not an IPv4 or IPv6 address" : "";
+      },
+      "");
+}
+
+void AddPlacement(CLI::App& app, ServerOptions& o) {
+  app.add_option("--server-dir", o.server_dir,
+                 "The host's current directory; the plugin reads "
+                 "DIR/ArkApi/Plugins/Horolane/config.json (e.g. --server-dir /srv/ark)")
+      ->type_name("DIR")
+      ->check(Unnamed(CLI::ExistingDirectory))
+      ->capture_default_str();
+  app.add_option("--plugin", o.plugin,
+                 "The plugin library to load (e.g. --plugin build/plugin/libHorolane.so)")
+      ->type_name("PATH")
+      ->capture_default_str();
+}
+
+void AddGame(CLI::App& app, ServerOptions& o) {
+  app.add_option("--tick-ms", o.tick_ms,
+                 "Milliseconds between two firings of the timer callbacks (e.g. --tick-ms 50)")
+      ->type_name("MS")
+      ->check(CLI::Range(1, 3'600'000))
+      ->capture_default_str();
+  app.add_option("--day-seconds", o.day_seconds,
+                 "Simulated seconds per day of the game's own counter, 0 for none "
+                 "(e.g. --day-seconds 600)")
+      ->type_name("SECONDS")
+      ->check(CLI::Range(0.0, 1e9))
+      ->capture_default_str();
+  app.add_option("--start-day", o.start_day, "The game's day number at start (e.g. --start-day 7)")
+      ->type_name("N")
+      ->capture_default_str();
+  app.add_option("--run-for", o.run_for_seconds,
+                 "Stop after this many wall-clock seconds, whatever --speed says; end of input "
+                 "then no longer stops the server, and a plugin load still blocked then ends it "
+                 "with status 1 (e.g. --run-for 30)")
+      ->type_name("SECONDS")
+      ->check(CLI::Range(0.0, 1e9));
+}
+
+void AddClock(CLI::App& app, ServerOptions& o, std::string& clock) {
+  app.add_option("--clock", clock,
+                 "Start the wall clock at this local date and time, in the zone of TZ; default "
+                 "now (e.g. --clock 2026-12-20T23:59:30)")
+      ->type_name("TIME")
+      ->check(LocalTimeText());
+  app.add_option("--speed", o.speed,
+                 "How many times faster than real time the clock runs (e.g. --speed 60)")
+      ->type_name("X")
+      ->check(CLI::Range(1e-6, 1e9))
+      ->capture_default_str();
+}
+
+void AddSimulation(CLI::App& app, ServerOptions& o) {
+  app.add_option("--simulate", o.simulate_text,
+                 "Run DURATION of simulated time from --clock as fast as the machine allows, "
+                 "then unload the plugin, print a summary per day and exit; console input and "
+                 "RCON are not read (e.g. --simulate 14d)")
+      ->type_name("DURATION")
+      ->check(DurationText())
+      ->excludes(app.get_option("--speed"))
+      ->excludes(app.get_option("--run-for"));
+  app.add_option("--timeline", o.timeline_file,
+                 "Write every write of the day number to FILE as CSV: simulated local time "
+                 "with its UTC offset, writer, value (e.g. --timeline week.csv)")
+      ->type_name("FILE");
+}
+
+void AddRcon(CLI::App& app, ServerOptions& o) {
+  app.add_option("--rcon-bind", o.rcon_bind, "Address RCON listens on (e.g. --rcon-bind ::1)")
+      ->type_name("ADDRESS")
+      ->check(IpAddress())
+      ->capture_default_str();
+  app.add_option("--rcon-port", o.rcon_port,
+                 "TCP port RCON listens on, 0 for any free one (e.g. --rcon-port 27021)")
+      ->type_name("PORT")
+      ->capture_default_str();
+  app.add_option("--rcon-password-file", o.rcon_password_file,
+                 "File whose content (less a final line break) is the RCON password "
+                 "(e.g. --rcon-password-file ~/.horolane-rcon)")
+      ->type_name("FILE")
+      ->check(Unnamed(CLI::ExistingFile));
+  app.add_option("--rcon-max-clients", o.rcon_max_clients,
+                 "RCON connections served at once; when all are taken, a newcomer takes the "
+                 "place of the oldest that has not authenticated, first of one from an address "
+                 "with recent wrong passwords (e.g. --rcon-max-clients 4)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1024))
+      ->capture_default_str();
+  app.add_option("--rcon-max-per-address", o.rcon_max_per_address,
+                 "RCON connections from one address at once; more are closed at once "
+                 "(e.g. --rcon-max-per-address 2)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1024))
+      ->capture_default_str();
+  app.add_option("--rcon-auth-timeout", o.rcon_auth_timeout_seconds,
+                 "Seconds an RCON connection has to authenticate before it is closed "
+                 "(e.g. --rcon-auth-timeout 5)")
+      ->type_name("SECONDS")
+      ->check(CLI::Range(0.01, 3600.0))
+      ->capture_default_str();
+}
+
+}  // namespace
+
+std::variant<ServerOptions, int> ParseOptions(int argc, const char* const* argv,
+                                              const std::string& default_server_dir,
+                                              const std::string& default_plugin) {
+  ServerOptions options;
+  options.server_dir = default_server_dir;
+  options.plugin = default_plugin;
+  std::string clock;
+
+  CLI::App app(
+      "Runs the Horolane plugin in a stand-in game server, driven from the console "
+      "and over RCON, on a clock that may be simulated.",
+      "horolane-devserver");
+  app.footer(kFooter);
+  app.failure_message(CLI::FailureMessage::help);
+  // A later option overrides an earlier one, so that a script can add to a fixed command.
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  AddPlacement(app, options);
+  AddGame(app, options);
+  AddClock(app, options, clock);
+  AddSimulation(app, options);
+  AddRcon(app, options);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error);
+  }
+  if (!clock.empty()) options.clock_ticks = ParseLocalTime(clock);
+  if (!options.simulate_text.empty()) options.simulate_ticks = ParseDuration(options.simulate_text);
+  return options;
+}
+
+bool ClockIsSimulated(const ServerOptions& options) {
+  return options.clock_ticks || options.speed != 1 || options.simulate_ticks;
+}
+
+}  // namespace devserver

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "devserver/rcon/control.h"
+#include "devserver/sim/load_watch.h"
+#include "standin/host/host.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace devserver {
+
+// A console line, on the game thread: the server's own commands first, so that no plugin
+// can take `quit` away, then the commands registered on the host's console channel.
+class ConsoleCommands {
+ public:
+  ConsoleCommands(standin::Host& host, std::string plugin_path, double speed,
+                  std::function<void()> quit);
+
+  // RCON once it runs; none while it is off.
+  void SetRcon(RconControl* rcon) { rcon_ = rcon; }
+  void Run(std::string_view line);
+  // From now on `reload` loads the plugin under `watch`.
+  void WatchLoads(LoadWatch& watch) { load_watch_ = &watch; }
+
+ private:
+  struct BuiltIn {
+    std::u16string_view name;
+    const char* summary;
+    void (ConsoleCommands::*run)(std::string_view arguments);
+  };
+  static const std::array<BuiltIn, 5> kBuiltIns;
+
+  bool RunBuiltIn(std::u16string_view word, std::string_view arguments);
+  void Help(std::string_view arguments);
+  void Status(std::string_view arguments);
+  void Reload(std::string_view arguments);
+  void Rcon(std::string_view arguments);
+  void Quit(std::string_view arguments);
+  void Unknown(std::u16string_view word);
+  std::string CommandList();
+
+  standin::Host& host_;
+  std::string plugin_path_;
+  double speed_;
+  std::function<void()> quit_;
+  LoadWatch* load_watch_ = nullptr;
+  RconControl* rcon_ = nullptr;
+};
+
+}  // namespace devserver

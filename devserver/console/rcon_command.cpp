@@ -1,0 +1,47 @@
+#include "devserver/console/rcon_command.h"
+
+#include "devserver/text/log_text.h"
+#include "standin/host/text.h"
+
+#include <string>
+#include <vector>
+
+namespace devserver {
+namespace {
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  while (true) {
+    start = text.find_first_not_of(" \t", start);
+    if (start == std::string_view::npos) return words;
+    const std::size_t end = std::min(text.find_first_of(" \t", start), text.size());
+    words.emplace_back(text.substr(start, end - start));
+    start = end;
+  }
+}
+
+// As the console's own command words: ASCII case-insensitively.
+bool IsWord(const std::string& word, std::u16string_view expected) {
+  return standin::EqualsIgnoringAsciiCase(standin::FromUtf8(word), expected);
+}
+
+}  // namespace
+
+void RunRconConsoleCommand(std::string_view arguments, RconControl* rcon, spdlog::logger& log) {
+  const std::vector<std::string> words = Words(arguments);
+  if (rcon == nullptr) {
+    log.warn("RCON is off");
+  } else if (words.empty()) {
+    rcon->Report();
+  } else if (words.size() == 2 && IsWord(words[0], u"kick")) {
+    rcon->Kick(words[1]);
+  } else if (words.size() == 2 && IsWord(words[0], u"unban")) {
+    rcon->Unban(words[1]);
+  } else {
+    log.warn("rcon \"{}\": use rcon, rcon kick ID|ADDRESS or rcon unban ADDRESS",
+             Printable(arguments, 64));
+  }
+}
+
+}  // namespace devserver

@@ -1,0 +1,93 @@
+#include "devserver/rcon/ban_table.h"
+
+#include <algorithm>
+
+namespace devserver {
+
+std::optional<RconBanTable::Clock::time_point> RconBanTable::BannedUntil(
+    const std::string& address, Clock::time_point now) const {
+  const auto found = entries_.find(address);
+  if (found == entries_.end() || found->second.banned_until <= now) return std::nullopt;
+  return found->second.banned_until;
+}
+
+std::optional<RconBanTable::Ban> RconBanTable::Failure(const std::string& address,
+                                                       Clock::time_point now) {
+  Entry& entry = Touch(address, now);
+  if (entry.banned_until > now) return std::nullopt;
+  // An address quiet for a whole window since its last ban is a first offender again.
+  if (now - std::max(entry.last_failure, entry.banned_until) >= policy_.window) entry.bans = 0;
+  entry.last_failure = now;
+  std::erase_if(entry.failures,
+                [&](Clock::time_point when) { return now - when >= policy_.window; });
+  entry.failures.push_back(now);
+  if (static_cast<int>(entry.failures.size()) < policy_.failures) return std::nullopt;
+  entry.failures.clear();
+  entry.banned_until = now + NextBan(entry.bans++);
+  return Ban{address, entry.banned_until};
+}
+
+void RconBanTable::Success(const std::string& address) {
+  const auto found = entries_.find(address);
+  if (found == entries_.end()) return;
+  Forget(found->second.age);
+}
+
+bool RconBanTable::OnRecord(const std::string& address, Clock::time_point now) const {
+  const auto found = entries_.find(address);
+  return found != entries_.end() && now - found->second.last_failure < policy_.window;
+}
+
+bool RconBanTable::Unban(const std::string& address, Clock::time_point now) {
+  const auto found = entries_.find(address);
+  if (found == entries_.end() || found->second.banned_until <= now) return false;
+  found->second.failures.clear();
+  found->second.banned_until = now;
+  return true;
+}
+
+std::vector<RconBanTable::Ban> RconBanTable::Bans(Clock::time_point now) const {
+  std::vector<Ban> bans;
+  for (const auto& [address, entry] : entries_) {
+    if (entry.banned_until > now) bans.push_back({address, entry.banned_until});
+  }
+  std::sort(bans.begin(), bans.end(), [](const Ban& a, const Ban& b) {
+    return a.until != b.until ? a.until < b.until : a.address < b.address;
+  });
+  return bans;
+}
+
+RconBanTable::Entry& RconBanTable::Touch(const std::string& address, Clock::time_point now) {
+  const auto found = entries_.find(address);
+  if (found != entries_.end()) {
+    ages_.splice(ages_.end(), ages_, found->second.age);
+    return found->second;
+  }
+  if (entries_.size() >= policy_.max_addresses && !ages_.empty()) Forget(ForgettableAt(now));
+  ages_.push_back(address);
+  Entry& entry = entries_[address];
+  entry.age = std::prev(ages_.end());
+  return entry;
+}
+
+// The address left alone longest whose ban is over: a spray of single guesses from many
+// addresses must not set a banned one free early. When every one is banned, the oldest.
+std::list<std::string>::iterator RconBanTable::ForgettableAt(Clock::time_point now) {
+  for (auto age = ages_.begin(); age != ages_.end(); ++age) {
+    if (entries_.at(*age).banned_until <= now) return age;
+  }
+  return ages_.begin();
+}
+
+void RconBanTable::Forget(std::list<std::string>::iterator age) {
+  entries_.erase(*age);
+  ages_.erase(age);
+}
+
+RconBanTable::Clock::duration RconBanTable::NextBan(int bans) const {
+  Clock::duration ban = policy_.first_ban;
+  for (int i = 0; i < bans && ban < policy_.longest_ban; ++i) ban *= 2;
+  return std::min(ban, policy_.longest_ban);
+}
+
+}  // namespace devserver

@@ -1,0 +1,245 @@
+#include "devserver/rcon/guard.h"
+
+#include "devserver/text/local_time_text.h"
+#include "devserver/text/log_text.h"
+#include "platform/wall_clock.h"
+
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+
+#include <vector>
+
+namespace devserver {
+namespace {
+
+long long WholeSeconds(std::chrono::steady_clock::duration duration) {
+  return std::chrono::duration_cast<std::chrono::seconds>(duration + std::chrono::milliseconds(500))
+      .count();
+}
+
+// The local time of an instant of the steady clock, on the clock that stamps the log, which may
+// be a simulated one.
+std::string WallTime(std::chrono::steady_clock::time_point when,
+                     std::chrono::steady_clock::time_point now) {
+  const std::int64_t ticks =
+      platform::WallClockTicks() + std::chrono::duration_cast<platform::Ticks>(when - now).count();
+  const auto local = LocalFields(ticks);
+  return local ? fmt::format("{:%H:%M:%S}", *local) : "(not a representable time)";
+}
+
+std::optional<RconSlots::Id> SessionId(const std::string& text) {
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  RconSlots::Id id = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    id = id * 10 + static_cast<RconSlots::Id>(c - '0');
+  }
+  return id;
+}
+
+std::optional<std::string> ParsedAddress(const std::string& text) {
+  std::error_code error;
+  const asio::ip::address address = asio::ip::make_address(text, error);
+  if (error) return std::nullopt;
+  return AddressKey(address);
+}
+
+}  // namespace
+
+std::string AddressKey(const asio::ip::address& address) {
+  if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+    return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).to_string();
+  }
+  return address.to_string();
+}
+
+RconGuard::RconGuard(asio::io_context& io, RconContext& context, const RconLimits& limits)
+    : context_(context),
+      slots_(static_cast<std::size_t>(limits.max_clients),
+             static_cast<std::size_t>(limits.max_per_address)),
+      bans_(limits.bans),
+      limiter_(limits.log,
+               [&log = context.log](spdlog::level::level_enum level, const std::string& line) {
+                 log.log(level, "{}", line);
+               }),
+      counts_(io) {}
+
+void RconGuard::Admit(asio::ip::tcp::socket socket) {
+  std::error_code error;
+  const asio::ip::tcp::endpoint endpoint = socket.remote_endpoint(error);
+  if (error) return;  // gone already; the socket closes with it
+  const std::string address = AddressKey(endpoint.address());
+  const std::string peer = fmt::format("{}:{}", address, endpoint.port());
+  const auto now = Clock::now();
+  // Before any slot is taken and before anything is read: no password is compared.
+  if (bans_.BannedUntil(address, now)) {
+    return Refuse(socket, address, peer, "the address is turned away");
+  }
+  const RconSlots::Admission admission = slots_.Admit(
+      address, [this, now](const std::string& held) { return bans_.OnRecord(held, now); });
+  switch (admission.verdict) {
+    case RconSlots::Verdict::kAddressFull:
+      return Refuse(socket, address, peer,
+                    fmt::format("{} connections from this address already", slots_.From(address)));
+    case RconSlots::Verdict::kAllAuthenticated:
+      return Refuse(socket, address, peer,
+                    fmt::format("{} clients connected already, all authenticated", slots_.Size()));
+    case RconSlots::Verdict::kAdmitted:
+      break;
+  }
+  if (admission.evicted) GiveWay(*admission.evicted, now);
+  // Giving way may have turned the newcomer's own address away.
+  if (bans_.BannedUntil(address, now)) {
+    slots_.Leave(admission.id);
+    return Refuse(socket, address, peer, "the address is turned away");
+  }
+  auto session =
+      std::make_shared<RconSession>(std::move(socket), context_, admission.id, address, peer);
+  sessions_.emplace(admission.id, session);
+  session->Start();
+}
+
+void RconGuard::CloseAll(const std::string& reason) {
+  CloseWhere([](const RconSession&) { return true; }, reason);
+  counts_.cancel();
+  limiter_.Flush(Clock::now());
+}
+
+void RconGuard::Report() {
+  const auto now = Clock::now();
+  const std::vector<RconBanTable::Ban> bans = bans_.Bans(now);
+  context_.log.info("rcon: sessions: {} of {}; addresses turned away: {}", sessions_.size(),
+                    slots_.MaxClients(), bans.size());
+  for (const auto& [id, weak] : sessions_) {
+    const auto session = weak.lock();
+    if (!session) continue;
+    context_.log.info("rcon session {}: {}, {}, {} s, {} commands", id, session->Peer(),
+                      session->Authenticated() ? "authenticated" : "not authenticated",
+                      WholeSeconds(now - session->Since()), session->Commands());
+  }
+  for (const RconBanTable::Ban& ban : bans) {
+    context_.log.info("rcon {} turned away until {} ({} s more)", ban.address,
+                      WallTime(ban.until, now), WholeSeconds(ban.until - now));
+  }
+}
+
+void RconGuard::Kick(const std::string& target) {
+  int closed = 0;
+  if (const auto id = SessionId(target)) {
+    CloseWhere([id](const RconSession& s) { return s.Id() == *id; }, "kicked from the console",
+               &closed);
+  } else if (const auto address = ParsedAddress(target)) {
+    CloseWhere([&address](const RconSession& s) { return s.Address() == *address; },
+               "kicked from the console", &closed);
+  } else {
+    context_.log.warn("rcon kick: \"{}\" is neither a session id nor an address",
+                      Printable(target, 64));
+    return;
+  }
+  context_.log.info("rcon kick {}: sessions closed: {}", target, closed);
+}
+
+void RconGuard::Unban(const std::string& text) {
+  const auto address = ParsedAddress(text);
+  if (!address) {
+    context_.log.warn("rcon unban: \"{}\" is not an address", Printable(text, 64));
+  } else if (bans_.Unban(*address, Clock::now())) {
+    context_.log.info("rcon {} is no longer turned away", *address);
+  } else {
+    context_.log.info("rcon {} was not turned away", *address);
+  }
+}
+
+void RconGuard::NoteAtBoundedRate(const std::string& address, const std::string& kind,
+                                  spdlog::level::level_enum level, const std::string& line) {
+  limiter_.Note(address, kind, level, line, Clock::now());
+  ScheduleCounts();
+}
+
+void RconGuard::Forget(RconSession* session) {
+  sessions_.erase(session->Id());
+  slots_.Leave(session->Id());
+}
+
+bool RconGuard::TurnedAway(const std::string& address) {
+  return bans_.BannedUntil(address, Clock::now()).has_value();
+}
+
+void RconGuard::PasswordChecked(const RconSession& session, bool right) {
+  if (right) {
+    bans_.Success(session.Address());
+    slots_.Authenticated(session.Id());
+    return;
+  }
+  const auto now = Clock::now();
+  if (const auto ban = bans_.Failure(session.Address(), now)) {
+    TurnAway(*ban, session.Id(), now, "wrong passwords");
+  }
+}
+
+void RconGuard::Refuse(asio::ip::tcp::socket& socket, const std::string& address,
+                       const std::string& peer, const std::string& reason) {
+  NoteAtBoundedRate(address, "refused: " + reason, spdlog::level::warn,
+                    fmt::format("rcon {} refused: {}", peer, reason));
+  std::error_code ignored;
+  socket.close(ignored);
+}
+
+// A connection that gives its slot away before authenticating counts against its address as a
+// wrong password does. Otherwise peers that reconnect as soon as they are closed, from a few
+// addresses, push each newcomer out in turn, and a login whose password is a few milliseconds
+// on its way never gets in.
+void RconGuard::GiveWay(RconSlots::Id id, Clock::time_point now) {
+  std::string address;
+  if (const auto found = sessions_.find(id); found != sessions_.end()) {
+    if (const auto session = found->second.lock()) address = session->Address();
+  }
+  CloseWhere([id](const RconSession& s) { return s.Id() == id; },
+             "its slot went to a newer connection");
+  if (address.empty()) return;
+  if (const auto ban = bans_.Failure(address, now)) {
+    TurnAway(*ban, id, now, "connections that gave way before authenticating");
+  }
+}
+
+// The connection that gave the last wrong password ends after its answer; the others from the
+// address that have not authenticated end now.
+void RconGuard::TurnAway(const RconBanTable::Ban& ban, RconSlots::Id last, Clock::time_point now,
+                         const std::string& after) {
+  // A repeat, twice as long, is news: the length is part of the kind of line.
+  const std::string kind = fmt::format("turned away for {} s", WholeSeconds(ban.until - now));
+  NoteAtBoundedRate(ban.address, kind, spdlog::level::warn,
+                    fmt::format("rcon {} {}, until {}, after too many {}", ban.address, kind,
+                                WallTime(ban.until, now), after));
+  CloseWhere(
+      [&ban, last](const RconSession& s) {
+        return s.Address() == ban.address && !s.Authenticated() && s.Id() != last;
+      },
+      "the address is turned away");
+}
+
+void RconGuard::CloseWhere(const std::function<bool(const RconSession&)>& which,
+                           const std::string& reason, int* closed) {
+  std::vector<std::shared_ptr<RconSession>> chosen;
+  for (const auto& [id, weak] : sessions_) {
+    auto session = weak.lock();
+    if (session && which(*session)) chosen.push_back(std::move(session));
+  }
+  for (const auto& session : chosen) session->Close(reason);
+  if (closed != nullptr) *closed = static_cast<int>(chosen.size());
+}
+
+void RconGuard::ScheduleCounts() {
+  const auto next = limiter_.NextCount();
+  if (!next || (counts_at_ && *counts_at_ <= *next)) return;
+  counts_at_ = next;
+  counts_.expires_at(*next);
+  counts_.async_wait([this](std::error_code error) {
+    if (error) return;
+    counts_at_.reset();
+    limiter_.Expire(Clock::now());
+    ScheduleCounts();
+  });
+}
+
+}  // namespace devserver

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "devserver/rcon/ban_table.h"
+#include "devserver/rcon/log_limiter.h"
+#include "devserver/rcon/session.h"
+#include "devserver/rcon/slots.h"
+
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace devserver {
+
+struct RconLimits {
+  int max_clients = 16;
+  int max_per_address = 4;
+  std::chrono::steady_clock::duration auth_timeout = std::chrono::seconds(10);
+  RconBanTable::Policy bans;
+  RconLogLimiter::Policy log;
+};
+
+// Who may hold an RCON connection, on the I/O thread: the slots, the addresses turned away
+// for guessing, and the log lines that any peer can cause, at a bounded rate.
+class RconGuard final : public RconSessions {
+ public:
+  RconGuard(asio::io_context& io, RconContext& context, const RconLimits& limits);
+
+  // A new connection: served, or closed at once.
+  void Admit(asio::ip::tcp::socket socket);
+  void CloseAll(const std::string& reason);
+
+  void Report();
+  void Kick(const std::string& target);
+  void Unban(const std::string& address);
+
+  void NoteAtBoundedRate(const std::string& address, const std::string& kind,
+                         spdlog::level::level_enum level, const std::string& line) override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void Forget(RconSession* session) override;
+  bool TurnedAway(const std::string& address) override;
+  void PasswordChecked(const RconSession& session, bool right) override;
+
+  void Refuse(asio::ip::tcp::socket& socket, const std::string& address, const std::string& peer,
+              const std::string& reason);
+  void GiveWay(RconSlots::Id id, Clock::time_point now);
+  void TurnAway(const RconBanTable::Ban& ban, RconSlots::Id last, Clock::time_point now,
+                const std::string& after);
+  void CloseWhere(const std::function<bool(const RconSession&)>& which, const std::string& reason,
+                  int* closed = nullptr);
+  void ScheduleCounts();
+
+  RconContext& context_;
+  RconSlots slots_;
+  RconBanTable bans_;
+  RconLogLimiter limiter_;
+  asio::steady_timer counts_;
+  std::optional<Clock::time_point> counts_at_;
+  std::map<RconSlots::Id, std::weak_ptr<RconSession>> sessions_;
+};
+
+// The address as the guard keys it: IPv4 mapped into IPv6 as IPv4.
+std::string AddressKey(const asio::ip::address& address);
+
+}  // namespace devserver

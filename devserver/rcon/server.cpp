@@ -1,0 +1,80 @@
+#include "devserver/rcon/server.h"
+
+#include <asio/post.hpp>
+
+#include <chrono>
+
+namespace devserver {
+
+RconServer::RconServer(asio::io_context& game, std::function<std::string(const std::string&)> run,
+                       RconPassword password, const RconLimits& limits, spdlog::logger& log)
+    : acceptor_(io_),
+      retry_(io_),
+      context_{game, std::move(run), std::move(password), log, nullptr, limits.auth_timeout},
+      guard_(io_, context_, limits) {
+  context_.sessions = &guard_;
+}
+
+RconServer::~RconServer() { Stop(); }
+
+asio::ip::tcp::endpoint RconServer::Listen(const std::string& address, unsigned short port) {
+  const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(address), port);
+  acceptor_.open(endpoint.protocol());
+  acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true));
+  acceptor_.bind(endpoint);
+  acceptor_.listen();
+  return acceptor_.local_endpoint();
+}
+
+void RconServer::Start() {
+  Accept();
+  thread_ = std::thread([this] { io_.run(); });
+}
+
+void RconServer::Stop() {
+  if (!thread_.joinable()) return;
+  asio::post(io_, [this] {
+    std::error_code ignored;
+    acceptor_.close(ignored);
+    retry_.cancel();
+    guard_.CloseAll("the server is stopping");
+  });
+  thread_.join();
+}
+
+void RconServer::Report() {
+  asio::post(io_, [this] { guard_.Report(); });
+}
+
+void RconServer::Kick(std::string target) {
+  asio::post(io_, [this, target = std::move(target)] { guard_.Kick(target); });
+}
+
+void RconServer::Unban(std::string address) {
+  asio::post(io_, [this, address = std::move(address)] { guard_.Unban(address); });
+}
+
+void RconServer::Accept() {
+  acceptor_.async_accept([this](std::error_code error, asio::ip::tcp::socket socket) {
+    // A connection accepted just before the stop goes with the listener: nothing may start
+    // after the sessions have been closed.
+    if (error == asio::error::operation_aborted || !acceptor_.is_open()) return;
+    if (error) {
+      const std::string what = "accept failed: " + error.message();
+      guard_.NoteAtBoundedRate("", what, spdlog::level::err, "rcon " + what);
+      return AcceptLater();
+    }
+    guard_.Admit(std::move(socket));
+    Accept();
+  });
+}
+
+// Out of file descriptors, say: try again a little later rather than spin.
+void RconServer::AcceptLater() {
+  retry_.expires_after(std::chrono::milliseconds(100));
+  retry_.async_wait([this](std::error_code error) {
+    if (!error && acceptor_.is_open()) Accept();
+  });
+}
+
+}  // namespace devserver

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "devserver/rcon/control.h"
+#include "devserver/rcon/guard.h"
+#include "devserver/rcon/session.h"
+
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace devserver {
+
+// The RCON listener and its connections, on an I/O thread of their own. Commands go to the
+// game thread through the context's runner; nothing here calls into the plugin.
+class RconServer final : public RconControl {
+ public:
+  RconServer(asio::io_context& game, std::function<std::string(const std::string&)> run,
+             RconPassword password, const RconLimits& limits, spdlog::logger& log);
+  RconServer(const RconServer&) = delete;
+  RconServer& operator=(const RconServer&) = delete;
+  ~RconServer();
+
+  // Binds and listens; the endpoint bound (with the port chosen when 0 was asked for).
+  // Throws std::system_error.
+  asio::ip::tcp::endpoint Listen(const std::string& address, unsigned short port);
+  void Start();
+  // Closes the listener and every connection, and waits for the I/O thread.
+  void Stop();
+
+  void Report() override;
+  void Kick(std::string target) override;
+  void Unban(std::string address) override;
+
+ private:
+  void Accept();
+  void AcceptLater();
+
+  asio::io_context io_;
+  asio::ip::tcp::acceptor acceptor_;
+  asio::steady_timer retry_;
+  RconContext context_;
+  RconGuard guard_;
+  std::thread thread_;
+};
+
+}  // namespace devserver

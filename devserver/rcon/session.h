@@ -1,0 +1,105 @@
+#pragma once
+
+#include "devserver/rcon/packet.h"
+#include "devserver/rcon/password.h"
+
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <spdlog/logger.h>
+
+namespace devserver {
+
+class RconSession;
+
+// Keeps track of the RCON connections alive, on the I/O thread.
+class RconSessions {
+ public:
+  virtual void Forget(RconSession* session) = 0;
+  // An address turned away has no password compared, not even the right one.
+  virtual bool TurnedAway(const std::string& address) = 0;
+  virtual void PasswordChecked(const RconSession& session, bool right) = 0;
+  // A line about a connection that has not authenticated: anyone who reaches the port can
+  // cause it, so it goes to the log at a bounded rate. `kind` is the line less the peer.
+  virtual void NoteAtBoundedRate(const std::string& address, const std::string& kind,
+                                 spdlog::level::level_enum level, const std::string& line) = 0;
+
+ protected:
+  ~RconSessions() = default;
+};
+
+// What every RCON connection shares; it outlives them all.
+struct RconContext {
+  asio::io_context& game;
+  // Runs an authenticated command body on the game thread and gives the response body.
+  std::function<std::string(const std::string& body)> run;
+  RconPassword password;
+  spdlog::logger& log;
+  RconSessions* sessions = nullptr;  // always set before the first connection
+  // A connection that has not authenticated by then is closed.
+  std::chrono::steady_clock::duration auth_timeout = std::chrono::seconds(10);
+};
+
+// One RCON connection, on the I/O thread. Packets are taken in order; while a command runs
+// on the game thread nothing more is read, so a client cannot queue up work without bound.
+class RconSession : public std::enable_shared_from_this<RconSession> {
+ public:
+  // `address` is the peer's address alone, `peer` with its port.
+  RconSession(asio::ip::tcp::socket socket, RconContext& context, std::uint64_t id,
+              std::string address, std::string peer);
+
+  void Start();
+  // Closes the connection at once; the reason goes to the log.
+  void Close(const std::string& reason);
+
+  std::uint64_t Id() const { return id_; }
+  const std::string& Address() const { return address_; }
+  const std::string& Peer() const { return peer_; }
+  bool Authenticated() const { return authenticated_; }
+  std::chrono::steady_clock::time_point Since() const { return since_; }
+  long long Commands() const { return commands_; }
+
+ private:
+  void Process();
+  void Handle(const rcon::Packet& packet);
+  void Authenticate(const rcon::Packet& packet);
+  void RunCommand(const rcon::Packet& packet);
+  void CommandDone(std::int32_t id, std::string response);
+  void Read();
+  void Reply(rcon::Packet packet);
+  void Write();
+  void CloseAfterWriting(std::string reason);
+  bool Processing() const;
+  void StartDeadline();
+  void PasswordChecked();
+  void Note(spdlog::level::level_enum level, const std::string& what);
+
+  asio::ip::tcp::socket socket_;
+  RconContext& context_;
+  std::uint64_t id_;
+  std::string address_;
+  std::string peer_;
+  std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
+  asio::steady_timer deadline_;
+  long long commands_ = 0;
+  std::string inbound_;
+  std::array<char, 4096> chunk_{};
+  std::deque<std::string> outbound_;
+  bool reading_ = false;
+  bool writing_ = false;
+  bool authenticated_ = false;
+  bool command_running_ = false;
+  bool closed_ = false;
+  std::string close_after_writing_;  // the reason, once the connection is to end
+};
+
+}  // namespace devserver

@@ -1,0 +1,50 @@
+#include "devserver/sim/game_loop.h"
+
+#include "platform/wall_clock.h"
+
+#include <cmath>
+#include <exception>
+
+namespace devserver {
+
+GameLoop::GameLoop(standin::Host& host, TickSource& ticks, WriteLedger& ledger, double day_seconds)
+    : host_(host),
+      ticks_(ticks),
+      ledger_(ledger),
+      day_ticks_(static_cast<std::int64_t>(std::llround(day_seconds * platform::kTicksPerSecond))) {
+}
+
+void GameLoop::Start() {
+  next_day_ = platform::WallClockTicks() + day_ticks_;
+  ticks_.Start([this] { Tick(); });
+}
+
+void GameLoop::Stop() { ticks_.Stop(); }
+
+void GameLoop::Tick() {
+  ledger_.BeginTick();
+  AdvanceGameDay();
+  try {
+    host_.FireTimers();
+  } catch (const std::exception& error) {
+    host_.Log().error("a timer callback raised: {}", error.what());
+  }
+  // Nothing here reads them back; the log and the ledger have them all.
+  host_.Game().ClearForcedUpdates();
+  ledger_.EndTick();
+}
+
+void GameLoop::AdvanceGameDay() {
+  if (day_ticks_ <= 0) return;
+  const std::int64_t now = platform::WallClockTicks();
+  if (now < next_day_) return;
+  // At a high speed several days may pass within one tick.
+  const std::int64_t days = (now - next_day_) / day_ticks_ + 1;
+  next_day_ += days * day_ticks_;
+  const auto day = static_cast<std::int32_t>(host_.Game().DayNumber() + days);
+  host_.Game().SetDayNumber(day);
+  host_.Log().info("the game's day counter moved on to day {}", day);
+  ledger_.Record(kGameWriter, day);
+}
+
+}  // namespace devserver

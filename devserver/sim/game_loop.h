@@ -1,0 +1,32 @@
+#pragma once
+
+#include "devserver/sim/tick_source.h"
+#include "devserver/sim/write_ledger.h"
+#include "standin/host/host.h"
+
+#include <cstdint>
+
+namespace devserver {
+
+// The game's own clockwork on the game thread: at every tick of its source, the game's day
+// counter moving on by one every so many seconds of the (simulated) clock, then the host's
+// timer callbacks. The writes of one tick go to the ledger together.
+class GameLoop {
+ public:
+  GameLoop(standin::Host& host, TickSource& ticks, WriteLedger& ledger, double day_seconds);
+
+  void Start();
+  void Stop();
+
+ private:
+  void Tick();
+  void AdvanceGameDay();
+
+  standin::Host& host_;
+  TickSource& ticks_;
+  WriteLedger& ledger_;
+  std::int64_t day_ticks_;  // of the wall clock; 0: the counter stands still
+  std::int64_t next_day_ = 0;
+};
+
+}  // namespace devserver

@@ -1,0 +1,47 @@
+#include "devserver/sim/load_watch.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace devserver {
+
+LoadWatch::LoadWatch(standin::Host& host, std::string config_path,
+                     std::chrono::milliseconds warn_after)
+    : host_(host), config_path_(std::move(config_path)), warn_after_(warn_after) {}
+
+void LoadWatch::EndRunAt(Clock::time_point deadline, int exit_status) {
+  deadline_ = deadline;
+  exit_status_ = exit_status;
+}
+
+standin::LoadOutcome LoadWatch::Watch(const std::function<standin::LoadOutcome()>& load) {
+  std::jthread watcher([this](std::stop_token done) { Watcher(std::move(done)); });
+  return load();
+}
+
+void LoadWatch::Watcher(std::stop_token done) const {
+  std::mutex mutex;
+  std::condition_variable_any wake;
+  std::unique_lock lock(mutex);
+  const auto never = [] { return false; };
+  wake.wait_for(lock, done, warn_after_, never);
+  if (done.stop_requested()) return;
+  host_.Log().warn("the plugin's Load has not returned after {} s: it may be waiting on reading {}",
+                   std::chrono::duration<double>(warn_after_).count(), config_path_);
+  if (deadline_) {
+    wake.wait_until(lock, done, *deadline_, never);
+  } else {
+    wake.wait(lock, done, never);
+  }
+  if (done.stop_requested()) return;
+  host_.Log().error(
+      "the run is over with the plugin's Load still running: ending without unloading it");
+  host_.Log().flush();
+  std::fflush(nullptr);
+  std::_Exit(exit_status_);
+}
+
+}  // namespace devserver

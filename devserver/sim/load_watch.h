@@ -1,0 +1,39 @@
+#pragma once
+
+#include "standin/host/host.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+
+namespace devserver {
+
+// Watches a plugin load from a thread of its own. The plugin's Load runs on the game thread
+// and may block, reading its configuration from a FIFO or a hung network mount: after
+// `warn_after` a warning names the file it may be waiting on. Nothing can take the game thread
+// back from inside the plugin, so a load still running at the end of the run (`--run-for`)
+// ends the process there, with `exit_status` and without unloading the plugin.
+class LoadWatch {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  LoadWatch(standin::Host& host, std::string config_path,
+            std::chrono::milliseconds warn_after = std::chrono::seconds(5));
+
+  void EndRunAt(Clock::time_point deadline, int exit_status);
+  // Runs `load` on the calling thread, watched.
+  standin::LoadOutcome Watch(const std::function<standin::LoadOutcome()>& load);
+
+ private:
+  void Watcher(std::stop_token done) const;
+
+  standin::Host& host_;
+  std::string config_path_;
+  std::chrono::milliseconds warn_after_;
+  std::optional<Clock::time_point> deadline_;
+  int exit_status_ = 0;
+};
+
+}  // namespace devserver

@@ -1,0 +1,40 @@
+#include "devserver/text/duration_text.h"
+
+#include "platform/wall_clock.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace devserver {
+namespace {
+
+constexpr double kMaxSeconds = 36'525.0 * 86'400;  // a hundred years
+
+std::optional<double> UnitSeconds(std::string_view unit) {
+  if (unit.empty() || unit == "s") return 1.0;
+  if (unit == "m") return 60.0;
+  if (unit == "h") return 3600.0;
+  if (unit == "d") return 86'400.0;
+  return std::nullopt;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::optional<std::int64_t> ParseDuration(std::string_view text) {
+  // A number that starts with a digit: no sign, no "inf", no exponent.
+  if (text.empty() || !IsDigit(text.front())) return std::nullopt;
+  double amount = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), amount, std::chars_format::fixed);
+  if (error != std::errc()) return std::nullopt;
+  const auto unit = UnitSeconds(text.substr(static_cast<std::size_t>(end - text.data())));
+  if (!unit) return std::nullopt;
+  const double seconds = amount * *unit;
+  if (!(seconds > 0) || seconds > kMaxSeconds) return std::nullopt;
+  return static_cast<std::int64_t>(std::llround(seconds * platform::kTicksPerSecond));
+}
+
+}  // namespace devserver

@@ -1,0 +1,115 @@
+#include "devserver/text/local_time_text.h"
+
+#include "platform/wall_clock.h"
+
+#include <time.h>
+
+#include <array>
+#include <ctime>
+#include <iomanip>
+#include <sstream>
+#include <string>
+
+namespace devserver {
+namespace {
+
+constexpr std::array<const char*, 4> kFormats = {"%Y-%m-%dT%H:%M:%S", "%Y-%m-%d %H:%M:%S",
+                                                 "%Y-%m-%dT%H:%M", "%Y-%m-%d %H:%M"};
+
+std::optional<std::tm> ReadFields(const std::string& text, const char* format) {
+  std::tm fields{};
+#if defined(_WIN32)
+  // MinGW has no strptime; the C++ library reads the same fields.
+  std::istringstream in(text);
+  in >> std::get_time(&fields, format);
+  // All of it, or it is not a date and time: "2026-12-20T23:59:30Z" names another zone.
+  if (in.fail() || in.peek() != std::istringstream::traits_type::eof()) return std::nullopt;
+#else
+  const char* end = strptime(text.c_str(), format, &fields);
+  // All of it, or it is not a date and time: "2026-12-20T23:59:30Z" names another zone.
+  if (end == nullptr || *end != '\0') return std::nullopt;
+#endif
+  return fields;
+}
+
+// mktime moves a day that does not exist (the 30th of February) into the next month; a date
+// that comes back changed was never one.
+bool SameDate(const std::tm& written, const std::tm& normalised) {
+  return written.tm_year == normalised.tm_year && written.tm_mon == normalised.tm_mon &&
+         written.tm_mday == normalised.tm_mday && written.tm_hour == normalised.tm_hour &&
+         written.tm_min == normalised.tm_min;
+}
+
+std::optional<std::int64_t> ToTicks(const std::tm& written) {
+  std::tm local = written;
+  local.tm_isdst = -1;  // whatever the zone says for that date
+  tzset();
+  const std::time_t seconds = std::mktime(&local);
+  if (seconds == static_cast<std::time_t>(-1) || !SameDate(written, local)) return std::nullopt;
+  return static_cast<std::int64_t>(seconds) * platform::kTicksPerSecond;
+}
+
+std::int64_t FloorSeconds(std::int64_t ticks) {
+  const std::int64_t seconds = ticks / platform::kTicksPerSecond;
+  return ticks % platform::kTicksPerSecond < 0 ? seconds - 1 : seconds;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> ParseLocalTime(std::string_view text) {
+  const std::string copy(text);
+  for (const char* format : kFormats) {
+    if (const auto fields = ReadFields(copy, format)) return ToTicks(*fields);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::tm> LocalFields(std::int64_t ticks) {
+  const auto time = static_cast<std::time_t>(FloorSeconds(ticks));
+  tzset();
+  std::tm local{};
+#if defined(_WIN32)
+  if (localtime_s(&local, &time) != 0) return std::nullopt;
+#else
+  if (localtime_r(&time, &local) == nullptr) return std::nullopt;
+#endif
+  return local;
+}
+
+std::string FormatLocalTime(std::int64_t ticks) {
+  const auto local = LocalFields(ticks);
+  if (!local) return "(not a representable time)";
+  std::ostringstream out;
+  out << std::put_time(&*local, "%Y-%m-%d %H:%M:%S %A");
+  return out.str();
+}
+
+std::string FormatLocalTimestamp(std::int64_t ticks) {
+  const auto local = LocalFields(ticks);
+  if (!local) return "(not a representable time)";
+  const std::int64_t milliseconds = (ticks - FloorSeconds(ticks) * platform::kTicksPerSecond) /
+                                    (platform::kTicksPerSecond / 1000);
+  std::ostringstream out;
+  out << std::put_time(&*local, "%Y-%m-%d %H:%M:%S") << '.' << std::setw(3) << std::setfill('0')
+      << milliseconds;
+  return out.str();
+}
+
+std::string FormatUtcOffset(std::int64_t ticks) {
+  auto local = LocalFields(ticks);
+  if (!local) return "";
+    // The local fields read as if they were UTC, against the instant itself.
+#if defined(_WIN32)
+  const std::time_t as_utc = _mkgmtime(&*local);
+#else
+  const std::time_t as_utc = timegm(&*local);
+#endif
+  const std::int64_t offset = static_cast<std::int64_t>(as_utc) - FloorSeconds(ticks);
+  const std::int64_t minutes = (offset < 0 ? -offset : offset) / 60;
+  std::ostringstream out;
+  out << (offset < 0 ? '-' : '+') << std::setw(2) << std::setfill('0') << minutes / 60 << ':'
+      << std::setw(2) << std::setfill('0') << minutes % 60;
+  return out.str();
+}
+
+}  // namespace devserver

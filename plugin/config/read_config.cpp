@@ -1,0 +1,48 @@
+#include "host/tools.h"
+#include "plugin/config/day_settings.h"
+#include "plugin/config/narrow_number.h"
+#include "plugin/config/plugin_config.h"
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+DaySettingsRecord DaySettings;
+nlohmann::json PluginConfig;
+
+namespace {
+
+constexpr const char* kConfigPath = "/ArkApi/Plugins/Horolane/config.json";
+
+// The inserting subscript: a missing key becomes a null member and fails the conversion.
+bool ReadSwitch(const char* key) { return PluginConfig[key].get<bool>(); }
+
+std::int32_t ReadDayNumber(const char* key) { return NarrowToDayNumber(PluginConfig[key]); }
+
+void ParseFile(const std::string& path) {
+  std::ifstream file(path);
+  // A directory opens as a stream here but fails at the first read; on Windows it does not
+  // open at all.
+  std::error_code ignored;
+  if (!file.is_open() || std::filesystem::is_directory(path, ignored)) {
+    throw std::runtime_error("Can't open config.json");
+  }
+  // One value, not strictly: what follows it is not read.
+  file >> PluginConfig;
+  file.close();
+}
+
+}  // namespace
+
+void ReadConfig() {
+  ParseFile(ArkApi::Tools::GetCurrentDir() + kConfigPath);
+  DaySettings.ForceDay = ReadSwitch("ForceDay");
+  DaySettings.DayToForce = ReadDayNumber("DayToForce");
+  DaySettings.FollowWeekCycle = ReadSwitch("FollowWeekCycle");
+  DaySettings.ResetWhenReachDay = ReadSwitch("ResetWhenReachDay");
+  DaySettings.DayToReset = ReadDayNumber("DayToReset");
+  DaySettings.DayToSetWhenReset = ReadDayNumber("DayToSetWhenReset");
+}
+
+bool FollowMonthDayNumber() { return PluginConfig.value("FollowMonthDayNumber", false); }

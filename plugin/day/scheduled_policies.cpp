@@ -1,0 +1,89 @@
+#include "plugin/day/scheduled_policies.h"
+
+#include "host/api_utils.h"
+#include "platform/crt.h"
+#include "platform/wall_clock.h"
+#include "plugin/config/day_settings.h"
+#include "plugin/day/game_state.h"
+#include "plugin/day/set_day_number.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+// Wall-clock ticks of 100 ns.
+constexpr std::int64_t kFiveMinutes = 3'000'000'000;
+constexpr std::int64_t kOneMinute = 600'000'000;
+
+// A simulated clock may sit near the end of the tick range.
+std::int64_t After(std::int64_t now, std::int64_t interval) {
+  return now > std::numeric_limits<std::int64_t>::max() - interval
+             ? std::numeric_limits<std::int64_t>::max()
+             : now + interval;
+}
+
+// A policy's deadline, which makes it act at most once per interval. Inline here: a call that
+// is not due costs one clock reading and one comparison.
+class Throttle {
+ public:
+  explicit constexpr Throttle(std::int64_t interval) : interval_(interval) {}
+
+  // Once the deadline has passed, moves it an interval past this clock reading.
+  bool Due() {
+    const std::int64_t now = platform::WallClockTicks();
+    if (now < next_) return false;
+    next_ = After(now, interval_);
+    return true;
+  }
+
+ private:
+  std::int64_t interval_;
+  std::int64_t next_ = 0;  // 0 makes the first call due
+};
+
+// Each deadline belongs to its own callback.
+constinit Throttle forceDay(kFiveMinutes);
+constinit Throttle forceWeekDay(kOneMinute);
+constinit Throttle resetDays(kOneMinute);
+constinit Throttle forceMonthDay(kFiveMinutes);
+
+const std::tm* LocalTimeNow() {
+  const __time64_t seconds = _time64(nullptr);
+  return _localtime64(&seconds);
+}
+
+UWorld* CurrentWorld() { return ArkApi::GetApiUtils().GetWorld(); }
+
+}  // namespace
+
+void OnForceDayTimer() {
+  if (!forceDay.Due()) return;
+  SetDayNumber(CurrentWorld(), DaySettings.DayToForce);
+}
+
+void OnForceWeekDayTimer() {
+  if (!forceWeekDay.Due()) return;
+  const std::tm* local = LocalTimeNow();
+  // Without a local time there is no weekday to write; the policy tries again next minute.
+  if (local == nullptr) return;
+  const std::int32_t weekday = local->tm_wday == 0 ? 7 : local->tm_wday;
+  SetDayNumber(CurrentWorld(), weekday);
+}
+
+void OnResetDaysTimer() {
+  if (!resetDays.Due()) return;
+  UWorld* world = CurrentWorld();
+  const std::int32_t* day_number = DayNumberField(GameStateOf(world));
+  if (day_number == nullptr || *day_number < DaySettings.DayToReset) return;
+  SetDayNumber(world, DaySettings.DayToSetWhenReset);
+}
+
+void OnForceMonthDayTimer() {
+  if (!forceMonthDay.Due()) return;
+  const std::tm* local = LocalTimeNow();
+  if (local == nullptr) return;
+  // Taken before the host is called: the time buffer is the C runtime's, shared per thread.
+  const std::int32_t month_day = local->tm_mday;
+  SetDayNumber(CurrentWorld(), month_day);
+}

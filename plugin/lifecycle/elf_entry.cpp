@@ -1,0 +1,42 @@
+// Turns the ELF initialiser of the library this is linked into into the process-attach
+// notification of its entry point, and the library's teardown into the process-detach one.
+// This file must come last among the library's objects: initialisers run in link order, so
+// the library's own static objects are built before the attach. The detach is registered
+// with the C++ runtime for this library right after the attach, like the destructor of a
+// static object built last: it therefore runs before any static object of the library is
+// destroyed, whether the library is unloaded or the process exits with it loaded.
+#include "platform/attach_report.h"
+#include "plugin/lifecycle/type_name.h"
+#include "plugin/lifecycle/windows_types.h"
+
+#include <exception>
+#include <typeinfo>
+
+// This library's handle with the C++ runtime, which runs its registered teardown at dlclose
+// and at exit.
+extern "C" {
+extern void* __dso_handle __attribute__((visibility("hidden")));
+int __cxa_atexit(void (*function)(void*), void* argument, void* dso_handle);
+}
+
+namespace {
+
+// Nothing may leave an initialiser or a teardown: what the entry raises goes to the loader.
+void Notify(DWORD reason) noexcept {
+  try {
+    DllMain(nullptr, reason, nullptr);
+  } catch (const std::exception& e) {
+    platform::ReportAttachFailure({platform::TypeName(typeid(e)), e.what()});
+  } catch (...) {
+    platform::ReportAttachFailure({"", "unknown exception"});
+  }
+}
+
+void OnLibraryTeardown(void* /*unused*/) { Notify(DLL_PROCESS_DETACH); }
+
+__attribute__((constructor)) void OnLibraryInit() {
+  Notify(DLL_PROCESS_ATTACH);
+  __cxa_atexit(&OnLibraryTeardown, nullptr, &__dso_handle);
+}
+
+}  // namespace

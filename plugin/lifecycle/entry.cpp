@@ -1,0 +1,17 @@
+#include "plugin/lifecycle/lifecycle.h"
+#include "plugin/lifecycle/windows_types.h"
+
+BOOL WINAPI DllMain(HINSTANCE /*instance*/, DWORD reason, LPVOID /*reserved*/) {
+  switch (reason) {
+    case DLL_PROCESS_ATTACH:
+      Load();
+      break;
+    case DLL_PROCESS_DETACH:
+      Unload();
+      break;
+    default:
+      // Thread notifications concern nothing of the plugin.
+      break;
+  }
+  return TRUE;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/wall_clock.h"
+
+#include <cstdint>
+
+// The one clock behind WallClockTicks, _time64 and _localtime64. The process that hosts the
+// plugin may replace the system clock with a simulated one. Reading takes no lock on any
+// thread; a change waits only for another change.
+namespace platform {
+
+// On Windows the plugin reads the system clock itself: there is no clock to replace.
+#if !defined(_WIN32)
+
+// From now on the clock reads `start_ticks`, advancing `rate` ticks per real tick (0 keeps
+// it still, 1 is real time, 60 a minute per second). A still clock is how virtual time is
+// stepped: set again at each step.
+PLATFORM_API void UseSimulatedClock(std::int64_t start_ticks, double rate);
+
+// Back to the system's wall clock.
+PLATFORM_API void UseSystemClock();
+#endif
+
+}  // namespace platform

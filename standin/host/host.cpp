@@ -1,0 +1,78 @@
+#include "standin/host/host.h"
+
+#include "standin/host/text.h"
+
+#include <spdlog/pattern_formatter.h>
+
+namespace standin {
+namespace {
+
+// The host's own line format, which lives in its sinks; the plugin must never change it.
+constexpr const char* kHostPattern = "%Y-%m-%d %H:%M:%S.%e [%n] [%l] %v";
+
+std::string DescribeCall(const RegistryCall& call) {
+  const char* verb = call.operation == RegistryOperation::kRegister ? "registered" : "removed";
+  return fmt::format("{} {} \"{}\" (FString count {})", verb, ChannelName(call.channel), call.id,
+                     call.fstring_num);
+}
+
+}  // namespace
+
+Host& Host::Instance() {
+  static Host host;
+  return host;
+}
+
+Host::Host() { Reset(); }
+
+void Host::Reset(GameLayout layout, LogSinks sinks) {
+  UnloadPlugin();
+  registry_.Clear();
+  world_queries_ = 0;
+  game_ = std::make_unique<GameWorld>(layout);
+  sinks_ = std::move(sinks);
+  logger_ = std::make_shared<spdlog::logger>("ArkApi", sinks_.begin(), sinks_.end());
+  logger_->set_pattern(kHostPattern);
+  logger_->flush_on(spdlog::level::info);
+  registry_.OnCall([this](const RegistryCall& call) { logger_->info("{}", DescribeCall(call)); });
+  update_listener_ = nullptr;
+  game_->OnForcedUpdate([this](const ForcedUpdate& update) {
+    logger_->info("{}: AShooterGameState.ForceNetUpdate({}, {}, {}) DayNumber={}", update.writer,
+                  update.arguments[0], update.arguments[1], update.arguments[2], update.day_number);
+    if (update_listener_) update_listener_(update);
+  });
+}
+
+LoadOutcome Host::LoadPlugin(const std::string& path) {
+  // The record starts afresh with each load, so that a server reloading for weeks keeps no
+  // more than one load's calls and its unload's.
+  registry_.ClearCalls();
+  LoadOutcome outcome = loader_.Load(path);
+  if (outcome.loaded) {
+    logger_->info("loaded plugin {}", path);
+  } else {
+    logger_->error("failed to load plugin {}: {}", path, outcome.error);
+  }
+  return outcome;
+}
+
+void Host::UnloadPlugin() {
+  if (!loader_.IsLoaded()) return;
+  const std::string path = loader_.Path();
+  const std::string failure = loader_.Unload();
+  if (failure.empty()) {
+    logger_->info("unloaded plugin {}", path);
+  } else {
+    logger_->error("plugin {} failed at unload: {}", path, failure);
+  }
+}
+
+bool Host::RunConsole(std::u16string_view line) {
+  return registry_.DispatchConsole(line, game_->World());
+}
+
+bool Host::RunRcon(std::u16string_view body) {
+  return registry_.DispatchRcon(body, game_->World());
+}
+
+}  // namespace standin

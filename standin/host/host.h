@@ -1,0 +1,75 @@
+#pragma once
+
+#include "host/log_sinks.h"
+#include "standin/host/command_registry.h"
+#include "standin/host/game_allocator.h"
+#include "standin/host/game_world.h"
+#include "standin/host/plugin_loader.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <spdlog/logger.h>
+
+namespace standin {
+
+// The stand-in for everything around the plugin: what the plugin reaches through the host's
+// functions, and the control surface of the process that embeds it (the development server
+// or a test). One per process, as the real host; everything runs on the game thread.
+class Host {
+ public:
+  static Host& Instance();
+
+  // Back to a freshly started host: no plugin, an empty registry, a new world with `layout`,
+  // the given sinks (the host's logger is rebuilt over them).
+  void Reset(GameLayout layout = {}, LogSinks sinks = {});
+
+  // Plugin. A load clears the registry's record of calls first.
+  LoadOutcome LoadPlugin(const std::string& path);
+  void UnloadPlugin();
+  bool PluginLoaded() const { return loader_.IsLoaded(); }
+  const std::string& PluginPath() const { return loader_.Path(); }
+
+  // Commands as the server's console and RCON deliver them; false when no command matched.
+  bool RunConsole(std::u16string_view line);
+  bool RunRcon(std::u16string_view body);
+  void FireTimers() { registry_.FireTimers(); }
+
+  CommandRegistry& Registry() { return registry_; }
+  GameWorld& Game() { return *game_; }
+  GameAllocator& Allocator() { return allocator_; }
+
+  // The server's current directory, as GetCurrentDir returns it.
+  void SetCurrentDir(std::string dir) { current_dir_ = std::move(dir); }
+  const std::string& CurrentDir() const { return current_dir_; }
+
+  // How often the plugin asked for the current world.
+  std::uint64_t WorldQueries() const { return world_queries_; }
+  void CountWorldQuery() { ++world_queries_; }
+
+  LogSinks& Sinks() { return sinks_; }
+  spdlog::logger& Log() { return *logger_; }
+
+  // Told of every forced update after the host has logged it, until the next Reset.
+  void OnForcedUpdate(std::function<void(const ForcedUpdate&)> listener) {
+    update_listener_ = std::move(listener);
+  }
+
+ private:
+  Host();
+
+  GameAllocator allocator_;
+  CommandRegistry registry_;
+  std::unique_ptr<GameWorld> game_;
+  std::string current_dir_ = ".";
+  LogSinks sinks_;
+  std::uint64_t world_queries_ = 0;
+  std::shared_ptr<spdlog::logger> logger_;
+  std::function<void(const ForcedUpdate&)> update_listener_;
+  PluginLoader loader_;
+};
+
+}  // namespace standin
