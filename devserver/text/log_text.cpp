@@ -1,6 +1,6 @@
 #include "devserver/text/log_text.h"
 
-#include "devserver/text/valid_utf8.h"
+#include "standin/host/text.h"
 
 namespace devserver {
 namespace {
@@ -18,7 +18,7 @@ std::size_t CutAt(std::string_view text, std::size_t limit) {
 
 std::string Printable(std::string_view text, std::size_t limit) {
   const bool cut = text.size() > limit;
-  std::string out = ValidUtf8(cut ? text.substr(0, CutAt(text, limit)) : text);
+  std::string out = standin::ValidUtf8(cut ? text.substr(0, CutAt(text, limit)) : text);
   for (char& c : out) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) c = '?';

@@ -1,5 +1,7 @@
 #include "standin/host/text.h"
 
+#include <optional>
+
 namespace standin {
 namespace {
 
@@ -9,36 +11,78 @@ char16_t AsciiLower(char16_t c) {
   return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
 }
 
+struct Lead {
+  int continuations;  // -1: the byte cannot start a character
+  unsigned char second_low;
+  unsigned char second_high;
+};
+
+// The second byte's range depends on the first: it is what rules out overlong forms,
+// surrogates and code points past U+10FFFF.
+Lead LeadOf(unsigned char byte) {
+  if (byte < 0x80) return {0, 0, 0};
+  if (byte >= 0xC2 && byte <= 0xDF) return {1, 0x80, 0xBF};
+  if (byte == 0xE0) return {2, 0xA0, 0xBF};
+  if (byte == 0xED) return {2, 0x80, 0x9F};
+  if (byte >= 0xE1 && byte <= 0xEF) return {2, 0x80, 0xBF};
+  if (byte == 0xF0) return {3, 0x90, 0xBF};
+  if (byte >= 0xF1 && byte <= 0xF3) return {3, 0x80, 0xBF};
+  if (byte == 0xF4) return {3, 0x80, 0x8F};
+  return {-1, 0, 0};
+}
+
 }  // namespace
+
+std::optional<char32_t> DecodeUtf8(std::string_view bytes, std::size_t at, std::size_t& taken) {
+  const auto first = static_cast<unsigned char>(bytes[at]);
+  const Lead lead = LeadOf(first);
+  taken = 1;
+  if (lead.continuations < 0) return std::nullopt;
+  constexpr unsigned char kPayloadOfLead[] = {0x7F, 0x1F, 0x0F, 0x07};  // by continuations
+  char32_t code = first & kPayloadOfLead[lead.continuations];
+  for (int k = 1; k <= lead.continuations; ++k) {
+    if (at + k >= bytes.size()) return std::nullopt;
+    const auto next = static_cast<unsigned char>(bytes[at + k]);
+    const bool fits =
+        k == 1 ? next >= lead.second_low && next <= lead.second_high : next >= 0x80 && next <= 0xBF;
+    if (!fits) return std::nullopt;
+    code = (code << 6) | (next & 0x3F);
+    taken = static_cast<std::size_t>(k) + 1;
+  }
+  return code;
+}
 
 std::u16string FromUtf8(std::string_view utf8) {
   std::u16string out;
   out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-    if (extra < 0 || (extra > 0 && i + extra >= utf8.size())) {
+  for (std::size_t at = 0; at < utf8.size();) {
+    std::size_t taken = 0;
+    const std::optional<char32_t> code = DecodeUtf8(utf8, at, taken);
+    at += taken;
+    if (!code) {
       out.push_back(u'\uFFFD');
-      ++i;
-      continue;
-    }
-    char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
-    bool valid = true;
-    for (int k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(utf8[i + k]);
-      valid = valid && (next & 0xC0) == 0x80;
-      code = (code << 6) | (next & 0x3F);
-    }
-    i += valid ? extra + 1 : 1;
-    if (!valid || code > 0x10FFFF) {
-      out.push_back(u'\uFFFD');
-    } else if (code >= 0x10000) {
-      code -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+    } else if (*code >= 0x10000) {
+      const char32_t above = *code - 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (above >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (above & 0x3FF)));
     } else {
-      out.push_back(static_cast<char16_t>(code));
+      out.push_back(static_cast<char16_t>(*code));
     }
+  }
+  return out;
+}
+
+std::string ValidUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t taken = 0;
+    if (DecodeUtf8(bytes, at, taken)) {
+      out.append(bytes.substr(at, taken));
+    } else {
+      out.append("\xEF\xBF\xBD");
+    }
+    at += taken;
   }
   return out;
 }

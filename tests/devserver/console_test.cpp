@@ -31,6 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"CaseInsensitive", "DAY.Set 9", "DayNumber=9$"},
         LineCase{"LeadingSpaces", "   day.set 5", "DayNumber=5$"},
         LineCase{"WindowsLineEnd", "day.set 6\r", "DayNumber=6$"},
+        // Overlong forms of "4" and "2" are no digits: the plugin is handed what the log shows.
+        LineCase{"OverlongDigits", "day.set \xC0\xB4\xC0\xB2", "console: .*DayNumber=0$"},
         LineCase{
             "Unknown", "teleport home",
             EndsWith("unknown command \"teleport\"; commands: help, status, reload, rcon, quit, "

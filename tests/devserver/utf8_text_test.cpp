@@ -1,7 +1,7 @@
-// Bytes from clients made into text for the log: what is UTF-8 stays, each maximal bad piece
-// becomes one U+FFFD.
-#include "devserver/text/valid_utf8.h"
+// Bytes from clients made into text, for the log and for the plugin alike: what is UTF-8
+// stays, each maximal bad piece becomes one U+FFFD.
 #include "devserver/text/log_text.h"
+#include "standin/host/text.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,12 @@ struct Utf8Case {
 class ValidUtf8Text : public ::testing::TestWithParam<Utf8Case> {};
 
 TEST_P(ValidUtf8Text, ReplacesEachMaximalBadPieceWithOneReplacementCharacter) {
-  EXPECT_EQ(ValidUtf8(GetParam().in), GetParam().out);
+  EXPECT_EQ(standin::ValidUtf8(GetParam().in), GetParam().out);
+}
+
+// The plugin is handed the characters that the log shows: an overlong "4" must not run as 4.
+TEST_P(ValidUtf8Text, TheHostsConversionDecodesTheSameCharactersAsTheLog) {
+  EXPECT_EQ(standin::ToUtf8(standin::FromUtf8(GetParam().in)), GetParam().out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -38,6 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "x",
                                kBad + "x"},
                       Utf8Case{"OverlongSlash", "\xC0\xAF", kBad + kBad},
+                      Utf8Case{"OverlongDigits", "day.set \xC0\xB4\xC0\xB2",
+                               "day.set " + kBad + kBad + kBad + kBad},
                       Utf8Case{"OverlongThreeBytes", "\xE0\x80\xAF", kBad + kBad + kBad},
                       Utf8Case{"Surrogate", "\xED\xA0\x80", kBad + kBad + kBad},
                       Utf8Case{"PastU10FFFF", "\xF4\x90\x80\x80", kBad + kBad + kBad + kBad},
