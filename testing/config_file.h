@@ -1,11 +1,13 @@
 #pragma once
 
+#include "standin/host/plugin_files.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
 
-// The plugin's configuration as the tests, benchmarks and fuzz targets write it, and where.
-// Kept apart from the plugin's own path, so that a wrong path in the plugin shows.
+// The plugin's configuration as the tests, benchmarks and fuzz targets write it, and where:
+// the host's path for it, never the plugin's own, so that a wrong path in the plugin shows.
 namespace testing_support {
 
 // Every required key present and every policy off. `members`, such as
@@ -21,7 +23,7 @@ inline std::string QuietConfig(std::string_view members = {}) {
 
 // The file the plugin reads below the server directory it is given.
 inline std::filesystem::path ConfigPathIn(const std::filesystem::path& server_dir) {
-  return server_dir / "ArkApi" / "Plugins" / "Horolane" / "config.json";
+  return standin::PluginConfigPath(server_dir);
 }
 
 }  // namespace testing_support

@@ -8,6 +8,7 @@
 #include "devserver/text/local_time_text.h"
 #include "platform/wall_clock.h"
 #include "standin/crt/clock_source.h"
+#include "standin/host/plugin_files.h"
 
 #include <fmt/format.h>
 #include <asio/post.hpp>
@@ -23,14 +24,6 @@ namespace {
 std::chrono::steady_clock::duration Seconds(double seconds) {
   return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(seconds));
-}
-
-RconLimits RconLimitsOf(const ServerOptions& options) {
-  RconLimits limits;
-  limits.max_clients = options.rcon_max_clients;
-  limits.max_per_address = options.rcon_max_per_address;
-  limits.auth_timeout = Seconds(options.rcon_auth_timeout_seconds);
-  return limits;
 }
 
 // What paces the game loop: real time, or with --simulate virtual time that calls `on_end`
@@ -57,7 +50,7 @@ DevServer::DevServer(ServerOptions options)
                             })),
       loop_(host_, *ticks_, ledger_, options_.day_seconds),
       commands_(host_, options_.plugin, options_.speed, [this] { Stop(0); }),
-      load_watch_(host_, options_.server_dir + "/ArkApi/Plugins/Horolane/config.json"),
+      load_watch_(host_, standin::PluginConfigPath(options_.server_dir).string()),
       console_(
           *sink_,
           [this](std::string line) {
@@ -164,7 +157,7 @@ bool DevServer::StartRcon() {
     host_.Log().info("RCON off: no password (HOROLANE_RCON_PASSWORD or --rcon-password-file)");
     return true;
   }
-  const Headroom headroom = EnsureDescriptorHeadroom(options_.rcon_max_clients);
+  const Headroom headroom = EnsureDescriptorHeadroom(options_.rcon_limits.max_clients);
   if (!headroom.fits) {
     host_.Log().error("RCON: {}", headroom.message);
     return false;
@@ -172,7 +165,7 @@ bool DevServer::StartRcon() {
   if (!headroom.message.empty()) host_.Log().info("RCON: {}", headroom.message);
   rcon_.emplace(
       game_, [this](const std::string& body) { return RunRconBody(host_, body); },
-      std::move(*password), RconLimitsOf(options_), host_.Log());
+      std::move(*password), options_.rcon_limits, host_.Log());
   try {
     const auto bound = rcon_->Listen(options_.rcon_bind, options_.rcon_port);
     host_.Log().info("RCON listening on {}:{}", bound.address().to_string(), bound.port());

@@ -2,9 +2,12 @@
 
 #include "devserver/text/duration_text.h"
 #include "devserver/text/local_time_text.h"
+#include "standin/host/plugin_files.h"
 
+#include <fmt/format.h>
 #include <CLI/CLI.hpp>
 #include <asio/ip/address.hpp>
+#include <chrono>
 
 namespace devserver {
 namespace {
@@ -54,8 +57,8 @@ CLI::Validator IpAddress() {
 
 void AddPlacement(CLI::App& app, ServerOptions& o) {
   app.add_option("--server-dir", o.server_dir,
-                 "The host's current directory; the plugin reads "
-                 "DIR/ArkApi/Plugins/Horolane/config.json (e.g. --server-dir /srv/ark)")
+                 "The host's current directory; the plugin reads " +
+                     standin::PluginConfigPath("DIR").string() + " (e.g. --server-dir /srv/ark)")
       ->type_name("DIR")
       ->check(Unnamed(CLI::ExistingDirectory))
       ->capture_default_str();
@@ -130,25 +133,32 @@ void AddRcon(CLI::App& app, ServerOptions& o) {
                  "(e.g. --rcon-password-file ~/.horolane-rcon)")
       ->type_name("FILE")
       ->check(Unnamed(CLI::ExistingFile));
-  app.add_option("--rcon-max-clients", o.rcon_max_clients,
+  app.add_option("--rcon-max-clients", o.rcon_limits.max_clients,
                  "RCON connections served at once; when all are taken, a newcomer takes the "
                  "place of the oldest that has not authenticated, first of one from an address "
                  "with recent wrong passwords (e.g. --rcon-max-clients 4)")
       ->type_name("N")
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();
-  app.add_option("--rcon-max-per-address", o.rcon_max_per_address,
+  app.add_option("--rcon-max-per-address", o.rcon_limits.max_per_address,
                  "RCON connections from one address at once; more are closed at once "
                  "(e.g. --rcon-max-per-address 2)")
       ->type_name("N")
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();
-  app.add_option("--rcon-auth-timeout", o.rcon_auth_timeout_seconds,
-                 "Seconds an RCON connection has to authenticate before it is closed "
-                 "(e.g. --rcon-auth-timeout 5)")
+  app.add_option_function<double>(
+         "--rcon-auth-timeout",
+         [&o](double seconds) {
+           o.rcon_limits.auth_timeout =
+               std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                   std::chrono::duration<double>(seconds));
+         },
+         "Seconds an RCON connection has to authenticate before it is closed "
+         "(e.g. --rcon-auth-timeout 5)")
       ->type_name("SECONDS")
       ->check(CLI::Range(0.01, 3600.0))
-      ->capture_default_str();
+      ->default_str(
+          fmt::format("{:g}", std::chrono::duration<double>(RconLimits{}.auth_timeout).count()));
 }
 
 }  // namespace

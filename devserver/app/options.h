@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devserver/rcon/limits.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,9 +24,7 @@ struct ServerOptions {
   std::string rcon_bind = "127.0.0.1";
   std::uint16_t rcon_port = 27020;
   std::string rcon_password_file;
-  int rcon_max_clients = 16;
-  int rcon_max_per_address = 4;
-  double rcon_auth_timeout_seconds = 10;
+  RconLimits rcon_limits;
 };
 
 // Whether the clock the plugin reads is moved from the wall clock: to a start, at a speed, or

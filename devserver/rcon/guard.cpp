@@ -93,8 +93,8 @@ void RconGuard::Admit(asio::ip::tcp::socket socket) {
     slots_.Leave(admission.id);
     return Refuse(socket, address, peer, "the address is turned away");
   }
-  auto session =
-      std::make_shared<RconSession>(std::move(socket), context_, admission.id, address, peer);
+  auto session = std::make_shared<RconSession>(std::move(socket), context_, *this, admission.id,
+                                               address, peer);
   sessions_.emplace(admission.id, session);
   session->Start();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devserver/rcon/ban_table.h"
+#include "devserver/rcon/limits.h"
 #include "devserver/rcon/log_limiter.h"
 #include "devserver/rcon/session.h"
 #include "devserver/rcon/slots.h"
@@ -17,14 +18,6 @@
 #include <string>
 
 namespace devserver {
-
-struct RconLimits {
-  int max_clients = 16;
-  int max_per_address = 4;
-  std::chrono::steady_clock::duration auth_timeout = std::chrono::seconds(10);
-  RconBanTable::Policy bans;
-  RconLogLimiter::Policy log;
-};
 
 // Who may hold an RCON connection, on the I/O thread: the slots, the addresses turned away
 // for guessing, and the log lines that any peer can cause, at a bounded rate.

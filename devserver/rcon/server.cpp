@@ -10,10 +10,8 @@ RconServer::RconServer(asio::io_context& game, std::function<std::string(const s
                        RconPassword password, const RconLimits& limits, spdlog::logger& log)
     : acceptor_(io_),
       retry_(io_),
-      context_{game, std::move(run), std::move(password), log, nullptr, limits.auth_timeout},
-      guard_(io_, context_, limits) {
-  context_.sessions = &guard_;
-}
+      context_{game, std::move(run), std::move(password), log, limits.auth_timeout},
+      guard_(io_, context_, limits) {}
 
 RconServer::~RconServer() { Stop(); }
 

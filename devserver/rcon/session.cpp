@@ -17,10 +17,11 @@ constexpr std::size_t kMaxQueuedReplies = 64;
 
 }  // namespace
 
-RconSession::RconSession(asio::ip::tcp::socket socket, RconContext& context, std::uint64_t id,
-                         std::string address, std::string peer)
+RconSession::RconSession(asio::ip::tcp::socket socket, RconContext& context, RconSessions& sessions,
+                         std::uint64_t id, std::string address, std::string peer)
     : socket_(std::move(socket)),
       context_(context),
+      sessions_(sessions),
       id_(id),
       address_(std::move(address)),
       peer_(std::move(peer)),
@@ -40,7 +41,7 @@ void RconSession::Close(const std::string& reason) {
   std::error_code ignored;
   socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
   socket_.close(ignored);
-  if (context_.sessions != nullptr) context_.sessions->Forget(this);
+  sessions_.Forget(this);
 }
 
 // A connection that never authenticates would hold its slot for as long as it stays open.
@@ -54,14 +55,14 @@ void RconSession::StartDeadline() {
 }
 
 void RconSession::PasswordChecked() {
-  context_.sessions->PasswordChecked(*this, authenticated_);
+  sessions_.PasswordChecked(*this, authenticated_);
   if (authenticated_) deadline_.cancel();
 }
 
 void RconSession::Note(spdlog::level::level_enum level, const std::string& what) {
   const std::string line = "rcon " + peer_ + " " + what;
   if (authenticated_) return context_.log.log(level, "{}", line);
-  context_.sessions->NoteAtBoundedRate(address_, what, level, line);
+  sessions_.NoteAtBoundedRate(address_, what, level, line);
 }
 
 bool RconSession::Processing() const {
@@ -98,7 +99,7 @@ void RconSession::Handle(const rcon::Packet& packet) {
 }
 
 void RconSession::Authenticate(const rcon::Packet& packet) {
-  if (context_.sessions->TurnedAway(address_)) return Close("the address is turned away");
+  if (sessions_.TurnedAway(address_)) return Close("the address is turned away");
   authenticated_ = context_.password.Matches(packet.body);
   PasswordChecked();
   Reply(rcon::AuthAnswer(packet.id, authenticated_));

@@ -44,18 +44,18 @@ struct RconContext {
   std::function<std::string(const std::string& body)> run;
   RconPassword password;
   spdlog::logger& log;
-  RconSessions* sessions = nullptr;  // always set before the first connection
   // A connection that has not authenticated by then is closed.
-  std::chrono::steady_clock::duration auth_timeout = std::chrono::seconds(10);
+  std::chrono::steady_clock::duration auth_timeout;
 };
 
 // One RCON connection, on the I/O thread. Packets are taken in order; while a command runs
 // on the game thread nothing more is read, so a client cannot queue up work without bound.
 class RconSession : public std::enable_shared_from_this<RconSession> {
  public:
-  // `address` is the peer's address alone, `peer` with its port.
-  RconSession(asio::ip::tcp::socket socket, RconContext& context, std::uint64_t id,
-              std::string address, std::string peer);
+  // `address` is the peer's address alone, `peer` with its port. `sessions` is told of the
+  // connection's verdicts and of its end; it outlives the session.
+  RconSession(asio::ip::tcp::socket socket, RconContext& context, RconSessions& sessions,
+              std::uint64_t id, std::string address, std::string peer);
 
   void Start();
   // Closes the connection at once; the reason goes to the log.
@@ -85,6 +85,7 @@ class RconSession : public std::enable_shared_from_this<RconSession> {
 
   asio::ip::tcp::socket socket_;
   RconContext& context_;
+  RconSessions& sessions_;
   std::uint64_t id_;
   std::string address_;
   std::string peer_;

@@ -1,6 +1,6 @@
 #include "devserver/text/local_time_text.h"
 
-#include "platform/wall_clock.h"
+#include "standin/crt/clock_source.h"
 
 #include <time.h>
 
@@ -49,11 +49,6 @@ std::optional<std::int64_t> ToTicks(const std::tm& written) {
   return static_cast<std::int64_t>(seconds) * platform::kTicksPerSecond;
 }
 
-std::int64_t FloorSeconds(std::int64_t ticks) {
-  const std::int64_t seconds = ticks / platform::kTicksPerSecond;
-  return ticks % platform::kTicksPerSecond < 0 ? seconds - 1 : seconds;
-}
-
 }  // namespace
 
 std::optional<std::int64_t> ParseLocalTime(std::string_view text) {
@@ -65,7 +60,7 @@ std::optional<std::int64_t> ParseLocalTime(std::string_view text) {
 }
 
 std::optional<std::tm> LocalFields(std::int64_t ticks) {
-  const auto time = static_cast<std::time_t>(FloorSeconds(ticks));
+  const auto time = static_cast<std::time_t>(platform::FloorSeconds(ticks));
   tzset();
   std::tm local{};
 #if defined(_WIN32)
@@ -87,8 +82,9 @@ std::string FormatLocalTime(std::int64_t ticks) {
 std::string FormatLocalTimestamp(std::int64_t ticks) {
   const auto local = LocalFields(ticks);
   if (!local) return "(not a representable time)";
-  const std::int64_t milliseconds = (ticks - FloorSeconds(ticks) * platform::kTicksPerSecond) /
-                                    (platform::kTicksPerSecond / 1000);
+  const std::int64_t milliseconds =
+      (ticks - platform::FloorSeconds(ticks) * platform::kTicksPerSecond) /
+      (platform::kTicksPerSecond / 1000);
   std::ostringstream out;
   out << std::put_time(&*local, "%Y-%m-%d %H:%M:%S") << '.' << std::setw(3) << std::setfill('0')
       << milliseconds;
@@ -104,7 +100,7 @@ std::string FormatUtcOffset(std::int64_t ticks) {
 #else
   const std::time_t as_utc = timegm(&*local);
 #endif
-  const std::int64_t offset = static_cast<std::int64_t>(as_utc) - FloorSeconds(ticks);
+  const std::int64_t offset = static_cast<std::int64_t>(as_utc) - platform::FloorSeconds(ticks);
   const std::int64_t minutes = (offset < 0 ? -offset : offset) / 60;
   std::ostringstream out;
   out << (offset < 0 ? '-' : '+') << std::setw(2) << std::setfill('0') << minutes / 60 << ':'

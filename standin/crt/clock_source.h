@@ -9,6 +9,12 @@
 // thread; a change waits only for another change.
 namespace platform {
 
+// The whole seconds since 1970 of a reading of the clock, rounded down also before 1970.
+inline std::int64_t FloorSeconds(std::int64_t ticks) {
+  const std::int64_t seconds = ticks / kTicksPerSecond;
+  return ticks % kTicksPerSecond < 0 ? seconds - 1 : seconds;
+}
+
 // On Windows the plugin reads the system clock itself: there is no clock to replace.
 #if !defined(_WIN32)
 

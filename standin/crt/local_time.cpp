@@ -1,5 +1,5 @@
 #include "platform/crt.h"
-#include "platform/wall_clock.h"
+#include "standin/crt/clock_source.h"
 
 #include <time.h>
 
@@ -8,15 +8,10 @@ namespace {
 // The Windows C runtime converts nothing outside 0 to _MAX__TIME64_T.
 constexpr __time64_t kLatestConvertible = 32'535'244'799;  // 3001-01-01 07:59:59 UTC
 
-__time64_t FloorSeconds(std::int64_t ticks) {
-  const std::int64_t seconds = ticks / platform::kTicksPerSecond;
-  return ticks % platform::kTicksPerSecond < 0 ? seconds - 1 : seconds;
-}
-
 }  // namespace
 
 __time64_t _time64(__time64_t* out) {
-  const __time64_t now = FloorSeconds(platform::WallClockTicks());
+  const __time64_t now = platform::FloorSeconds(platform::WallClockTicks());
   if (out != nullptr) *out = now;
   return now;
 }
