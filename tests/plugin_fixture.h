@@ -62,7 +62,7 @@ class PluginTest : public ::testing::Test {
   standin::LoadOutcome TryLoadPlugin() { return host_.LoadPlugin(kPluginPath); }
 
 #if !defined(_WIN32)
-  // The clock stands at `ticks` (100 ns since 1970) until set again. Only the Linux
+  // The clock stands at `ticks` (wall-clock ticks) until set again. Only the Linux
   // stand-ins of the C runtime can be simulated: on Windows the plugin reads the system clock.
   void SetClock(std::int64_t ticks) { platform::UseSimulatedClock(ticks, 0.0); }
 #endif

@@ -146,8 +146,10 @@ void DevServer::SetUpHost() {
 bool DevServer::StartRcon() {
   std::string warning;
   std::optional<RconPassword> password;
+  std::string raised;
   try {
     password = RconPassword::Find(options_.rcon_password_file, warning);
+    if (password) raised = EnsureDescriptorHeadroom(options_.rcon_limits.max_clients);
   } catch (const std::exception& error) {
     host_.Log().error("RCON: {}", error.what());
     return false;
@@ -157,12 +159,7 @@ bool DevServer::StartRcon() {
     host_.Log().info("RCON off: no password (HOROLANE_RCON_PASSWORD or --rcon-password-file)");
     return true;
   }
-  const Headroom headroom = EnsureDescriptorHeadroom(options_.rcon_limits.max_clients);
-  if (!headroom.fits) {
-    host_.Log().error("RCON: {}", headroom.message);
-    return false;
-  }
-  if (!headroom.message.empty()) host_.Log().info("RCON: {}", headroom.message);
+  if (!raised.empty()) host_.Log().info("RCON: {}", raised);
   rcon_.emplace(
       game_, [this](const std::string& body) { return RunRconBody(host_, body); },
       std::move(*password), options_.rcon_limits, host_.Log());

@@ -23,6 +23,11 @@ namespace devserver {
 // The development server: the stand-in host with the plugin loaded, the game loop, the
 // console and RCON. The thread that calls Run is the game thread, the only one that calls
 // into the host and the plugin.
+//
+// Errors take one of two forms in the server. A piece that cannot do its work throws (a
+// std::runtime_error or std::system_error saying why), and the step of the start or the
+// command that called it catches, logs and fails as a whole. What asio reports to a handler
+// stays an std::error_code, handled in that handler.
 class DevServer {
  public:
   explicit DevServer(ServerOptions options);

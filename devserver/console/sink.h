@@ -18,7 +18,7 @@ class ConsoleSink final : public spdlog::sinks::base_sink<std::mutex> {
   // Empty: back to writing standard output directly.
   void SetDivert(Divert divert);
 
-  // From now on each line is stamped with the reading of `clock` (100 ns ticks since 1970),
+  // From now on each line is stamped with the reading of `clock` (wall-clock ticks),
   // the simulated clock when there is one, rather than the system's time; null: the system's.
   void StampWith(std::int64_t (*clock)());
 

@@ -11,18 +11,18 @@ std::optional<RconBanTable::Clock::time_point> RconBanTable::BannedUntil(
   return found->second.banned_until;
 }
 
-std::optional<RconBanTable::Ban> RconBanTable::Failure(const std::string& address,
-                                                       Clock::time_point now) {
+std::optional<RconBanTable::Ban> RconBanTable::Strike(const std::string& address,
+                                                      Clock::time_point now) {
   Entry& entry = Touch(address, now);
   if (entry.banned_until > now) return std::nullopt;
   // An address quiet for a whole window since its last ban is a first offender again.
-  if (now - std::max(entry.last_failure, entry.banned_until) >= policy_.window) entry.bans = 0;
-  entry.last_failure = now;
-  std::erase_if(entry.failures,
+  if (now - std::max(entry.last_strike, entry.banned_until) >= policy_.window) entry.bans = 0;
+  entry.last_strike = now;
+  std::erase_if(entry.strikes,
                 [&](Clock::time_point when) { return now - when >= policy_.window; });
-  entry.failures.push_back(now);
-  if (static_cast<int>(entry.failures.size()) < policy_.failures) return std::nullopt;
-  entry.failures.clear();
+  entry.strikes.push_back(now);
+  if (static_cast<int>(entry.strikes.size()) < policy_.strikes) return std::nullopt;
+  entry.strikes.clear();
   entry.banned_until = now + NextBan(entry.bans++);
   return Ban{address, entry.banned_until};
 }
@@ -35,13 +35,13 @@ void RconBanTable::Success(const std::string& address) {
 
 bool RconBanTable::OnRecord(const std::string& address, Clock::time_point now) const {
   const auto found = entries_.find(address);
-  return found != entries_.end() && now - found->second.last_failure < policy_.window;
+  return found != entries_.end() && now - found->second.last_strike < policy_.window;
 }
 
 bool RconBanTable::Unban(const std::string& address, Clock::time_point now) {
   const auto found = entries_.find(address);
   if (found == entries_.end() || found->second.banned_until <= now) return false;
-  found->second.failures.clear();
+  found->second.strikes.clear();
   found->second.banned_until = now;
   return true;
 }

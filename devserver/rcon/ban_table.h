@@ -10,15 +10,16 @@
 
 namespace devserver {
 
-// Addresses that gave too many wrong RCON passwords, and until when each is turned away. The
-// caller gives the time of every event, so the table runs as well on virtual time as on the
-// steady clock.
+// Addresses with too many strikes, and until when each is turned away. A strike is a wrong
+// RCON password, or a connection of the address that gave way to another before it
+// authenticated. The caller gives the time of every event, so the table runs as well on
+// virtual time as on the steady clock.
 class RconBanTable {
  public:
   using Clock = std::chrono::steady_clock;
 
   struct Policy {
-    int failures = 5;  // wrong passwords within `window` that start a ban
+    int strikes = 5;  // strikes within `window` that start a ban
     Clock::duration window = std::chrono::minutes(10);
     Clock::duration first_ban = std::chrono::minutes(1);  // doubled at each repeat
     Clock::duration longest_ban = std::chrono::minutes(15);
@@ -38,8 +39,8 @@ class RconBanTable {
   // The end of the address's ban; none when it is not turned away at `now`.
   std::optional<Clock::time_point> BannedUntil(const std::string& address,
                                                Clock::time_point now) const;
-  // A wrong password from the address; the ban that it starts, if it does.
-  std::optional<Ban> Failure(const std::string& address, Clock::time_point now);
+  // A strike against the address; the ban that it starts, if it does.
+  std::optional<Ban> Strike(const std::string& address, Clock::time_point now);
   // A right password: the address starts afresh.
   void Success(const std::string& address);
   // Whether the address gave a wrong password, or a connection of it gave way, within the
@@ -54,8 +55,8 @@ class RconBanTable {
 
  private:
   struct Entry {
-    std::vector<Clock::time_point> failures;  // within the window, oldest first
-    Clock::time_point last_failure{};
+    std::vector<Clock::time_point> strikes;  // within the window, oldest first
+    Clock::time_point last_strike{};
     Clock::time_point banned_until{};
     int bans = 0;  // so far: each doubles the next
     std::list<std::string>::iterator age;

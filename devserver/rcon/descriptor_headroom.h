@@ -9,14 +9,10 @@ namespace devserver {
 // the plugin's work and a reload (its library, its configuration file), with room to spare.
 inline constexpr int kDescriptorsBesideRcon = 64;
 
-struct Headroom {
-  bool fits = true;
-  std::string message;  // a raised limit, or why the connections cannot fit
-};
-
 // Makes sure that `max_clients` RCON connections fit within the process's limit on open
 // files with kDescriptorsBesideRcon to spare, raising the soft limit as far as the hard one
-// allows when they do not yet.
-Headroom EnsureDescriptorHeadroom(int max_clients);
+// allows when they do not yet. Gives what it raised, for the log (empty when nothing); throws
+// std::runtime_error, saying why, when the connections cannot fit.
+std::string EnsureDescriptorHeadroom(int max_clients);
 
 }  // namespace devserver

@@ -172,7 +172,7 @@ void RconGuard::PasswordChecked(const RconSession& session, bool right) {
     return;
   }
   const auto now = Clock::now();
-  if (const auto ban = bans_.Failure(session.Address(), now)) {
+  if (const auto ban = bans_.Strike(session.Address(), now)) {
     TurnAway(*ban, session.Id(), now, "wrong passwords");
   }
 }
@@ -197,7 +197,7 @@ void RconGuard::GiveWay(RconSlots::Id id, Clock::time_point now) {
   CloseWhere([id](const RconSession& s) { return s.Id() == id; },
              "its slot went to a newer connection");
   if (address.empty()) return;
-  if (const auto ban = bans_.Failure(address, now)) {
+  if (const auto ban = bans_.Strike(address, now)) {
     TurnAway(*ban, id, now, "connections that gave way before authenticating");
   }
 }

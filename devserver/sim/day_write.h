@@ -5,8 +5,8 @@
 
 namespace devserver {
 
-// One write of the game state's day number: when on the process's clock (100 ns ticks since
-// 1970), by whom (a timer id, "console", "rcon" or the game's own counter) and what.
+// One write of the game state's day number: when on the process's clock (wall-clock ticks),
+// by whom (a timer id, "console", "rcon" or the game's own counter) and what.
 struct DayWrite {
   std::int64_t ticks;
   std::string writer;

@@ -11,7 +11,7 @@
 namespace devserver {
 
 // Ticks in virtual time: before each one the process's still clock is moved on by the period,
-// with no waiting, until `duration` (100 ns ticks) has passed from the clock's reading at
+// with no waiting, until `duration` (wall-clock ticks) has passed from the clock's reading at
 // Start; then `on_end` runs. The same options give the same ticks at the same instants.
 class VirtualTimeTicks final : public TickSource {
  public:
@@ -25,7 +25,7 @@ class VirtualTimeTicks final : public TickSource {
   void RunBatch();
 
   asio::io_context& game_;
-  std::int64_t period_;  // 100 ns ticks
+  std::int64_t period_;  // wall-clock ticks
   std::int64_t steps_;
   std::function<void()> on_end_;
   std::function<void()> tick_;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 // Local date and time as an administrator writes and reads them, in the process's time zone
-// (TZ), against the wall clock's 100 ns ticks since 1970 UTC.
+// (TZ), against wall-clock ticks.
 namespace devserver {
 
 // "2026-12-20T23:59:30" (or with a space for the T, or without the seconds) as ticks. None

@@ -12,7 +12,7 @@
 
 namespace {
 
-// Wall-clock ticks of 100 ns.
+// In wall-clock ticks (platform/wall_clock.h).
 constexpr std::int64_t kFiveMinutes = 3'000'000'000;
 constexpr std::int64_t kOneMinute = 600'000'000;
 

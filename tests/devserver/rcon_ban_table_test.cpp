@@ -20,7 +20,7 @@ class BanTable : public ::testing::Test {
                                         Clock::time_point at) {
     std::optional<RconBanTable::Ban> ban;
     for (int i = 0; i < count; ++i) {
-      if (auto started = table_.Failure(address, at + i * 1s)) ban = started;
+      if (auto started = table_.Strike(address, at + i * 1s)) ban = started;
     }
     return ban;
   }
@@ -31,7 +31,7 @@ class BanTable : public ::testing::Test {
 TEST_F(BanTable, TheFifthWrongPasswordInTenMinutesTurnsTheAddressAwayForAMinute) {
   EXPECT_FALSE(Fail("127.0.0.2", 4, kStart));
   EXPECT_FALSE(table_.BannedUntil("127.0.0.2", kStart + 4s));
-  const auto ban = table_.Failure("127.0.0.2", kStart + 5min);
+  const auto ban = table_.Strike("127.0.0.2", kStart + 5min);
   ASSERT_TRUE(ban);
   EXPECT_EQ(ban->address, "127.0.0.2");
   EXPECT_EQ(ban->until, kStart + 6min);
@@ -52,10 +52,10 @@ TEST_F(BanTable, AnAddressIsOnRecordForTenMinutesAfterItsLastWrongPasswordUntilA
 }
 
 TEST_F(BanTable, OnlyTheWrongPasswordsOfTheLastTenMinutesCount) {
-  for (auto at : {0min, 3min, 6min, 9min}) EXPECT_FALSE(table_.Failure("a", kStart + at));
+  for (auto at : {0min, 3min, 6min, 9min}) EXPECT_FALSE(table_.Strike("a", kStart + at));
   // The first has left the window: four again.
-  EXPECT_FALSE(table_.Failure("a", kStart + 10min));
-  EXPECT_TRUE(table_.Failure("a", kStart + 10min + 30s));
+  EXPECT_FALSE(table_.Strike("a", kStart + 10min));
+  EXPECT_TRUE(table_.Strike("a", kStart + 10min + 30s));
 }
 
 TEST_F(BanTable, EachRepeatDoublesTheBanUpToFifteenMinutes) {
@@ -87,7 +87,7 @@ TEST_F(BanTable, ARightPasswordClearsTheCountAndTheRepeats) {
   EXPECT_FALSE(Fail("a", 4, kStart));
   table_.Success("a");
   EXPECT_FALSE(Fail("a", 4, kStart + 10s));
-  const auto ban = table_.Failure("a", kStart + 20s);
+  const auto ban = table_.Strike("a", kStart + 20s);
   ASSERT_TRUE(ban);
   table_.Success("a");  // the ban's end passed, say, and the administrator logged in
   const auto next = Fail("a", 5, kStart + 30s);
@@ -102,7 +102,7 @@ TEST_F(BanTable, OtherAddressesAreUntouched) {
   EXPECT_EQ(table_.Bans(kStart + 10s).size(), 1u);
 }
 
-TEST_F(BanTable, AFailureDuringABanNeitherCountsNorLengthensIt) {
+TEST_F(BanTable, AStrikeDuringABanNeitherCountsNorLengthensIt) {
   const auto ban = Fail("a", 5, kStart);
   ASSERT_TRUE(ban);
   EXPECT_FALSE(Fail("a", 10, kStart + 10s));
@@ -117,7 +117,7 @@ TEST_F(BanTable, UnbanLiftsTheBanButARepeatStillDoubles) {
   EXPECT_FALSE(table_.BannedUntil("a", kStart + 10s));
   EXPECT_FALSE(table_.Unban("a", kStart + 11s));
   EXPECT_FALSE(Fail("a", 4, kStart + 20s));
-  const auto next = table_.Failure("a", kStart + 30s);
+  const auto next = table_.Strike("a", kStart + 30s);
   ASSERT_TRUE(next);
   EXPECT_EQ(next->until - (kStart + 30s), 2min);
 }
@@ -142,29 +142,29 @@ TEST(BanTableBound, TheAddressLeftAloneLongestIsForgottenFirst) {
   RconBanTable::Policy policy;
   policy.max_addresses = 3;
   RconBanTable table(policy);
-  for (int i = 0; i < 4; ++i) table.Failure("a", kStart + i * 1s);
-  table.Failure("b", kStart + 10s);
-  table.Failure("c", kStart + 11s);
-  table.Failure("d", kStart + 12s);  // "a" goes
+  for (int i = 0; i < 4; ++i) table.Strike("a", kStart + i * 1s);
+  table.Strike("b", kStart + 10s);
+  table.Strike("c", kStart + 11s);
+  table.Strike("d", kStart + 12s);  // "a" goes
   EXPECT_EQ(table.Size(), 3u);
   // Kept, this would have been its fifth.
-  EXPECT_FALSE(table.Failure("a", kStart + 13s));  // "b" goes
-  // A failure makes its address the youngest: "d" goes for "e", not "c".
-  table.Failure("c", kStart + 14s);
-  table.Failure("e", kStart + 15s);
+  EXPECT_FALSE(table.Strike("a", kStart + 13s));  // "b" goes
+  // A strike makes its address the youngest: "d" goes for "e", not "c".
+  table.Strike("c", kStart + 14s);
+  table.Strike("e", kStart + 15s);
   EXPECT_EQ(table.Size(), 3u);
-  EXPECT_FALSE(table.Failure("c", kStart + 16s));
-  EXPECT_FALSE(table.Failure("c", kStart + 17s));
-  EXPECT_TRUE(table.Failure("c", kStart + 18s));
+  EXPECT_FALSE(table.Strike("c", kStart + 16s));
+  EXPECT_FALSE(table.Strike("c", kStart + 17s));
+  EXPECT_TRUE(table.Strike("c", kStart + 18s));
 }
 
 TEST(BanTableBound, ASprayOfSingleGuessesDoesNotSetABannedAddressFree) {
   RconBanTable::Policy policy;
   policy.max_addresses = 3;
   RconBanTable table(policy);
-  for (int i = 0; i < 5; ++i) table.Failure("a", kStart + i * 1s);
+  for (int i = 0; i < 5; ++i) table.Strike("a", kStart + i * 1s);
   ASSERT_TRUE(table.BannedUntil("a", kStart + 5s));
-  for (int i = 0; i < 10; ++i) table.Failure("spray " + std::to_string(i), kStart + 6s + i * 1s);
+  for (int i = 0; i < 10; ++i) table.Strike("spray " + std::to_string(i), kStart + 6s + i * 1s);
   EXPECT_EQ(table.Size(), 3u);
   EXPECT_TRUE(table.BannedUntil("a", kStart + 20s));
 }
@@ -174,8 +174,8 @@ TEST(BanTableBound, ASprayFromManyAddressesKeepsTheTableBounded) {
   policy.max_addresses = 100;
   RconBanTable table(policy);
   for (int i = 0; i < 10'000; ++i) {
-    table.Failure("10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256),
-                  kStart + i * 1ms);
+    table.Strike("10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256),
+                 kStart + i * 1ms);
   }
   EXPECT_EQ(table.Size(), 100u);
 }
