@@ -2,7 +2,6 @@
 // plugin loaded and commands run on a game thread as in the server: the server must answer in
 // well-formed packets, close the connection once the client has finished, and still serve an
 // authenticated client afterwards. Memory stays within libFuzzer's limit over the whole run.
-#include "devserver/rcon/dispatch.h"
 #include "devserver/rcon/server.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/loopback_stream.h"

@@ -1,7 +1,6 @@
 #include "devserver/app/dev_server.h"
 
 #include "devserver/rcon/descriptor_headroom.h"
-#include "devserver/rcon/dispatch.h"
 #include "devserver/sim/day_summary.h"
 #include "devserver/sim/real_time_ticks.h"
 #include "devserver/sim/virtual_time_ticks.h"

@@ -1,8 +1,12 @@
 #include "devserver/rcon/server.h"
 
+#include "devserver/text/log_text.h"
+#include "standin/host/text.h"
+
 #include <asio/post.hpp>
 
 #include <chrono>
+#include <exception>
 
 namespace devserver {
 
@@ -73,6 +77,17 @@ void RconServer::AcceptLater() {
   retry_.async_wait([this](std::error_code error) {
     if (!error && acceptor_.is_open()) Accept();
   });
+}
+
+std::string RunRconBody(standin::Host& host, std::string_view body) {
+  const std::u16string text = standin::FromUtf8(body);
+  try {
+    if (host.RunRcon(text)) return "";
+  } catch (const std::exception& error) {
+    host.Log().error("rcon command \"{}\" raised: {}", Printable(body), error.what());
+    return "command failed";
+  }
+  return "unknown command: " + Printable(standin::ToUtf8(standin::FirstWord(text)), 64);
 }
 
 }  // namespace devserver

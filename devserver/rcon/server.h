@@ -3,6 +3,7 @@
 #include "devserver/rcon/control.h"
 #include "devserver/rcon/guard.h"
 #include "devserver/rcon/session.h"
+#include "standin/host/host.h"
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
@@ -10,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace devserver {
@@ -46,5 +48,10 @@ class RconServer final : public RconControl {
   RconGuard guard_;
   std::thread thread_;
 };
+
+// An authenticated RCON body, on the game thread, through the host's RCON dispatch: what the
+// server's runner does. The answer is the response packet's body: empty when a command took
+// it (the plugin answers nothing), a short text otherwise.
+std::string RunRconBody(standin::Host& host, std::string_view body);
 
 }  // namespace devserver
