@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   // from the check that follows.
   devserver::RconLimits limits;
   limits.max_clients = 8;
-  limits.bans.failures = std::numeric_limits<int>::max();
+  limits.bans.strikes = std::numeric_limits<int>::max();
   server->rcon.emplace(
       server->game, [](const std::string& body) { return devserver::RunRconBody(host, body); },
       devserver::RconPassword(kPassword), limits, server->log);
