@@ -75,6 +75,27 @@ if [ ${#unread[@]} -gt 0 ]; then
 fi
 echo "every header of the package's include/host and include/platform was read"
 
+# On Linux, likewise every library it installs: the plugin takes a symbol from each shared
+# one, and links a function of each archive into itself.
+symbols() { nm "$@" 2>/dev/null | awk '{print $NF}' | sort -u; }
+if [ $mode != windows ]; then
+  unused=()
+  for library in $(find "$P/host/lib" -maxdepth 1 \( -name '*.so' -o -name '*.a' \) | sort); do
+    if [[ $library = *.so ]]; then
+      taken=$(comm -12 <(symbols -D --defined-only "$library") <(symbols -D --undefined-only "$plugin"))
+    else
+      taken=$(comm -12 <(nm --defined-only "$library" 2>/dev/null | awk '$2 == "T" {print $3}' | sort -u) \
+                       <(symbols --defined-only "$plugin"))
+    fi
+    [ -n "$taken" ] || unused+=("${library#"$P/host/"}")
+  done
+  if [ ${#unused[@]} -gt 0 ]; then
+    echo "FAILED: the package installs libraries that the plugin takes nothing from: ${unused[*]}" >&2
+    exit 1
+  fi
+  echo "the plugin takes something from every library of the package's lib/"
+fi
+
 if [ $mode = second ]; then
   echo "+ $P/host/bin/second_host_run $plugin $PWD/examples/server"
   "$P/host/bin/second_host_run" "$plugin" "$PWD/examples/server" ||
