@@ -71,10 +71,13 @@ host-package: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target $(HOST_PACKAGE_TARGETS)
 	cmake --install $(BUILD) --prefix $(abspath $(PREFIX)) --component host_package
 
-# The plugin's tree alone (HEAD, without devserver/, tests/, bench/ and fuzz/) built against that
-# package, and loaded into the development server of BUILD. CI runs it after make test.
+# The plugin's tree alone (HEAD, without standin/, devserver/, testing/, tests/, bench/ and
+# fuzz/) built against that package and loaded into the development server of BUILD; then
+# built against the second host of testing/second_host/, a host of another shape written from
+# docs/porting.md, and loaded by that host's own program. CI runs it after make test.
 check-host-package: build
 	MAKE="$(MAKE)" tests/standalone_host_package.sh $(BUILD)
+	tests/standalone_host_package.sh --second-host
 
 # The Windows build, cross-compiled with MinGW-w64: Horolane.dll, the stand-in host's DLL and
 # the tests as .exe, run under Wine in a prefix inside the build folder.

@@ -1,25 +1,31 @@
 #!/usr/bin/env bash
-# The plugin built on its own against the stand-in host installed as a package, then loaded
-# into the development server of the normal build, where day.set must reach the game state.
+# The plugin built on its own against an installed host package, then loaded into that host,
+# where day.set 42 must reach the game state.
 #   tests/standalone_host_package.sh [--windows] [BUILD]
-# BUILD is the normal build's folder (build, or build-windows with --windows, whose server
-# runs under Wine). The plugin's tree is taken from HEAD: uncommitted changes are not in it.
+#   tests/standalone_host_package.sh --second-host
+# Without an option the package is the stand-in host, installed from the normal build in
+# BUILD (build, or build-windows with --windows, whose server runs under Wine), and the plugin
+# is loaded into that build's development server. With --second-host it is the host of
+# testing/second_host/, built here, whose own program loads the plugin (Linux only). The
+# plugin's tree is taken from HEAD, without the stand-in, the development server and the test
+# support: uncommitted changes are not in it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-windows=false
-if [ "${1:-}" = --windows ]; then
-  windows=true
-  shift
-fi
+mode=standin
+case "${1:-}" in
+  --windows) mode=windows; shift ;;
+  --second-host) mode=second; shift ;;
+esac
 make=${MAKE:-make}
-if $windows; then
-  build=$(realpath "${1:-build-windows}")
-  devserver=$build/bin/horolane-devserver.exe
-else
-  build=$(realpath "${1:-build}")
-  devserver=$build/devserver/horolane-devserver
+case $mode in
+  standin) build=$(realpath "${1:-build}"); devserver=$build/devserver/horolane-devserver ;;
+  windows) build=$(realpath "${1:-build-windows}"); devserver=$build/bin/horolane-devserver.exe ;;
+  second) devserver= ;;
+esac
+if [ -n "$devserver" ] && [ ! -f "$devserver" ]; then
+  echo "no development server at $devserver: build it first" >&2
+  exit 2
 fi
-[ -f "$devserver" ] || { echo "no development server at $devserver: build it first" >&2; exit 2; }
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
   echo "note: the tree has uncommitted changes; the plugin is built from HEAD without them" >&2
 fi
@@ -27,21 +33,24 @@ fi
 P=$(mktemp -d "${TMPDIR:-/tmp}/horolane-host-package-XXXXXX")
 trap 'rm -rf "$P"' EXIT
 set -x
-if $windows; then
-  $make host-package-windows PREFIX="$P/host" WINDOWS_BUILD="$build"
-else
-  $make host-package PREFIX="$P/host" BUILD="$build"
-fi
+case $mode in
+  standin) $make host-package PREFIX="$P/host" BUILD="$build" ;;
+  windows) $make host-package-windows PREFIX="$P/host" WINDOWS_BUILD="$build" ;;
+  second)
+    cmake -S testing/second_host -B "$P/host-build" -G Ninja
+    cmake --build "$P/host-build"
+    cmake --install "$P/host-build" --prefix "$P/host" ;;
+esac
 mkdir "$P/src"
 git archive HEAD | tar -x -C "$P/src"
 rm -rf "$P/src/standin" "$P/src/devserver" "$P/src/testing" "$P/src/tests" "$P/src/bench" "$P/src/fuzz"
-if $windows; then
-  cmake -S "$P/src" -B "$P/b" -DCMAKE_TOOLCHAIN_FILE="$P/src/cmake/mingw-w64.cmake" \
+if [ $mode = windows ]; then
+  cmake -S "$P/src" -B "$P/b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$P/src/cmake/mingw-w64.cmake" \
     -DHOROLANE_HOST_DIR="$P/host" && cmake --build "$P/b"
   plugin=$P/b/bin/Horolane.dll
   x86_64-w64-mingw32-objdump -p "$plugin" | grep 'DLL Name'
 else
-  cmake -S "$P/src" -B "$P/b" -DHOROLANE_HOST_DIR="$P/host" && cmake --build "$P/b"
+  cmake -S "$P/src" -B "$P/b" -G Ninja -DHOROLANE_HOST_DIR="$P/host" && cmake --build "$P/b"
   plugin=$P/b/plugin/libHorolane.so
   readelf -d "$plugin" | grep -E 'NEEDED|RUNPATH'
 fi
@@ -54,9 +63,48 @@ if grep -q "${compile_lines[@]}" -e "$P/src/plugin/interface" "$P/b"; then
   exit 1
 fi
 { set +x; } 2>/dev/null
+# And every interface header the package installs was read by the plugin's build.
+read_headers=$(ninja -C "$P/b" -t deps | sed -n 's/^ *//p' | sort -u)
+unread=()
+for header in $(cd "$P/host/include" && find host platform -name '*.h' | sort); do
+  grep -qxF "$P/host/include/$header" <<<"$read_headers" || unread+=("$header")
+done
+if [ ${#unread[@]} -gt 0 ]; then
+  echo "FAILED: the package installs headers that the plugin's build never reads: ${unread[*]}" >&2
+  exit 1
+fi
+echo "every header of the package's include/host and include/platform was read"
+
+# On Linux, likewise every library it installs: the plugin takes a symbol from each shared
+# one, and links a function of each archive into itself.
+symbols() { nm "$@" 2>/dev/null | awk '{print $NF}' | sort -u; }
+if [ $mode != windows ]; then
+  unused=()
+  for library in $(find "$P/host/lib" -maxdepth 1 \( -name '*.so' -o -name '*.a' \) | sort); do
+    if [[ $library = *.so ]]; then
+      taken=$(comm -12 <(symbols -D --defined-only "$library") <(symbols -D --undefined-only "$plugin"))
+    else
+      taken=$(comm -12 <(nm --defined-only "$library" 2>/dev/null | awk '$2 == "T" {print $3}' | sort -u) \
+                       <(symbols --defined-only "$plugin"))
+    fi
+    [ -n "$taken" ] || unused+=("${library#"$P/host/"}")
+  done
+  if [ ${#unused[@]} -gt 0 ]; then
+    echo "FAILED: the package installs libraries that the plugin takes nothing from: ${unused[*]}" >&2
+    exit 1
+  fi
+  echo "the plugin takes something from every library of the package's lib/"
+fi
+
+if [ $mode = second ]; then
+  echo "+ $P/host/bin/second_host_run $plugin $PWD/examples/server"
+  "$P/host/bin/second_host_run" "$plugin" "$PWD/examples/server" ||
+    { echo "FAILED: the plugin built against the second host did not store day.set 42" >&2; exit 1; }
+  exit 0
+fi
 
 run=("$devserver" --server-dir "$PWD/examples/server" --plugin "$plugin" --tick-ms 50 --run-for 2)
-if $windows; then
+if [ $mode = windows ]; then
   run=(env "WINEPREFIX=$build/wineprefix" WINEDEBUG=-all cmake/wine_dll_overrides.sh
        /usr/lib/wine/wine64 "${run[@]}")
 fi

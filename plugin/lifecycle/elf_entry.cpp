@@ -10,7 +10,9 @@
 #include "plugin/lifecycle/windows_types.h"
 
 #include <exception>
+#include <string>
 #include <typeinfo>
+#include <utility>
 
 // This library's handle with the C++ runtime, which runs its registered teardown at dlclose
 // and at exit.
@@ -21,14 +23,22 @@ int __cxa_atexit(void (*function)(void*), void* argument, void* dso_handle);
 
 namespace {
 
+// Filled by member name: a host's declaration may order the members as it likes.
+void Report(std::string type, std::string message) {
+  platform::AttachFailure failure;
+  failure.type = std::move(type);
+  failure.message = std::move(message);
+  platform::ReportAttachFailure(std::move(failure));
+}
+
 // Nothing may leave an initialiser or a teardown: what the entry raises goes to the loader.
 void Notify(DWORD reason) noexcept {
   try {
     DllMain(nullptr, reason, nullptr);
   } catch (const std::exception& e) {
-    platform::ReportAttachFailure({platform::TypeName(typeid(e)), e.what()});
+    Report(platform::TypeName(typeid(e)), e.what());
   } catch (...) {
-    platform::ReportAttachFailure({"", "unknown exception"});
+    Report("", "unknown exception");
   }
 }
 

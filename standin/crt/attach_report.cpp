@@ -1,4 +1,4 @@
-#include "platform/attach_report.h"
+#include "standin/crt/attach_report.h"
 
 #include <mutex>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "standin/host/plugin_loader.h"
 
-#include "platform/attach_report.h"
+#include "standin/crt/attach_report.h"
 
 #include <dlfcn.h>
 

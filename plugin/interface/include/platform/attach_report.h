@@ -2,7 +2,6 @@
 
 #include "platform/export.h"
 
-#include <optional>
 #include <string>
 
 // An exception may not leave an ELF initialiser, so the library's entry piece catches what
@@ -15,9 +14,8 @@ struct AttachFailure {
   std::string message;
 };
 
+// Called by the entry piece, on the thread that runs the attach (or the detach), at most once
+// per notification. The host's loader reads it once dlopen or dlclose returns.
 PLATFORM_API void ReportAttachFailure(AttachFailure failure);
-
-// The failure of the last attach, once; empty when it succeeded.
-PLATFORM_API std::optional<AttachFailure> TakeAttachFailure();
 
 }  // namespace platform

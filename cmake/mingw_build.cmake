@@ -1,6 +1,11 @@
-# What the Windows build takes from Debian's packages. Debian ships no MinGW builds of these
-# libraries, so the header-only ones are used from the build machine's headers (spdlog and
-# fmt in their header-only modes) and GoogleTest is built here from its source package.
+# What only the MinGW-w64 cross build of this machine needs; a Windows build with another
+# compiler (a port's, with the host's own SDK) reads none of it:
+# - the libraries, from Debian's packages: Debian ships no MinGW builds of them, so the
+#   header-only ones are used from the build machine's headers (spdlog and fmt in their
+#   header-only modes) and GoogleTest is built here from its source package;
+# - every module linked with -static;
+# - the plugin's link options for GNU ld (HOROLANE_MINGW_PLUGIN_LINK_OPTIONS);
+# - the output folder and the Wine prefix in which the programs run.
 
 # Only these folders of /usr/include, never the whole of it: the rest are the build
 # machine's C library headers, which must not shadow MinGW's.
@@ -24,11 +29,13 @@ target_include_directories(debian_headers SYSTEM INTERFACE ${HOROLANE_HEADERS_DI
 add_library(nlohmann_json::nlohmann_json ALIAS debian_headers)
 
 # Debian's spdlog is configured for an external fmt (its tweakme.h says so). Imported, as
-# find_package would give it: an installed host package names it for the build that uses it.
-add_library(spdlog::spdlog INTERFACE IMPORTED)
-target_link_libraries(spdlog::spdlog INTERFACE debian_headers)
-target_compile_definitions(spdlog::spdlog INTERFACE SPDLOG_HEADER_ONLY SPDLOG_FMT_EXTERNAL
-                                                    FMT_HEADER_ONLY)
+# find_package would give it; a host package that brings its own spdlog keeps it.
+if(NOT TARGET spdlog::spdlog)
+  add_library(spdlog::spdlog INTERFACE IMPORTED)
+  target_link_libraries(spdlog::spdlog INTERFACE debian_headers)
+  target_compile_definitions(spdlog::spdlog INTERFACE SPDLOG_HEADER_ONLY SPDLOG_FMT_EXTERNAL
+                                                      FMT_HEADER_ONLY)
+endif()
 
 # CLI11 and asio, header-only too, where the development server looks for them.
 set(HOROLANE_CONFIG_DIR ${CMAKE_BINARY_DIR}/debian-cmake)
@@ -49,6 +56,12 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 # Every module carries its own copy of the C++ and thread runtimes, so that the plugin needs
 # nothing beside it but the host and Windows' own libraries.
 add_link_options(-static)
+
+# The plugin's entry guard reaches DllMain through GNU ld's --wrap (plugin/lifecycle/
+# windows_entry.cpp). ld exports every symbol of a DLL that marks none for export; the plugin
+# exports nothing.
+set(HOROLANE_MINGW_PLUGIN_LINK_OPTIONS -Wl,--wrap=DllMain -Wl,--exclude-all-symbols
+                                       -Wl,--no-undefined)
 
 # GoogleTest from Debian's source package, built with its own flags rather than the
 # project's warnings.

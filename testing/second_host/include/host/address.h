@@ -1,0 +1,4 @@
+#pragma once
+
+// GetAddress.
+#include "host/server_api.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+// ArkApi::IApiUtils, ArkApi::GetApiUtils.
+#include "host/server_api.h"

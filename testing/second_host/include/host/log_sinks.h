@@ -1,0 +1,4 @@
+#pragma once
+
+// LogSinks, GetLogSinks.
+#include "host/server_api.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+// ArkApi::Tools::GetCurrentDir.
+#include "host/server_api.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+// platform::AttachFailure, platform::ReportAttachFailure.
+#include "platform/runtime.h"

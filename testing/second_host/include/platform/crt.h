@@ -1,0 +1,4 @@
+#pragma once
+
+// _wtoi, _time64, _localtime64.
+#include "platform/runtime.h"

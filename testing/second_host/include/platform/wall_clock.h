@@ -1,0 +1,4 @@
+#pragma once
+
+// platform::WallClockTicks.
+#include "platform/runtime.h"
