@@ -12,8 +12,12 @@
 namespace devserver {
 namespace {
 
-constexpr const char* kFooter = R"(The password for RCON comes from the environment variable
-HOROLANE_RCON_PASSWORD or from --rcon-password-file; without one RCON stays off.
+constexpr const char* kFooter =
+    R"(The password for RCON comes from --rcon-password-file or, without it, from the
+environment variable HOROLANE_RCON_PASSWORD; without one RCON stays off. An address that
+gives too many wrong passwords, or whose connections give their slot away before they
+authenticate, is turned away for a while, longer at each repeat. RCON's times are of the
+wall clock, whatever --clock and --speed say.
 
 Example: a Sunday night one minute a second, with RCON on an ephemeral port:
   HOROLANE_RCON_PASSWORD=secret horolane-devserver --clock 2026-12-20T23:59:30 --speed 60 --rcon-port 0
@@ -70,7 +74,8 @@ void AddPlacement(CLI::App& app, ServerOptions& o) {
 
 void AddGame(CLI::App& app, ServerOptions& o) {
   app.add_option("--tick-ms", o.tick_ms,
-                 "Milliseconds between two firings of the timer callbacks (e.g. --tick-ms 50)")
+                 "Milliseconds between two firings of the timer callbacks, of real time, or of "
+                 "simulated time with --simulate (e.g. --tick-ms 50)")
       ->type_name("MS")
       ->check(CLI::Range(1, 3'600'000))
       ->capture_default_str();
@@ -93,8 +98,8 @@ void AddGame(CLI::App& app, ServerOptions& o) {
 
 void AddClock(CLI::App& app, ServerOptions& o, std::string& clock) {
   app.add_option("--clock", clock,
-                 "Start the wall clock at this local date and time, in the zone of TZ; default "
-                 "now (e.g. --clock 2026-12-20T23:59:30)")
+                 "Start the clock the plugin reads at this local date and time, in the zone of "
+                 "TZ; default now (e.g. --clock 2026-12-20T23:59:30)")
       ->type_name("TIME")
       ->check(LocalTimeText());
   app.add_option("--speed", o.speed,
@@ -106,9 +111,9 @@ void AddClock(CLI::App& app, ServerOptions& o, std::string& clock) {
 
 void AddSimulation(CLI::App& app, ServerOptions& o) {
   app.add_option("--simulate", o.simulate_text,
-                 "Run DURATION of simulated time from --clock as fast as the machine allows, "
-                 "then unload the plugin, print a summary per day and exit; console input and "
-                 "RCON are not read (e.g. --simulate 14d)")
+                 "Run DURATION of simulated time from --clock (or now) as fast as the machine "
+                 "allows, then unload the plugin, print a summary per local day and exit; "
+                 "console input and RCON are not read (e.g. --simulate 14d)")
       ->type_name("DURATION")
       ->check(DurationText())
       ->excludes(app.get_option("--speed"))
@@ -129,19 +134,20 @@ void AddRcon(CLI::App& app, ServerOptions& o) {
       ->type_name("PORT")
       ->capture_default_str();
   app.add_option("--rcon-password-file", o.rcon_password_file,
-                 "File whose content (less a final line break) is the RCON password "
-                 "(e.g. --rcon-password-file ~/.horolane-rcon)")
+                 "File whose content (less a final line break) is the RCON password; it wins "
+                 "over HOROLANE_RCON_PASSWORD (e.g. --rcon-password-file ~/.horolane-rcon)")
       ->type_name("FILE")
       ->check(Unnamed(CLI::ExistingFile));
   app.add_option("--rcon-max-clients", o.rcon_limits.max_clients,
                  "RCON connections served at once; when all are taken, a newcomer takes the "
                  "place of the oldest that has not authenticated, first of one from an address "
-                 "with recent wrong passwords (e.g. --rcon-max-clients 4)")
+                 "with recent wrong passwords or connections that gave way "
+                 "(e.g. --rcon-max-clients 4)")
       ->type_name("N")
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();
   app.add_option("--rcon-max-per-address", o.rcon_limits.max_per_address,
-                 "RCON connections from one address at once; more are closed at once "
+                 "RCON connections from one address at once; one more is closed as it arrives "
                  "(e.g. --rcon-max-per-address 2)")
       ->type_name("N")
       ->check(CLI::Range(1, 1024))
@@ -153,7 +159,7 @@ void AddRcon(CLI::App& app, ServerOptions& o) {
                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                    std::chrono::duration<double>(seconds));
          },
-         "Seconds an RCON connection has to authenticate before it is closed "
+         "Wall-clock seconds an RCON connection has to authenticate before it is closed "
          "(e.g. --rcon-auth-timeout 5)")
       ->type_name("SECONDS")
       ->check(CLI::Range(0.01, 3600.0))
