@@ -136,6 +136,7 @@ void DevServer::SetUpHost() {
   platform::UseSimulatedClock(options_.clock_ticks.value_or(platform::WallClockTicks()),
                               options_.simulate_ticks ? 0.0 : options_.speed);
   if (ClockIsSimulated(options_)) sink_->StampWith(&platform::WallClockTicks);
+  commands_.OnClockSet([this] { sink_->StampWith(&platform::WallClockTicks); });
 #endif
   host_.Reset({}, {sink_});
   host_.OnForcedUpdate([this](const standin::ForcedUpdate& update) {

@@ -2,20 +2,34 @@
 
 #include "devserver/console/rcon_command.h"
 #include "devserver/console/status_report.h"
+#include "devserver/text/duration_text.h"
+#include "devserver/text/local_time_text.h"
 #include "devserver/text/log_text.h"
+#include "platform/wall_clock.h"
 #include "standin/host/text.h"
+#if !defined(_WIN32)
+#include "standin/crt/clock_source.h"
+#endif
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <exception>
+#include <limits>
+#include <optional>
 
 namespace devserver {
 
-const std::array<ConsoleCommands::BuiltIn, 5> ConsoleCommands::kBuiltIns = {{
+const std::array<ConsoleCommands::BuiltIn, 6> ConsoleCommands::kBuiltIns = {{
     {u"help", "this list", &ConsoleCommands::Help},
     {u"status", "day number, local time, the plugin's registrations, live game allocations",
      &ConsoleCommands::Status},
+    {u"clock",
+     "clock TIME: set the plugin's clock to a local date and time, as --clock takes it (e.g. "
+     "clock 2026-12-20T23:59:30); it runs on at the same speed",
+     &ConsoleCommands::Clock},
     {u"reload", "unload the plugin and load it again (reads config.json anew)",
      &ConsoleCommands::Reload},
     {u"rcon",
@@ -61,6 +75,37 @@ void ConsoleCommands::Help(std::string_view /*arguments*/) {
 
 void ConsoleCommands::Status(std::string_view /*arguments*/) {
   for (const std::string& line : StatusReport(host_, speed_)) host_.Log().info("{}", line);
+}
+
+void ConsoleCommands::Clock(std::string_view arguments) {
+  const std::size_t first = arguments.find_first_not_of(" \t");
+  const std::string_view text =
+      first == std::string_view::npos
+          ? std::string_view()
+          : arguments.substr(first, arguments.find_last_not_of(" \t") - first + 1);
+#if defined(_WIN32)
+  static_cast<void>(text);
+  host_.Log().error("clock needs the Linux build: on Windows the plugin reads the system clock");
+#else
+  const std::optional<std::int64_t> ticks = ParseLocalTime(text);
+  if (!ticks) {
+    host_.Log().warn("clock: \"{}\" is not a local date and time such as 2026-12-20T23:59:30",
+                     Printable(text, 64));
+    return;
+  }
+  const std::int64_t before = platform::WallClockTicks();
+  platform::UseSimulatedClock(*ticks, speed_);
+  if (clock_set_) clock_set_();
+  // Worked out in unsigned arithmetic: the two readings may lie far apart.
+  const bool back = *ticks < before;
+  const std::uint64_t apart =
+      back ? static_cast<std::uint64_t>(before) - static_cast<std::uint64_t>(*ticks)
+           : static_cast<std::uint64_t>(*ticks) - static_cast<std::uint64_t>(before);
+  const auto distance = static_cast<std::int64_t>(
+      std::min<std::uint64_t>(apart, std::numeric_limits<std::int64_t>::max()));
+  host_.Log().info("clock set to {} {}: moved {}{}", FormatLocalTime(*ticks),
+                   FormatUtcOffset(*ticks), back ? "back " : "forward ", FormatDuration(distance));
+#endif
 }
 
 void ConsoleCommands::Reload(std::string_view /*arguments*/) {

@@ -43,7 +43,7 @@ TEST_P(BrokenConfig, LogsTheMessageAndRunsWithoutThePluginsCommands) {
       << server->Output();
   server->Send("day.set 5\nstatus\n");
   EXPECT_TRUE(server->WaitForLine(
-      R"(unknown command "day\.set"; commands: help, status, reload, rcon, quit$)"))
+      R"(unknown command "day\.set"; commands: help, status, clock, reload, rcon, quit$)"))
       << server->Output();
   EXPECT_TRUE(server->WaitForLine(EndsWith("plugin: not loaded")));
   EXPECT_TRUE(server->WaitForLine(EndsWith("console commands: (none)")));
