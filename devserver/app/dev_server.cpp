@@ -3,6 +3,7 @@
 #include "devserver/rcon/descriptor_headroom.h"
 #include "devserver/rcon/dispatch.h"
 #include "devserver/sim/day_summary.h"
+#include "devserver/sim/plugin_load.h"
 #include "devserver/sim/real_time_ticks.h"
 #include "devserver/sim/virtual_time_ticks.h"
 #include "devserver/text/local_time_text.h"
@@ -56,8 +57,8 @@ DevServer::DevServer(ServerOptions options)
                               Stop(0);
                             })),
       loop_(host_, *ticks_, ledger_, options_.day_seconds),
-      commands_(host_, options_.plugin, options_.speed, [this] { Stop(0); }),
-      load_watch_(host_, options_.server_dir + "/ArkApi/Plugins/Horolane/config.json"),
+      commands_(host_, options_.plugin, ConfigPath(), options_.speed, [this] { Stop(0); }),
+      load_watch_(host_, ConfigPath()),
       console_(
           *sink_,
           [this](std::string line) {
@@ -80,7 +81,7 @@ int DevServer::Run() {
   SetUpHost();
   if (!StartInputs()) return 1;
   const standin::LoadOutcome load =
-      load_watch_.Watch([this] { return host_.LoadPlugin(options_.plugin); });
+      load_watch_.Watch([this] { return LoadPluginInto(host_, options_.plugin, ConfigPath()); });
   // A live server runs on without the plugin until a reload finds it; a simulation of the game
   // alone would be no preview of the plugin, and must not pass for one.
   if (options_.simulate_ticks && !load.loaded) {
@@ -95,6 +96,10 @@ int DevServer::Run() {
   if (!ledger_.Finish(summary) && status_ == 0) status_ = 1;
   PrintSummary(summary);
   return status_;
+}
+
+std::string DevServer::ConfigPath() const {
+  return options_.server_dir + "/ArkApi/Plugins/Horolane/config.json";
 }
 
 void DevServer::WatchLoads() {

@@ -34,6 +34,8 @@ class DevServer {
   int Run();
 
  private:
+  // Where the plugin reads its configuration, below the server directory.
+  std::string ConfigPath() const;
   void WatchLoads();
   void SetUpHost();
   bool StartInputs();

@@ -2,6 +2,7 @@
 
 #include "devserver/console/rcon_command.h"
 #include "devserver/console/status_report.h"
+#include "devserver/sim/plugin_load.h"
 #include "devserver/text/duration_text.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/log_text.h"
@@ -38,9 +39,13 @@ const std::array<ConsoleCommands::BuiltIn, 6> ConsoleCommands::kBuiltIns = {{
     {u"quit", "unload the plugin and stop the server", &ConsoleCommands::Quit},
 }};
 
-ConsoleCommands::ConsoleCommands(standin::Host& host, std::string plugin_path, double speed,
-                                 std::function<void()> quit)
-    : host_(host), plugin_path_(std::move(plugin_path)), speed_(speed), quit_(std::move(quit)) {}
+ConsoleCommands::ConsoleCommands(standin::Host& host, std::string plugin_path,
+                                 std::string config_path, double speed, std::function<void()> quit)
+    : host_(host),
+      plugin_path_(std::move(plugin_path)),
+      config_path_(std::move(config_path)),
+      speed_(speed),
+      quit_(std::move(quit)) {}
 
 void ConsoleCommands::Run(std::string_view line) {
   const std::u16string text = standin::FromUtf8(line);
@@ -110,7 +115,7 @@ void ConsoleCommands::Clock(std::string_view arguments) {
 
 void ConsoleCommands::Reload(std::string_view /*arguments*/) {
   host_.UnloadPlugin();
-  const auto load = [this] { return host_.LoadPlugin(plugin_path_); };
+  const auto load = [this] { return LoadPluginInto(host_, plugin_path_, config_path_); };
   if (load_watch_ != nullptr) {
     load_watch_->Watch(load);
   } else {

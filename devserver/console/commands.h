@@ -15,8 +15,8 @@ namespace devserver {
 // can take `quit` away, then the commands registered on the host's console channel.
 class ConsoleCommands {
  public:
-  ConsoleCommands(standin::Host& host, std::string plugin_path, double speed,
-                  std::function<void()> quit);
+  ConsoleCommands(standin::Host& host, std::string plugin_path, std::string config_path,
+                  double speed, std::function<void()> quit);
 
   // RCON once it runs; none while it is off.
   void SetRcon(RconControl* rcon) { rcon_ = rcon; }
@@ -46,6 +46,7 @@ class ConsoleCommands {
 
   standin::Host& host_;
   std::string plugin_path_;
+  std::string config_path_;
   double speed_;
   std::function<void()> quit_;
   std::function<void()> clock_set_;
