@@ -7,6 +7,7 @@
 #include "devserver/sim/real_time_ticks.h"
 #include "devserver/sim/virtual_time_ticks.h"
 #include "devserver/text/local_time_text.h"
+#include "devserver/text/time_zone_name.h"
 #include "platform/wall_clock.h"
 #include "standin/crt/clock_source.h"
 
@@ -98,9 +99,7 @@ int DevServer::Run() {
   return status_;
 }
 
-std::string DevServer::ConfigPath() const {
-  return options_.server_dir + "/ArkApi/Plugins/Horolane/config.json";
-}
+std::string DevServer::ConfigPath() const { return ConfigPathOf(options_); }
 
 void DevServer::WatchLoads() {
   if (options_.run_for_seconds) {
@@ -154,6 +153,10 @@ void DevServer::SetUpHost() {
                    std::getenv("TZ") != nullptr ? std::getenv("TZ") : "unset",
                    options_.simulate_ticks ? std::string("virtual time")
                                            : fmt::format("clock speed x{}", options_.speed));
+  // A simulation with such a zone was refused among the options; a live server runs on in UTC.
+  if (const std::string zone = TimeZoneProblem(std::getenv("TZ")); !zone.empty()) {
+    host_.Log().warn("{}", zone);
+  }
 }
 
 bool DevServer::StartRcon() {

@@ -34,7 +34,6 @@ class DevServer {
   int Run();
 
  private:
-  // Where the plugin reads its configuration, below the server directory.
   std::string ConfigPath() const;
   void WatchLoads();
   void SetUpHost();
