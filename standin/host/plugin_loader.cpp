@@ -5,9 +5,9 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/sendfile.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -16,18 +16,6 @@ namespace standin {
 namespace {
 
 std::string Reason(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-// Writes all of `bytes` to `fd`; false with errno set otherwise.
-bool WriteAll(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(fd, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
 
 // The file's bytes as they are now, in a new anonymous file: its descriptor, or -1 with the
 // reason in `error`. A file rewritten during the copy makes a copy that may not load, which
@@ -44,13 +32,13 @@ int CopyOf(const std::string& path, std::string& error) {
     close(source);
     return -1;
   }
-  std::array<char, 64 * 1024> buffer{};
+  // In the kernel, without a round trip of the bytes through this process.
   for (;;) {
-    const ssize_t got = read(source, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got == 0) break;
-    if (got < 0 || !WriteAll(copy, buffer.data(), static_cast<std::size_t>(got))) {
-      error = Reason(got < 0 ? "cannot read " + path : "cannot copy " + path);
+    const ssize_t sent = sendfile(copy, source, nullptr, 1 << 20);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent == 0) break;
+    if (sent < 0) {
+      error = Reason("cannot copy " + path);
       close(source);
       close(copy);
       return -1;
