@@ -204,11 +204,14 @@ void CheckTogether(const ServerOptions& o) {
     throw CLI::ValidationError("--simulate", o.simulate_text + " is shorter than one tick (" +
                                                  std::to_string(o.tick_ms) + " ms, --tick-ms)");
   }
+#if !defined(_WIN32)
   // A preview of the wrong zone is worse than none; a live server only warns (see its start).
+  // Windows refuses a simulation whatever the zone.
   if (const std::string zone = TimeZoneProblem(std::getenv("TZ"));
       o.simulate_ticks && !zone.empty()) {
     throw CLI::ValidationError("--simulate", zone);
   }
+#endif
   if (!o.timeline_file.empty()) {
     const std::string problem = TimelineTargetProblem(o.timeline_file, ConfigPathOf(o));
     if (!problem.empty()) throw CLI::ValidationError("--timeline", problem);
