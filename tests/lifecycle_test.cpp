@@ -59,10 +59,10 @@ TEST_F(Lifecycle, IdBuffersGoBackToTheGameAllocatorAfterEachCall) {
 
 TEST_F(Lifecycle, UnloadRemovesTheLibraryFromTheProcess) {
   LoadPlugin();
-  ASSERT_TRUE(standin::PluginLoader::IsMapped(kPluginPath));
+  ASSERT_TRUE(host_.PluginMapped());
   host_.UnloadPlugin();
   // Unmapped, a later load starts again from fresh static objects.
-  EXPECT_FALSE(standin::PluginLoader::IsMapped(kPluginPath));
+  EXPECT_FALSE(host_.PluginMapped());
 }
 
 TEST_F(Lifecycle, ReloadWorksAsTheFirstLoad) {

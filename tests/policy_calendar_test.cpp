@@ -79,27 +79,29 @@ TEST_F(Midnight, TheNewMonthDayIsWrittenWithinFiveMinutesOfLocalMidnight) {
 struct NoLocalTimeCase {
   const char* name;
   std::string members;
+  std::int32_t value_in_2025;  // written on 2025-12-21, a Sunday
 };
 
 void PrintTo(const NoLocalTimeCase& c, std::ostream* out) { *out << c.name; }
 
 class NoLocalTime : public PolicyTest, public ::testing::WithParamInterface<NoLocalTimeCase> {};
 
-// Past 3001-01-01 07:59:59 UTC the C runtime gives no local time: nothing is written, and the
-// deadline moves all the same, which the call after setting the clock back to 2025 shows.
-TEST_P(NoLocalTime, WritesNothingAndStillMovesTheDeadline) {
+// Past 3001-01-01 07:59:59 UTC the C runtime gives no local time: nothing is written. A clock
+// that went there by mistake and is set back to 2025, more than an interval before the
+// deadline that call set, makes the policy write at once.
+TEST_P(NoLocalTime, WritesNothingAndActsAtOnceWhenTheClockComesBack) {
   WriteConfig(QuietConfig(GetParam().members));
   LoadPlugin();
   FireAt(Ticks(sys_days{year{3001} / January / 1} + 8h));
   EXPECT_TRUE(Written().empty());
   FireAt(Ticks(sys_days{year{2025} / December / 21}));
-  EXPECT_TRUE(Written().empty());
+  EXPECT_EQ(Written(), (std::vector<std::int32_t>{GetParam().value_in_2025}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Policies, NoLocalTime,
-    ::testing::Values(NoLocalTimeCase{"forceweekday", R"("FollowWeekCycle": true)"},
-                      NoLocalTimeCase{"forcemonthday", R"("FollowMonthDayNumber": true)"}),
+    ::testing::Values(NoLocalTimeCase{"forceweekday", R"("FollowWeekCycle": true)", 7},
+                      NoLocalTimeCase{"forcemonthday", R"("FollowMonthDayNumber": true)", 21}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

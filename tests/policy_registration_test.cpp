@@ -93,7 +93,7 @@ TEST_F(FailedLoad, WithdrawsEveryRegistrationBeforeTheFailureLeaves) {
   for (const RegistryCall& removal : AllRemovals()) expected.push_back(removal);
   EXPECT_EQ(host_.Registry().Calls(), expected);
   EXPECT_TRUE(HeldIds().empty());
-  EXPECT_FALSE(standin::PluginLoader::IsMapped(kPluginPath));
+  EXPECT_FALSE(host_.PluginMapped());
 }
 
 TEST_F(FailedLoad, WithoutAFileNoCommandStaysRegistered) {

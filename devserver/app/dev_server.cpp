@@ -2,9 +2,11 @@
 
 #include "devserver/rcon/descriptor_headroom.h"
 #include "devserver/sim/day_summary.h"
+#include "devserver/sim/plugin_load.h"
 #include "devserver/sim/real_time_ticks.h"
 #include "devserver/sim/virtual_time_ticks.h"
 #include "devserver/text/local_time_text.h"
+#include "devserver/text/time_zone_name.h"
 #include "platform/wall_clock.h"
 #include "standin/crt/clock_source.h"
 #include "standin/host/plugin_files.h"
@@ -48,8 +50,8 @@ DevServer::DevServer(ServerOptions options)
                               Stop(0);
                             })),
       loop_(host_, *ticks_, ledger_, options_.day_seconds),
-      commands_(host_, options_.plugin, options_.speed, [this] { Stop(0); }),
-      load_watch_(host_, standin::PluginConfigPath(options_.server_dir).string()),
+      commands_(host_, options_.plugin, ConfigPath(), options_.speed, [this] { Stop(0); }),
+      load_watch_(host_, ConfigPath()),
       console_(
           *sink_,
           [this](std::string line) {
@@ -72,7 +74,7 @@ int DevServer::Run() {
   SetUpHost();
   if (!StartInputs()) return 1;
   const standin::LoadOutcome load =
-      load_watch_.Watch([this] { return host_.LoadPlugin(options_.plugin); });
+      load_watch_.Watch([this] { return LoadPluginInto(host_, options_.plugin, ConfigPath()); });
   // A live server runs on without the plugin until a reload finds it; a simulation of the game
   // alone would be no preview of the plugin, and must not pass for one.
   if (options_.simulate_ticks && !load.loaded) {
@@ -88,6 +90,8 @@ int DevServer::Run() {
   PrintSummary(summary);
   return status_;
 }
+
+std::string DevServer::ConfigPath() const { return ConfigPathOf(options_); }
 
 void DevServer::WatchLoads() {
   if (options_.run_for_seconds) {
@@ -128,6 +132,7 @@ void DevServer::SetUpHost() {
   platform::UseSimulatedClock(options_.clock_ticks.value_or(platform::WallClockTicks()),
                               options_.simulate_ticks ? 0.0 : options_.speed);
   if (ClockIsSimulated(options_)) sink_->StampWith(&platform::WallClockTicks);
+  commands_.OnClockSet([this] { sink_->StampWith(&platform::WallClockTicks); });
 #endif
   host_.Reset({}, {sink_});
   host_.OnForcedUpdate([this](const standin::ForcedUpdate& update) {
@@ -140,6 +145,10 @@ void DevServer::SetUpHost() {
                    std::getenv("TZ") != nullptr ? std::getenv("TZ") : "unset",
                    options_.simulate_ticks ? std::string("virtual time")
                                            : fmt::format("clock speed x{}", options_.speed));
+  // A simulation with such a zone was refused among the options; a live server runs on in UTC.
+  if (const std::string zone = TimeZoneProblem(std::getenv("TZ")); !zone.empty()) {
+    host_.Log().warn("{}", zone);
+  }
 }
 
 bool DevServer::StartRcon() {

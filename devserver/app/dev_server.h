@@ -39,6 +39,7 @@ class DevServer {
   int Run();
 
  private:
+  std::string ConfigPath() const;
   void WatchLoads();
   void SetUpHost();
   bool StartInputs();

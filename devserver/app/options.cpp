@@ -1,13 +1,19 @@
 #include "devserver/app/options.h"
 
+#include "devserver/sim/timeline_target.h"
 #include "devserver/text/duration_text.h"
 #include "devserver/text/local_time_text.h"
+#include "devserver/text/time_zone_name.h"
+#include "platform/wall_clock.h"
 #include "standin/host/plugin_files.h"
 
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 #include <asio/ip/address.hpp>
 #include <chrono>
+
+#include <cmath>
+#include <cstdlib>
 
 namespace devserver {
 namespace {
@@ -31,10 +37,42 @@ CLI::Validator Unnamed(CLI::Validator validator) {
   return validator;
 }
 
+// CLI11 reads "nan" and "inf" as numbers, and a range check lets NaN through.
+CLI::Validator Finite() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        double value = 0;
+        if (!CLI::detail::lexical_cast(text, value)) return "";  // the conversion says why
+        return std::isfinite(value) ? "" : "not a finite number";
+      },
+      "");
+}
+
+CLI::Validator NotEmpty() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string { return text.empty() ? "empty" : ""; }, "");
+}
+
+// The game's day counter counts in the clock's 100 ns ticks: a day shorter than one would
+// round to none and silently stop the counter, which only 0 is to do.
+CLI::Validator ZeroOrATickAtLeast() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        double value = 0;
+        if (!CLI::detail::lexical_cast(text, value) || value == 0) return "";
+        return value * platform::kTicksPerSecond >= 1
+                   ? ""
+                   : "shorter than the clock's tick of 100 ns (0 turns the counter off)";
+      },
+      "");
+}
+
 CLI::Validator LocalTimeText() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
-        return ParseLocalTime(text) ? "" : "not a local date and time such as 2026-12-20T23:59:30";
+        return ParseLocalTime(text) ? ""
+                                    : "not a local date and time such as 2026-12-20T23:59:30, "
+                                      "its year in four digits";
       },
       "");
 }
@@ -69,6 +107,7 @@ void AddPlacement(CLI::App& app, ServerOptions& o) {
   app.add_option("--plugin", o.plugin,
                  "The plugin library to load (e.g. --plugin build/plugin/libHorolane.so)")
       ->type_name("PATH")
+      ->check(NotEmpty())
       ->capture_default_str();
 }
 
@@ -83,7 +122,9 @@ void AddGame(CLI::App& app, ServerOptions& o) {
                  "Simulated seconds per day of the game's own counter, 0 for none "
                  "(e.g. --day-seconds 600)")
       ->type_name("SECONDS")
+      ->check(Finite())
       ->check(CLI::Range(0.0, 1e9))
+      ->check(ZeroOrATickAtLeast())
       ->capture_default_str();
   app.add_option("--start-day", o.start_day, "The game's day number at start (e.g. --start-day 7)")
       ->type_name("N")
@@ -93,6 +134,7 @@ void AddGame(CLI::App& app, ServerOptions& o) {
                  "then no longer stops the server, and a plugin load still blocked then ends it "
                  "with status 1 (e.g. --run-for 30)")
       ->type_name("SECONDS")
+      ->check(Finite())
       ->check(CLI::Range(0.0, 1e9));
 }
 
@@ -105,6 +147,7 @@ void AddClock(CLI::App& app, ServerOptions& o, std::string& clock) {
   app.add_option("--speed", o.speed,
                  "How many times faster than real time the clock runs (e.g. --speed 60)")
       ->type_name("X")
+      ->check(Finite())
       ->check(CLI::Range(1e-6, 1e9))
       ->capture_default_str();
 }
@@ -121,7 +164,8 @@ void AddSimulation(CLI::App& app, ServerOptions& o) {
   app.add_option("--timeline", o.timeline_file,
                  "Write every write of the day number to FILE as CSV: simulated local time "
                  "with its UTC offset, writer, value (e.g. --timeline week.csv)")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(NotEmpty());
 }
 
 void AddRcon(CLI::App& app, ServerOptions& o) {
@@ -162,9 +206,32 @@ void AddRcon(CLI::App& app, ServerOptions& o) {
          "Wall-clock seconds an RCON connection has to authenticate before it is closed "
          "(e.g. --rcon-auth-timeout 5)")
       ->type_name("SECONDS")
+      ->check(Finite())
       ->check(CLI::Range(0.01, 3600.0))
       ->default_str(
           fmt::format("{:g}", std::chrono::duration<double>(RconLimits{}.auth_timeout).count()));
+}
+
+// What the options say together, once each is well formed on its own: CLI::ValidationError for
+// the first that does not fit.
+void CheckTogether(const ServerOptions& o) {
+  const std::int64_t tick = std::int64_t{o.tick_ms} * platform::kTicksPerSecond / 1000;
+  if (o.simulate_ticks && *o.simulate_ticks < tick) {
+    throw CLI::ValidationError("--simulate", o.simulate_text + " is shorter than one tick (" +
+                                                 std::to_string(o.tick_ms) + " ms, --tick-ms)");
+  }
+#if !defined(_WIN32)
+  // A preview of the wrong zone is worse than none; a live server only warns (see its start).
+  // Windows refuses a simulation whatever the zone.
+  if (const std::string zone = TimeZoneProblem(std::getenv("TZ"));
+      o.simulate_ticks && !zone.empty()) {
+    throw CLI::ValidationError("--simulate", zone);
+  }
+#endif
+  if (!o.timeline_file.empty()) {
+    const std::string problem = TimelineTargetProblem(o.timeline_file, ConfigPathOf(o));
+    if (!problem.empty()) throw CLI::ValidationError("--timeline", problem);
+  }
 }
 
 }  // namespace
@@ -197,7 +264,16 @@ std::variant<ServerOptions, int> ParseOptions(int argc, const char* const* argv,
   }
   if (!clock.empty()) options.clock_ticks = ParseLocalTime(clock);
   if (!options.simulate_text.empty()) options.simulate_ticks = ParseDuration(options.simulate_text);
+  try {
+    CheckTogether(options);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error);
+  }
   return options;
+}
+
+std::string ConfigPathOf(const ServerOptions& options) {
+  return standin::PluginConfigPath(options.server_dir).string();
 }
 
 bool ClockIsSimulated(const ServerOptions& options) {

@@ -27,6 +27,9 @@ struct ServerOptions {
   RconLimits rcon_limits;
 };
 
+// Where the plugin reads its configuration, below the server directory.
+std::string ConfigPathOf(const ServerOptions& options);
+
 // Whether the clock the plugin reads is moved from the wall clock: to a start, at a speed, or
 // stepped in virtual time.
 bool ClockIsSimulated(const ServerOptions& options);

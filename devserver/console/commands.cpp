@@ -2,20 +2,35 @@
 
 #include "devserver/console/rcon_command.h"
 #include "devserver/console/status_report.h"
+#include "devserver/sim/plugin_load.h"
+#include "devserver/text/duration_text.h"
+#include "devserver/text/local_time_text.h"
 #include "devserver/text/log_text.h"
+#include "platform/wall_clock.h"
 #include "standin/host/text.h"
+#if !defined(_WIN32)
+#include "standin/crt/clock_source.h"
+#endif
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <exception>
+#include <limits>
+#include <optional>
 
 namespace devserver {
 
-const std::array<ConsoleCommands::BuiltIn, 5> ConsoleCommands::kBuiltIns = {{
+const std::array<ConsoleCommands::BuiltIn, 6> ConsoleCommands::kBuiltIns = {{
     {u"help", "this list", &ConsoleCommands::Help},
     {u"status", "day number, local time, the plugin's registrations, live game allocations",
      &ConsoleCommands::Status},
+    {u"clock",
+     "clock TIME: set the plugin's clock to a local date and time, as --clock takes it (e.g. "
+     "clock 2026-12-20T23:59:30); it runs on at the same speed",
+     &ConsoleCommands::Clock},
     {u"reload", "unload the plugin and load it again (reads config.json anew)",
      &ConsoleCommands::Reload},
     {u"rcon",
@@ -24,9 +39,13 @@ const std::array<ConsoleCommands::BuiltIn, 5> ConsoleCommands::kBuiltIns = {{
     {u"quit", "unload the plugin and stop the server", &ConsoleCommands::Quit},
 }};
 
-ConsoleCommands::ConsoleCommands(standin::Host& host, std::string plugin_path, double speed,
-                                 std::function<void()> quit)
-    : host_(host), plugin_path_(std::move(plugin_path)), speed_(speed), quit_(std::move(quit)) {}
+ConsoleCommands::ConsoleCommands(standin::Host& host, std::string plugin_path,
+                                 std::string config_path, double speed, std::function<void()> quit)
+    : host_(host),
+      plugin_path_(std::move(plugin_path)),
+      config_path_(std::move(config_path)),
+      speed_(speed),
+      quit_(std::move(quit)) {}
 
 void ConsoleCommands::Run(std::string_view line) {
   const std::u16string text = standin::FromUtf8(line);
@@ -63,9 +82,40 @@ void ConsoleCommands::Status(std::string_view /*arguments*/) {
   for (const std::string& line : StatusReport(host_, speed_)) host_.Log().info("{}", line);
 }
 
+void ConsoleCommands::Clock(std::string_view arguments) {
+  const std::size_t first = arguments.find_first_not_of(" \t");
+  const std::string_view text =
+      first == std::string_view::npos
+          ? std::string_view()
+          : arguments.substr(first, arguments.find_last_not_of(" \t") - first + 1);
+#if defined(_WIN32)
+  static_cast<void>(text);
+  host_.Log().error("clock needs the Linux build: on Windows the plugin reads the system clock");
+#else
+  const std::optional<std::int64_t> ticks = ParseLocalTime(text);
+  if (!ticks) {
+    host_.Log().warn("clock: \"{}\" is not a local date and time such as 2026-12-20T23:59:30",
+                     Printable(text, 64));
+    return;
+  }
+  const std::int64_t before = platform::WallClockTicks();
+  platform::UseSimulatedClock(*ticks, speed_);
+  if (clock_set_) clock_set_();
+  // Worked out in unsigned arithmetic: the two readings may lie far apart.
+  const bool back = *ticks < before;
+  const std::uint64_t apart =
+      back ? static_cast<std::uint64_t>(before) - static_cast<std::uint64_t>(*ticks)
+           : static_cast<std::uint64_t>(*ticks) - static_cast<std::uint64_t>(before);
+  const auto distance = static_cast<std::int64_t>(
+      std::min<std::uint64_t>(apart, std::numeric_limits<std::int64_t>::max()));
+  host_.Log().info("clock set to {} {}: moved {}{}", FormatLocalTime(*ticks),
+                   FormatUtcOffset(*ticks), back ? "back " : "forward ", FormatDuration(distance));
+#endif
+}
+
 void ConsoleCommands::Reload(std::string_view /*arguments*/) {
   host_.UnloadPlugin();
-  const auto load = [this] { return host_.LoadPlugin(plugin_path_); };
+  const auto load = [this] { return LoadPluginInto(host_, plugin_path_, config_path_); };
   if (load_watch_ != nullptr) {
     load_watch_->Watch(load);
   } else {

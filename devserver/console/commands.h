@@ -15,12 +15,14 @@ namespace devserver {
 // can take `quit` away, then the commands registered on the host's console channel.
 class ConsoleCommands {
  public:
-  ConsoleCommands(standin::Host& host, std::string plugin_path, double speed,
-                  std::function<void()> quit);
+  ConsoleCommands(standin::Host& host, std::string plugin_path, std::string config_path,
+                  double speed, std::function<void()> quit);
 
   // RCON once it runs; none while it is off.
   void SetRcon(RconControl* rcon) { rcon_ = rcon; }
   void Run(std::string_view line);
+  // Called once `clock` has moved the clock, so that the log's stamps can follow it.
+  void OnClockSet(std::function<void()> clock_set) { clock_set_ = std::move(clock_set); }
   // From now on `reload` loads the plugin under `watch`.
   void WatchLoads(LoadWatch& watch) { load_watch_ = &watch; }
 
@@ -30,11 +32,12 @@ class ConsoleCommands {
     const char* summary;
     void (ConsoleCommands::*run)(std::string_view arguments);
   };
-  static const std::array<BuiltIn, 5> kBuiltIns;
+  static const std::array<BuiltIn, 6> kBuiltIns;
 
   bool RunBuiltIn(std::u16string_view word, std::string_view arguments);
   void Help(std::string_view arguments);
   void Status(std::string_view arguments);
+  void Clock(std::string_view arguments);
   void Reload(std::string_view arguments);
   void Rcon(std::string_view arguments);
   void Quit(std::string_view arguments);
@@ -43,8 +46,10 @@ class ConsoleCommands {
 
   standin::Host& host_;
   std::string plugin_path_;
+  std::string config_path_;
   double speed_;
   std::function<void()> quit_;
+  std::function<void()> clock_set_;
   LoadWatch* load_watch_ = nullptr;
   RconControl* rcon_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "devserver/rcon/password.h"
 
+#include "devserver/rcon/packet.h"
+
 #if !defined(_WIN32)
 #include <sys/stat.h>
 #endif
@@ -9,20 +11,34 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
 
 namespace devserver {
 namespace {
 
 constexpr const char* kEnvironmentVariable = "HOROLANE_RCON_PASSWORD";
 
+// A client can send at most a packet's body; a longer password could never match.
+void CheckLength(const std::string& password, const std::string& source) {
+  if (password.size() <= rcon::kMaxBody) return;
+  throw std::runtime_error(source + " holds a password longer than the " +
+                           std::to_string(rcon::kMaxBody) +
+                           " bytes an RCON packet can carry: no client could send it");
+}
+
 std::string ReadPasswordFile(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read the RCON password file " + file);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // No more than the longest password and a line break, and one byte to tell that there is
+  // more: a file such as /dev/zero is never read to the end.
+  std::string text(rcon::kMaxBody + 3, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
   // An editor's final line break is not part of the password.
   if (!text.empty() && text.back() == '\n') text.pop_back();
   if (!text.empty() && text.back() == '\r') text.pop_back();
   if (text.empty()) throw std::runtime_error("the RCON password file " + file + " is empty");
+  CheckLength(text, "the RCON password file " + file);
   return text;
 }
 
@@ -49,6 +65,7 @@ std::optional<RconPassword> RconPassword::Find(const std::string& file, std::str
   }
   const char* value = std::getenv(kEnvironmentVariable);
   if (value == nullptr || *value == '\0') return std::nullopt;
+  CheckLength(value, kEnvironmentVariable);
   return RconPassword(value);
 }
 

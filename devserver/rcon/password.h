@@ -11,7 +11,8 @@ namespace devserver {
 class RconPassword {
  public:
   // From the file when one is named, else from HOROLANE_RCON_PASSWORD; none when neither
-  // gives one. A named file that cannot be read, or is empty, is an error
+  // gives one. A named file that cannot be read, or is empty, and a password longer than an
+  // RCON packet's body (rcon::kMaxBody) are errors
   // (std::runtime_error). `warning` gets a note for a file that others may read.
   static std::optional<RconPassword> Find(const std::string& file, std::string& warning);
 

@@ -21,7 +21,7 @@ std::string CsvField(const std::string& text) {
 }  // namespace
 
 TimelineFile::TimelineFile(const std::string& path) : out_(path, std::ios::trunc) {
-  out_ << "local_time,writer,day_number\n";
+  out_ << kTimelineHeader << '\n';
   if (!out_) throw std::runtime_error("cannot write " + path);
 }
 

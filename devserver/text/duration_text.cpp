@@ -2,6 +2,8 @@
 
 #include "platform/wall_clock.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -21,6 +23,20 @@ std::optional<double> UnitSeconds(std::string_view unit) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+struct Unit {
+  const char* name;
+  double seconds;
+};
+
+constexpr Unit kUnits[] = {{"d", 86'400.0}, {"h", 3600.0}, {"min", 60.0}, {"s", 1.0}};
+
+std::string TwoDecimals(double amount) {
+  std::string text = fmt::format("{:.2f}", amount);
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> ParseDuration(std::string_view text) {
@@ -35,6 +51,14 @@ std::optional<std::int64_t> ParseDuration(std::string_view text) {
   const double seconds = amount * *unit;
   if (!(seconds > 0) || seconds > kMaxSeconds) return std::nullopt;
   return static_cast<std::int64_t>(std::llround(seconds * platform::kTicksPerSecond));
+}
+
+std::string FormatDuration(std::int64_t ticks) {
+  const double seconds = static_cast<double>(ticks) / platform::kTicksPerSecond;
+  for (const Unit& unit : kUnits) {
+    if (seconds >= unit.seconds) return TwoDecimals(seconds / unit.seconds) + " " + unit.name;
+  }
+  return TwoDecimals(seconds) + " s";
 }
 
 }  // namespace devserver

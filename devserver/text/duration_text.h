@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace devserver {
@@ -9,5 +10,9 @@ namespace devserver {
 // "90m", "36h", "14d", "1.5d" or plain seconds ("3600", "2.5s") as wall-clock ticks. None for other
 // text, for nothing at all and for more than a hundred years.
 std::optional<std::int64_t> ParseDuration(std::string_view text);
+
+// A length of time of `ticks` 100 ns (not negative), in the largest unit of which it holds one
+// whole, to two decimals at most: "365 d", "1.5 h", "20 min", "0.25 s".
+std::string FormatDuration(std::int64_t ticks);
 
 }  // namespace devserver

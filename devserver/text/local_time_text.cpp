@@ -52,6 +52,11 @@ std::optional<std::int64_t> ToTicks(const std::tm& written) {
 }  // namespace
 
 std::optional<std::int64_t> ParseLocalTime(std::string_view text) {
+  // strptime reads a year of any length: "26-12-20" would be the year 26.
+  const auto digit = [&text](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+  if (text.size() < 5 || !digit(0) || !digit(1) || !digit(2) || !digit(3) || text[4] != '-') {
+    return std::nullopt;
+  }
   const std::string copy(text);
   for (const char* format : kFormats) {
     if (const auto fields = ReadFields(copy, format)) return ToTicks(*fields);

@@ -10,8 +10,9 @@
 // (TZ), against wall-clock ticks.
 namespace devserver {
 
-// "2026-12-20T23:59:30" (or with a space for the T, or without the seconds) as ticks. None
-// for other text and for dates that do not exist, such as 2026-02-30.
+// "2026-12-20T23:59:30" (or with a space for the T, or without the seconds) as ticks, the
+// year in four digits. None for other text and for dates that do not exist, such as
+// 2026-02-30.
 std::optional<std::int64_t> ParseLocalTime(std::string_view text);
 
 // "2026-12-20 23:59:30 Sunday".

@@ -24,22 +24,32 @@ std::int64_t After(std::int64_t now, std::int64_t interval) {
 }
 
 // A policy's deadline, which makes it act at most once per interval. Inline here: a call that
-// is not due costs one clock reading and one comparison.
+// is not due costs one clock reading and two comparisons.
 class Throttle {
  public:
-  explicit constexpr Throttle(std::int64_t interval) : interval_(interval) {}
+  explicit constexpr Throttle(std::int64_t interval)
+      : interval_(interval), next_(0), earliest_(next_ - interval) {}
 
-  // Once the deadline has passed, moves it an interval past this clock reading.
+  // Due once the deadline has passed, or once the clock reads more than an interval before it:
+  // a wall clock corrected backwards (a server started fast, then NTP) must not silence the
+  // policy for as long as the correction. Either way the deadline then moves an interval past
+  // this clock reading. A clock that only goes forward, from 1970 on, never meets the second
+  // case.
   bool Due() {
     const std::int64_t now = platform::WallClockTicks();
-    if (now < next_) return false;
+    if (now < next_ && now >= earliest_) return false;
     next_ = After(now, interval_);
+    earliest_ = next_ - interval_;
     return true;
   }
 
  private:
   std::int64_t interval_;
-  std::int64_t next_ = 0;  // 0 makes the first call due
+  std::int64_t next_;  // 0 at load makes the first call due
+  // The deadline less the interval, kept beside it rather than worked out at each call: the
+  // deadline is never below the smallest tick count plus the interval, so the subtraction
+  // cannot overflow, and the call that is not due does no arithmetic.
+  std::int64_t earliest_;
 };
 
 // Each deadline belongs to its own callback.

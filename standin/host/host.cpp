@@ -16,6 +16,11 @@ std::string DescribeCall(const RegistryCall& call) {
                      call.fstring_num);
 }
 
+// The plugin's text, which may carry bytes of its configuration file (the JSON library quotes
+// what it last read), as well-formed UTF-8: bytes that are not become U+FFFD, so that the log
+// stays text. Well-formed text is left as it is.
+std::string AsLogText(const std::string& text) { return ToUtf8(FromUtf8(text)); }
+
 }  // namespace
 
 Host& Host::Instance() {
@@ -51,7 +56,7 @@ LoadOutcome Host::LoadPlugin(const std::string& path) {
   if (outcome.loaded) {
     logger_->info("loaded plugin {}", path);
   } else {
-    logger_->error("failed to load plugin {}: {}", path, outcome.error);
+    logger_->error("failed to load plugin {}: {}", AsLogText(path), AsLogText(outcome.error));
   }
   return outcome;
 }
@@ -63,7 +68,7 @@ void Host::UnloadPlugin() {
   if (failure.empty()) {
     logger_->info("unloaded plugin {}", path);
   } else {
-    logger_->error("plugin {} failed at unload: {}", path, failure);
+    logger_->error("plugin {} failed at unload: {}", AsLogText(path), AsLogText(failure));
   }
 }
 

@@ -32,6 +32,8 @@ class Host {
   void UnloadPlugin();
   bool PluginLoaded() const { return loader_.IsLoaded(); }
   const std::string& PluginPath() const { return loader_.Path(); }
+  // Whether the library of the last load is still in the process, loaded or not.
+  bool PluginMapped() const { return loader_.LastLibraryMapped(); }
 
   // Commands as the server's console and RCON deliver them; false when no command matched.
   bool RunConsole(std::u16string_view line);

@@ -12,6 +12,13 @@ struct LoadOutcome {
 
 // Loads a plugin library as the host's LoadLibrary and FreeLibrary do: the library's entry
 // point runs at load and unload, and a load whose attach raised fails and is unloaded again.
+//
+// On Linux each load maps a private copy of the file, taken at the load, never the file itself:
+// a new build copied over the library while it is loaded (which rewrites the pages the process
+// runs from) cannot touch the running code, and the next load reads the file as it is then.
+// The copy is an anonymous in-memory file, one per load, gone once the library is unloaded.
+// On Windows the loader maps the file itself, and Windows refuses to rewrite a DLL that a
+// process has loaded, so the copy over it fails instead.
 class PluginLoader {
  public:
   PluginLoader() = default;
@@ -23,14 +30,17 @@ class PluginLoader {
   // What the detach raised, if anything; empty otherwise.
   std::string Unload();
   bool IsLoaded() const { return handle_ != nullptr; }
+  // The path given to the load, not that of the private copy.
   const std::string& Path() const { return path_; }
 
-  // Whether the library is still mapped into the process, loaded or not.
-  static bool IsMapped(const std::string& path);
+  // Whether the library of the last load is still mapped into the process, loaded or not.
+  bool LastLibraryMapped() const;
 
  private:
   void* handle_ = nullptr;
   std::string path_;
+  std::string mapped_name_;  // the name the system loader knows the last library by
+  int copy_fd_ = -1;
 };
 
 }  // namespace standin

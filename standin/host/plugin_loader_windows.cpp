@@ -1,5 +1,7 @@
 // The loader on Windows: LoadLibraryW and FreeLibrary, whose loader delivers the entry
-// point's notifications itself.
+// point's notifications itself. The file itself is loaded, not a copy: Windows keeps a loaded
+// DLL from being rewritten or deleted, so a new build cannot be copied over it until it is
+// unloaded, and the process never runs from a changed file.
 #include "standin/host/plugin_loader.h"
 
 #include <windows.h>
@@ -97,6 +99,7 @@ LoadOutcome PluginLoader::Load(const std::string& path) {
   }
   handle_ = module;
   path_ = path;
+  mapped_name_ = path;
   return {true, "", ""};
 }
 
@@ -107,10 +110,11 @@ std::string PluginLoader::Unload() {
   return report.Failure() ? report.Failure()->error : "";
 }
 
-bool PluginLoader::IsMapped(const std::string& path) {
+bool PluginLoader::LastLibraryMapped() const {
+  if (mapped_name_.empty()) return false;
   HMODULE module = nullptr;
-  return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, Wide(path).c_str(),
-                            &module) != 0;
+  return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            Wide(mapped_name_).c_str(), &module) != 0;
 }
 
 }  // namespace standin

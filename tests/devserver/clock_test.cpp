@@ -68,5 +68,24 @@ TEST_F(DevServerTest, AManualDaySurvivesUntilTheGameCounterMovesItOn) {
   EXPECT_GT(std::stoi(moved->groups.at(0)), 500);
 }
 
+// An administrator tries a clock correction: a year back from a Monday to a Sunday, with the
+// weekday policy on. The policy writes the new weekday at its next call, not a year later.
+TEST_F(DevServerTest, TheClockCommandStepsBackAYearAndTheWeekdayFollows) {
+  WriteConfig(ConfigText(true));
+  auto server = Start({"--clock", "2027-12-20T10:00:00", "--day-seconds", "0"},
+                      {{"TZ", "CET-1CEST,M3.5.0,M10.5.0/3"}});
+  ASSERT_TRUE(server->WaitForLine("forceweekday: .*DayNumber=1$")) << server->Output();
+  server->Send("clock 2026-12-20T10:00:00\n");
+  EXPECT_TRUE(server->WaitForLine(
+      EndsWith("clock set to 2026-12-20 10:00:00 Sunday +01:00: moved back 365 d")))
+      << server->Output();
+  // The first write after the step is the new weekday's.
+  const auto write = server->WaitForLine(R"((\w+): .*DayNumber=(\d+)$)");
+  ASSERT_TRUE(write) << server->Output();
+  EXPECT_EQ(write->groups, (std::vector<std::string>{"forceweekday", "7"}));
+  server->Send("quit\n");
+  EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
+}
+
 }  // namespace
 }  // namespace devserver_test

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -43,7 +44,7 @@ TEST_P(BrokenConfig, LogsTheMessageAndRunsWithoutThePluginsCommands) {
       << server->Output();
   server->Send("day.set 5\nstatus\n");
   EXPECT_TRUE(server->WaitForLine(
-      R"(unknown command "day\.set"; commands: help, status, reload, rcon, quit$)"))
+      R"(unknown command "day\.set"; commands: help, status, clock, reload, rcon, quit$)"))
       << server->Output();
   EXPECT_TRUE(server->WaitForLine(EndsWith("plugin: not loaded")));
   EXPECT_TRUE(server->WaitForLine(EndsWith("console commands: (none)")));
@@ -65,6 +66,55 @@ INSTANTIATE_TEST_SUITE_P(
                       Failure{"NotJson", "{\"ForceDay\": fals",
                               ParseFailureOf("{\"ForceDay\": fals")}),
     [](const auto& test) { return test.param.name; });
+
+// What the server adds to a failed load's line: where the plugin looked, and why the file
+// could not be opened when it could not.
+struct Context {
+  const char* name;
+  enum { kMissing, kDirectory, kText } place;
+  std::string text;    // for kText
+  std::string reason;  // the system's words; empty for a file that opens
+};
+
+class ConfigContext : public DevServerTest, public ::testing::WithParamInterface<Context> {};
+
+TEST_P(ConfigContext, NamesTheFileAndWhyItCannotBeOpened) {
+  const std::string path = testing_support::ConfigPathIn(ServerDir()).string();
+  RemoveConfig();
+  if (GetParam().place == Context::kDirectory) std::filesystem::create_directory(path);
+  if (GetParam().place == Context::kText) WriteConfig(GetParam().text);
+  auto server = Start();
+  ASSERT_TRUE(server->WaitForLine("failed to load plugin ")) << server->Output();
+  EXPECT_TRUE(server->WaitForLine(GetParam().reason.empty()
+                                      ? EndsWith("the plugin's configuration file: " + path)
+                                      : EndsWith("the plugin's configuration file " + path +
+                                                 " cannot be opened: " + GetParam().reason)))
+      << server->Output();
+  server->Send("quit\n");
+  EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Configs, ConfigContext,
+    ::testing::Values(Context{"Missing", Context::kMissing, "", "No such file or directory"},
+                      Context{"Directory", Context::kDirectory, "", "Is a directory"},
+                      Context{"NotJson", Context::kText, "{\"ForceDay\": fals", ""}),
+    [](const auto& test) { return test.param.name; });
+
+// A config saved as UTF-16 with its byte-order mark: the JSON library quotes the bytes it
+// stopped at, and they reach the log as U+FFFD, not as the raw 0xFF that is no UTF-8.
+TEST_F(DevServerTest, ConfigBytesReachTheLogAsUtf8) {
+  const std::string utf16 = std::string("\xFF\xFE{\0\"\0F\0", 8);
+  WriteConfig(utf16);
+  auto server = Start();
+  const auto failure = server->WaitForLine("failed to load plugin .*parse_error");
+  ASSERT_TRUE(failure) << server->Output();
+  EXPECT_NE(failure->text.find("\xEF\xBF\xBD"), std::string::npos) << failure->text;
+  server->Send("quit\n");
+  EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
+  EXPECT_EQ(server->Output().find('\xFF'), std::string::npos);
+  EXPECT_EQ(server->Output().find('\xFE'), std::string::npos);
+}
 
 TEST_F(DevServerTest, AMissingPluginLibraryIsReportedAndTheServerRuns) {
   const std::string path = ServerDir().string() + "/no-such-plugin.so";

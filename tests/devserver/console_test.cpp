@@ -35,10 +35,15 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"OverlongDigits", "day.set \xC0\xB4\xC0\xB2", "console: .*DayNumber=0$"},
         LineCase{
             "Unknown", "teleport home",
-            EndsWith("unknown command \"teleport\"; commands: help, status, reload, rcon, quit, "
-                     "day.set")},
+            EndsWith(
+                "unknown command \"teleport\"; commands: help, status, clock, reload, rcon, quit, "
+                "day.set")},
         LineCase{"Help", "help", R"(day\.set +\(the plugin's\)$)"},
-        LineCase{"HelpAnyCase", "HeLP", R"(reload +unload the plugin and load it again)"}),
+        LineCase{"HelpAnyCase", "HeLP", R"(reload +unload the plugin and load it again)"},
+        LineCase{"HelpNamesClock", "help", R"(clock +clock TIME: set the plugin's clock)"},
+        LineCase{"ClockWithoutATime", "clock tomorrow",
+                 EndsWith("clock: \"tomorrow\" is not a local date and time such as "
+                          "2026-12-20T23:59:30")}),
     [](const auto& test) { return test.param.name; });
 
 TEST_F(Console, ALineRunsAsSoonAsItArrivesNotAtTheNextTick) {

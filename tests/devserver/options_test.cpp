@@ -1,5 +1,11 @@
 // The command line: every option explained, and a bad one refused with the usage.
+#include "testing/config_file.h"
 #include "tests/devserver/devserver_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 
 namespace devserver_test {
 namespace {
@@ -43,6 +49,154 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"--simulate", "1d", "--speed", "60"},
         std::vector<std::string>{"--run-for", "5", "--simulate", "1d"},
         std::vector<std::string>{"stray-argument"}));
+
+// Values that would run with a wrong or empty meaning, each refused with its reason among
+// the options. "{dir}" stands for the server directory.
+struct Refused {
+  const char* name;
+  std::vector<std::string> args;
+  std::string message;  // a regex for the line that says why
+  std::map<std::string, std::string> env = {};
+};
+
+void PrintTo(const Refused& c, std::ostream* out) { *out << c.name; }
+
+class RefusedOption : public DevServerTest, public ::testing::WithParamInterface<Refused> {
+ protected:
+  std::string NotATimeline() const { return (ServerDir() / "notes.txt").string(); }
+};
+
+TEST_P(RefusedOption, SaysWhyAndDoesNotRun) {
+  std::ofstream(NotATimeline()) << "dear diary\n";
+  std::vector<std::string> args = {"--server-dir", ServerDir().string(), "--plugin",
+                                   HOROLANE_PLUGIN_PATH};
+  for (std::string arg : GetParam().args) {
+    if (const auto at = arg.find("{dir}"); at != std::string::npos) {
+      arg.replace(at, 5, ServerDir().string());
+    }
+    args.push_back(arg);
+  }
+  ServerProcess server(args, GetParam().env);
+  const auto status = server.WaitForExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_NE(*status, 0);
+  EXPECT_TRUE(std::regex_search(server.Errors(), std::regex(GetParam().message)))
+      << server.Errors();
+  EXPECT_NE(server.Errors().find("Usage: horolane-devserver [OPTIONS]"), std::string::npos);
+  EXPECT_EQ(server.Output().find("loaded plugin"), std::string::npos);
+  // Neither file was touched.
+  std::ifstream notes(NotATimeline());
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(notes), {}), "dear diary\n");
+  std::ifstream config(testing_support::ConfigPathIn(ServerDir()));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(config), {}), ConfigText(false));
+}
+
+const std::string kNotFinite = "not a finite number";
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, RefusedOption,
+    ::testing::Values(
+        Refused{"SpeedNan", {"--speed", "nan"}, "--speed: " + kNotFinite},
+        Refused{"SpeedInfinity", {"--speed", "inf"}, "--speed: " + kNotFinite},
+        Refused{"SpeedOverflowing", {"--speed", "1e999"}, "--speed"},
+        Refused{"RunForNan", {"--run-for", "nan"}, "--run-for: " + kNotFinite},
+        Refused{"RunForInfinity", {"--run-for", "-inf"}, "--run-for: " + kNotFinite},
+        Refused{"DaySecondsNan", {"--day-seconds", "NaN"}, "--day-seconds: " + kNotFinite},
+        Refused{
+            "DaySecondsInfinity", {"--day-seconds", "infinity"}, "--day-seconds: " + kNotFinite},
+        Refused{"DaySecondsUnderATick", {"--day-seconds", "1e-9"}, "--day-seconds: shorter than"},
+        Refused{
+            "AuthTimeoutNan", {"--rcon-auth-timeout", "nan"}, "--rcon-auth-timeout: " + kNotFinite},
+        Refused{"SimulateUnderATick", {"--simulate", "0.5"}, "--simulate: .*shorter than one tick"},
+        Refused{"SimulateRoundingToNothing", {"--simulate", "0.00000001"}, "shorter than one tick"},
+        Refused{"SimulateUnderTheGivenTick",
+                {"--tick-ms", "60000", "--simulate", "59s"},
+                "shorter than one tick \\(60000 ms"},
+        Refused{"EmptyPlugin", {"--plugin", ""}, "--plugin: empty"},
+        Refused{"EmptyTimeline", {"--timeline", ""}, "--timeline: empty"},
+        Refused{"TwoDigitYear", {"--clock", "26-12-20T10:00"}, "--clock: .*four digits"},
+        Refused{"FiveDigitYear", {"--clock", "12026-12-20T10:00"}, "--clock: .*four digits"},
+        Refused{"ZoneWithoutAZoneSimulated",
+                {"--simulate", "1d"},
+                "TZ \"Europe/paris\" names no time zone",
+                {{"TZ", "Europe/paris"}}},
+        Refused{"TimelineOverTheConfig",
+                {"--timeline", "{dir}/ArkApi/Plugins/Horolane/config.json"},
+                "is the plugin's configuration file"},
+        Refused{"TimelineOverTheConfigByAnotherName",
+                {"--timeline", "{dir}/ArkApi/Plugins/../Plugins/Horolane/config.json"},
+                "is the plugin's configuration file"},
+        Refused{"TimelineOverAnotherFile", {"--timeline", "{dir}/notes.txt"}, "is not a timeline"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// The password is read at start, no more of it than a packet can carry: one that no client
+// could send is refused there, and a file without end is not read to its end.
+struct PasswordCase {
+  const char* name;
+  std::string file;  // the password file's content; empty: none, and `env` gives it
+  std::string env;
+  bool refused;
+};
+
+void PrintTo(const PasswordCase& c, std::ostream* out) { *out << c.name; }
+
+class PasswordAtStart : public DevServerTest, public ::testing::WithParamInterface<PasswordCase> {};
+
+TEST_P(PasswordAtStart, LongerThanAPacketCarriesIsRefused) {
+  std::vector<std::string> extra = {"--rcon-port", "0", "--run-for", "0"};
+  if (!GetParam().file.empty()) {
+    std::string path = GetParam().file;
+    if (path != "/dev/zero") {
+      path = (ServerDir() / "password").string();
+      std::ofstream(path, std::ios::binary) << GetParam().file;
+      std::filesystem::permissions(
+          path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    extra.insert(extra.end(), {"--rcon-password-file", path});
+  }
+  std::map<std::string, std::string> env;
+  if (!GetParam().env.empty()) env["HOROLANE_RCON_PASSWORD"] = GetParam().env;
+  auto server = Start(extra, env);
+  if (GetParam().refused) {
+    EXPECT_TRUE(server->WaitForLine(
+        "RCON: .* holds a password longer than the 4086 bytes an RCON packet can carry"))
+        << server->Output();
+    EXPECT_EQ(server->WaitForExit(), 1) << server->Output();
+  } else {
+    EXPECT_TRUE(server->WaitForLine("RCON listening on ")) << server->Output();
+    EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passwords, PasswordAtStart,
+    ::testing::Values(PasswordCase{"FileOfTheLongestThatFits", std::string(4086, 'p') + "\r\n", "",
+                                   false},
+                      PasswordCase{"FileOneByteLonger", std::string(4087, 'p'), "", true},
+                      PasswordCase{"FileOfFiveThousand", std::string(5000, 'p') + "\n", "", true},
+                      PasswordCase{"FileWithoutEnd", "/dev/zero", "", true},
+                      PasswordCase{"EnvironmentOneByteLonger", "", std::string(4087, 'p'), true}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(DevServerTest, ATimelineOfAnEarlierRunIsWrittenAnew) {
+  const std::string timeline = (ServerDir() / "week.csv").string();
+  for (int run = 0; run < 2; ++run) {
+    auto server = Start({"--clock", "2026-12-20T12:00", "--simulate", "1h", "--timeline", timeline},
+                        {{"TZ", "UTC0"}});
+    EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
+  }
+  std::ifstream in(timeline);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "local_time,writer,day_number");
+}
+
+TEST_F(DevServerTest, AZoneThatNamesNoZoneIsWarnedAboutInALiveRun) {
+  auto server = Start({"--run-for", "0"}, {{"TZ", "Europe/paris"}});
+  EXPECT_TRUE(server->WaitForLine(R"(\[warning\] TZ "Europe/paris" names no time zone)"))
+      << server->Output();
+  EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
+}
 
 TEST(Help, ExplainsEveryOptionWithAnExample) {
   ServerProcess server({"--help"}, {});
