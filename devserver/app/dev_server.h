@@ -17,6 +17,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace devserver {
 
@@ -39,8 +41,12 @@ class DevServer {
   bool StartInputs();
   bool StartRcon();
   void StartStopTriggers();
+  void RunConsoleLines(const std::vector<ConsoleLine>& lines);
   void EndOfInput();
-  void Stop(int status);
+  void OnSignal(int signal);
+  // `cause` says what cut a simulation short, for its summary; empty for its planned end.
+  void Stop(int status, std::string cause = {});
+  void AddStopToSummary(std::vector<std::string>& summary) const;
 
   ServerOptions options_;
   standin::Host& host_;
@@ -59,8 +65,11 @@ class DevServer {
   Console console_;
   asio::signal_set signals_;
   asio::steady_timer run_for_;
+  // The simulated clock's reading at the start of a simulation.
+  std::int64_t simulation_start_ = 0;
   bool stopping_ = false;
   int status_ = 0;
+  std::string stop_cause_;
 };
 
 }  // namespace devserver
