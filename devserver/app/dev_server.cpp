@@ -109,6 +109,9 @@ int DevServer::Run() {
   AddStopToSummary(summary);
   sink_->Print(SummaryText(summary));
   sink_->Finish();
+  // Everything is done but what exit would do: the flush of standard output would wait for
+  // the console's thread, held in a write to a stopped terminal.
+  if (console_.LeftBehind()) std::_Exit(status_);
   return status_;
 }
 

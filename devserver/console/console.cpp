@@ -9,6 +9,7 @@
 #endif
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <system_error>
 
@@ -16,6 +17,7 @@ namespace devserver {
 namespace {
 
 constexpr const char* kPrompt = "horolane> ";
+constexpr std::chrono::seconds kStopWait(1);
 
 }  // namespace
 
@@ -30,13 +32,20 @@ Console::Console(ConsoleSink& sink, LineHandOff::LinesHandler on_lines,
 
 Console::~Console() {
   Stop();
+  // A thread left behind may still look at the wake pipe.
+  if (left_behind_) return;
   close(wake_[0]);
   close(wake_[1]);
 }
 
 void Console::Start() {
   const bool terminal = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
-  thread_ = std::thread([this, terminal] { terminal ? ReadTerminal() : ReadPipe(); });
+  std::promise<void> ended;
+  ended_ = ended.get_future();
+  thread_ = std::thread([this, terminal, ended = std::move(ended)]() mutable {
+    terminal ? ReadTerminal() : ReadPipe();
+    ended.set_value();
+  });
 }
 
 void Console::Stop() {
@@ -44,7 +53,14 @@ void Console::Stop() {
   stopping_ = true;
   hand_off_.Close();
   Wake();
-  thread_.join();
+  // The thread prints the log above the line being typed: a terminal whose output is stopped
+  // (Ctrl-S) holds it in that write, and must not hold the server's stop as well.
+  if (ended_.wait_for(kStopWait) == std::future_status::ready) {
+    thread_.join();
+  } else {
+    left_behind_ = true;
+    thread_.detach();
+  }
 }
 
 void Console::ReadPipe() {

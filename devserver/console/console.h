@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -25,8 +26,12 @@ class Console {
 
   void Start();
   // Stops reading, a batch still waiting to be taken included, and waits for the thread; the
-  // terminal is given back.
+  // terminal is given back. A thread held in a write to a terminal whose output is stopped is
+  // waited for a second at most, then left behind.
   void Stop();
+  // Whether Stop left the thread behind: it holds standard output's lock of the C library, so
+  // that the process can only end without the library's flush at exit (std::_Exit).
+  bool LeftBehind() const { return left_behind_; }
 
  private:
   struct Ready {
@@ -45,6 +50,8 @@ class Console {
   LineHandOff hand_off_;
   int wake_[2] = {-1, -1};
   std::thread thread_;
+  std::future<void> ended_;
+  bool left_behind_ = false;
   std::atomic<bool> stopping_ = false;
 };
 

@@ -4,7 +4,10 @@
 #include "testing/rcon_client.h"
 #include "tests/devserver/devserver_fixture.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -196,6 +199,34 @@ TEST_F(StandardStreams, ASignalStopsTheServerWhileItsOutputIsBlocked) {
   // Not read meanwhile: the server ends without the output having moved.
   EXPECT_EQ(server->WaitForExit(10s), 0);
   EXPECT_TRUE(ReadFile(Timeline()).ends_with(",console,4242\n"));
+}
+
+// The console on a terminal whose output is stopped (Ctrl-S): the line editor's thread is held
+// in its write, the stop is not.
+TEST_F(StandardStreams, ASignalStopsTheServerOnATerminalWhoseOutputIsStopped) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const std::string side = ptsname(terminal);
+  auto server = Start({}, {}, {{}, side, side});
+  // The prompt: the editor is at work.
+  std::string shown;
+  for (int reads = 0; reads < 50 && shown.find("horolane> ") == std::string::npos; ++reads) {
+    pollfd ready{terminal, POLLIN, 0};
+    char buffer[4096];
+    const ssize_t got = poll(&ready, 1, 100) > 0 ? read(terminal, buffer, sizeof buffer) : 0;
+    if (got > 0) shown.append(buffer, static_cast<std::size_t>(got));
+  }
+  ASSERT_NE(shown.find("horolane> "), std::string::npos) << shown;
+  // Then typed while the output stands still: the echo and the answers have nowhere to go.
+  const char stop_output = 0x13;
+  ASSERT_EQ(write(terminal, &stop_output, 1), 1);
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(write(terminal, "status\r", 7), 7);
+  std::this_thread::sleep_for(500ms);
+  server->Signal(SIGTERM);
+  EXPECT_EQ(server->WaitForExit(10s), 0) << server->Errors();
+  close(terminal);
 }
 
 TEST_F(StandardStreams, AFileTakesEveryLine) {
