@@ -71,5 +71,15 @@ TEST_P(SimulationSignal, ExitsWith128AndTheSignalAndItsSummarySaysWhereItStopped
 
 INSTANTIATE_TEST_SUITE_P(Signals, SimulationSignal, kSignals, SignalName);
 
+// A device that takes no byte: the header, at the first tick, is the first write to fail.
+TEST_F(DevServerTest, ALiveTimelineThatCannotBeWrittenStopsTheServerAtOnce) {
+  auto server = Start({"--timeline", "/dev/full"});
+  EXPECT_TRUE(server->WaitForLine(
+      EndsWith("[error] --timeline: cannot write /dev/full: No space left on device")))
+      << server->Output();
+  EXPECT_EQ(server->WaitForExit(), 1) << server->Output();
+  EXPECT_EQ(LinesMatching(server->Output(), "unloaded plugin").size(), 1u) << server->Output();
+}
+
 }  // namespace
 }  // namespace devserver_test
