@@ -3,6 +3,11 @@
 #include <utility>
 
 namespace devserver {
+namespace {
+
+constexpr std::chrono::milliseconds kGather(1);
+
+}  // namespace
 
 OutputQueue::OutputQueue(Limits limits, Report report)
     : limits_(limits), report_(std::move(report)) {}
@@ -13,7 +18,7 @@ void OutputQueue::Push(std::string line) {
   if (!blocked_ && Used() + line.size() > limits_.capacity) {
     // Down to half rather than room for this one line, so that an output that is slow, not
     // stopped, costs one wait per half a queue, not one per line.
-    const bool drained = changed_.wait_for(
+    const bool drained = freed_.wait_for(
         lock, limits_.wait, [this] { return closed_ || Used() <= limits_.capacity / 2; });
     if (closed_) return;
     blocked_ = !drained;
@@ -34,13 +39,21 @@ void OutputQueue::Queue(std::string line) {
   queued_bytes_ += line.size();
   lines_.push_back(std::move(line));
   if (divert_) divert_();
-  changed_.notify_all();
+  // Only when the consumer waits: a wake-up for every line would cost the logging thread a
+  // system call each.
+  if (consumer_waiting_) queued_.notify_one();
 }
 
 std::vector<std::string> OutputQueue::Take(std::size_t max_bytes, bool wait) {
   std::unique_lock lock(mutex_);
-  if (wait) {
-    changed_.wait(lock, [this] { return closed_ || (!lines_.empty() && !divert_); });
+  while (wait) {
+    consumer_waiting_ = true;
+    queued_.wait(lock, [this] { return closed_ || (!lines_.empty() && !divert_); });
+    consumer_waiting_ = false;
+    // A moment more, untold of lines as they come: a burst goes out in one write, and the
+    // thread that logs it makes no system call to wake this one for each line.
+    if (!closed_ && queued_bytes_ < max_bytes) queued_.wait_for(lock, kGather);
+    if (closed_ || !divert_) break;
   }
   std::vector<std::string> taken;
   if (closed_) return taken;
@@ -63,24 +76,25 @@ void OutputQueue::Written() {
     // After every line queued before the first of them, before any queued after the last.
     Queue(report_(std::exchange(dropped_, 0)));
   }
-  changed_.notify_all();
+  freed_.notify_all();
 }
 
 void OutputQueue::Divert(std::function<void()> wake) {
   std::unique_lock lock(mutex_);
   divert_ = std::move(wake);
   if (divert_) {
-    changed_.wait_for(lock, limits_.wait, [this] { return taken_bytes_ == 0; });
+    freed_.wait_for(lock, limits_.wait, [this] { return taken_bytes_ == 0; });
     if (!lines_.empty()) divert_();
   }
-  changed_.notify_all();
+  // The waiting consumer takes again, or takes no more.
+  queued_.notify_all();
 }
 
 bool OutputQueue::Drain(std::chrono::milliseconds stall) {
   std::unique_lock lock(mutex_);
   while (Used() > 0 && !closed_) {
     const std::size_t before = Used();
-    if (!changed_.wait_for(lock, stall, [&] { return closed_ || Used() < before; })) break;
+    if (!freed_.wait_for(lock, stall, [&] { return closed_ || Used() < before; })) break;
   }
   return Used() == 0;
 }
@@ -90,7 +104,8 @@ void OutputQueue::Close() {
     const std::lock_guard lock(mutex_);
     closed_ = true;
   }
-  changed_.notify_all();
+  queued_.notify_all();
+  freed_.notify_all();
 }
 
 }  // namespace devserver

@@ -36,8 +36,9 @@ class OutputQueue {
   void PushWhole(std::string text);
 
   // The consumer's side. Takes queued lines, about `max_bytes` of them and at least one;
-  // with `wait`, waits until there are some and no divert (below) holds them. Empty once the
-  // queue is closed, or when there was nothing to take without waiting.
+  // with `wait`, waits until there are some and no divert (below) holds them, then a
+  // millisecond more for the rest of a burst. Empty once the queue is closed, or when there
+  // was nothing to take without waiting.
   std::vector<std::string> Take(std::size_t max_bytes, bool wait);
   // The lines last taken are out, or lost for good: their room is free again.
   void Written();
@@ -61,7 +62,9 @@ class OutputQueue {
   const Limits limits_;
   const Report report_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable queued_;  // for the waiting consumer
+  std::condition_variable freed_;   // for those who wait for room, or for the queue to drain
+  bool consumer_waiting_ = false;
   std::deque<std::string> lines_;
   std::size_t queued_bytes_ = 0;
   std::size_t taken_bytes_ = 0;
