@@ -5,8 +5,9 @@ namespace devserver {
 RealTimeTicks::RealTimeTicks(asio::io_context& game, std::chrono::milliseconds period)
     : timer_(game), period_(period) {}
 
-void RealTimeTicks::Start(std::function<void()> tick) {
+void RealTimeTicks::Start(std::function<void()> tick, std::function<void()> yield) {
   tick_ = std::move(tick);
+  yield_ = std::move(yield);
   timer_.expires_after(period_);
   ScheduleTick();
 }
@@ -17,6 +18,7 @@ void RealTimeTicks::ScheduleTick() {
   timer_.async_wait([this](std::error_code error) {
     if (error) return;
     tick_();
+    yield_();
     // From the last expiry, so that the period does not drift by the work of each tick.
     timer_.expires_at(timer_.expiry() + period_);
     ScheduleTick();

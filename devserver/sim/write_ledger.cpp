@@ -25,17 +25,16 @@ void WriteLedger::Record(std::string_view writer, std::int32_t day) {
   if (in_tick_) {
     tick_.push_back(std::move(write));
   } else {
-    FlushTimeline();
+    Flush();
   }
 }
 
 void WriteLedger::EndTick() {
   in_tick_ = false;
   for (const std::string& warning : conflicts_.Check(tick_)) host_.Log().warn("{}", warning);
-  FlushTimeline();
 }
 
-void WriteLedger::FlushTimeline() {
+void WriteLedger::Flush() {
   if (!timeline_ || !timeline_->HasPending()) return;
   const std::string error = timeline_->Flush();
   if (error.empty()) return;

@@ -21,10 +21,10 @@ class WriteLedger {
  public:
   explicit WriteLedger(standin::Host& host) : host_(host) {}
 
-  // Throws std::runtime_error when the file cannot be opened. The file is flushed at the end
-  // of every tick and after every write outside one; when that fails, the error is logged with
-  // its reason at once and `on_failure` called (from within the write's call: it must not
-  // unload the plugin there and then).
+  // Throws std::runtime_error when the file cannot be opened. The file is flushed by Flush and
+  // after every write outside a tick; when that fails, the error is logged with its reason at
+  // once and `on_failure` called (from within the write's call, which may come from within
+  // the plugin: it must not unload the plugin there and then).
   void KeepTimeline(const std::string& path, std::function<void()> on_failure);
   // From the clock's reading now, with the game's day number now.
   void KeepSummary();
@@ -32,14 +32,15 @@ class WriteLedger {
   void BeginTick();
   void Record(std::string_view writer, std::int32_t day);
   void EndTick();
+  // The timeline's rows written so far out to the file; the game loop calls it after every
+  // tick in real time and every batch of ticks in virtual time.
+  void Flush();
 
   // The summary through the clock's reading now (empty when none was kept); the timeline file
   // is complete, or false when it could not be written whole (an error logged).
   bool Finish(std::vector<std::string>& summary);
 
  private:
-  void FlushTimeline();
-
   standin::Host& host_;
   bool in_tick_ = false;
   std::vector<DayWrite> tick_;

@@ -56,7 +56,7 @@ TEST_P(ConsoleFlood, KeepsMemoryBoundedAndTheServerAtWork) {
   int port = 0;
   // The weekday policy writes every simulated minute, a tenth of a second here.
   auto server =
-      StartWithRcon(port, {"--run-for", "4", "--speed", "600", "--timeline", timeline.string()},
+      StartWithRcon(port, {"--run-for", "6", "--speed", "600", "--timeline", timeline.string()},
                     {{}, GetParam().input_file, ""});
   Feeder feeder(*server, GetParam().chunk);
   RconClient client(port);

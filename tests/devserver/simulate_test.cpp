@@ -214,23 +214,24 @@ TEST_F(Simulate, ATimelineThatCannotBeWrittenEndsTheRunAtOnce) {
   EXPECT_TRUE(run.LinesMatching("loaded plugin").empty());
 }
 
-TEST_F(Simulate, ATimelineThatCannotBeWrittenEndsTheRunAtTheFirstWrite) {
+TEST_F(Simulate, ATimelineThatCannotBeWrittenEndsTheRunAtItsFirstFlush) {
   WriteConfig(ConfigText(true));
-  // A device that takes no byte: the first tick's write, a second after the start, fails, and
-  // says why.
+  // A device that takes no byte: the rows are flushed after each batch of 4096 ticks, and the
+  // first flush fails and says why; no tick runs after it.
   const Simulation run =
       Run({"--clock", "2026-12-20T12:00:00", "--simulate", "7d", "--timeline", "/dev/full"});
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_EQ(run.LinesMatching(R"(^2026-12-20 12:00:01\.000 \[ArkApi\] \[error\] --timeline: )"
+  EXPECT_EQ(run.LinesMatching(R"(^2026-12-20 13:08:16\.000 \[ArkApi\] \[error\] --timeline: )"
                               R"(cannot write /dev/full: No space left on device$)")
                 .size(),
             1u)
       << run.output;
-  EXPECT_EQ(run.writes.size(), 1u);
+  ASSERT_FALSE(run.writes.empty());
+  EXPECT_LE(run.writes.back().stamp, "2026-12-20 13:08:16.000");
   EXPECT_EQ(run.LinesMatching("unloaded plugin").size(), 1u);
   EXPECT_EQ(run.LinesMatching("^day numbers by local day").size(), 1u);
   EXPECT_EQ(run.LinesMatching(R"(^simulation cut short by a timeline write that failed at )"
-                              R"(2026-12-20 12:00:01 Sunday \+00:00, before its end at )"
+                              R"(2026-12-20 13:08:16 Sunday \+00:00, before its end at )"
                               R"(2026-12-27 12:00:00 Sunday \+00:00$)")
                 .size(),
             1u)
