@@ -46,6 +46,7 @@ struct FloodCase {
   const char* name;
   std::string chunk;       // written again and again; empty: none
   std::string input_file;  // standard input, when not the pipe
+  bool until_signal;       // no --run-for: only SIGTERM ends the run
 };
 
 class ConsoleFlood : public DevServerTest, public ::testing::WithParamInterface<FloodCase> {};
@@ -55,9 +56,9 @@ TEST_P(ConsoleFlood, KeepsMemoryBoundedAndTheServerAtWork) {
   const std::filesystem::path timeline = ServerDir() / "timeline.csv";
   int port = 0;
   // The weekday policy writes every simulated minute, a tenth of a second here.
-  auto server =
-      StartWithRcon(port, {"--run-for", "6", "--speed", "600", "--timeline", timeline.string()},
-                    {{}, GetParam().input_file, ""});
+  std::vector<std::string> options = {"--speed", "600", "--timeline", timeline.string()};
+  if (!GetParam().until_signal) options.insert(options.end(), {"--run-for", "6"});
+  auto server = StartWithRcon(port, options, {{}, GetParam().input_file, ""});
   Feeder feeder(*server, GetParam().chunk);
   RconClient client(port);
   ASSERT_TRUE(client.Authenticate(kPassword));
@@ -68,11 +69,17 @@ TEST_P(ConsoleFlood, KeepsMemoryBoundedAndTheServerAtWork) {
     EXPECT_LT(ResidentBytes(server->Pid()), 50u * 1024 * 1024) << round;
     std::this_thread::sleep_for(300ms);
   }
+  // The policy's timer fires on: more of its rows come.
   const std::size_t policy_rows = LinesMatching(ReadFile(timeline), ",forceweekday,").size();
   EXPECT_GT(policy_rows, 0u);
-  // --run-for ends it, the flood still on.
+  const auto more_rows = [&] {
+    return LinesMatching(ReadFile(timeline), ",forceweekday,").size() > policy_rows;
+  };
+  for (int polls = 0; polls < 500 && !more_rows(); ++polls) std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(more_rows());
+  // --run-for or the signal ends it, the flood still on.
+  if (GetParam().until_signal) server->Signal(SIGTERM);
   EXPECT_EQ(server->WaitForExit(20s), 0);
-  EXPECT_GT(LinesMatching(ReadFile(timeline), ",forceweekday,").size(), policy_rows);
 }
 
 std::string Repeated(const std::string& text, std::size_t bytes) {
@@ -83,9 +90,12 @@ std::string Repeated(const std::string& text, std::size_t bytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Floods, ConsoleFlood,
-    ::testing::Values(FloodCase{"StatusLines", Repeated("status\n", 64 * 1024), ""},
-                      FloodCase{"OneEndlessLine", std::string(64 * 1024, 'x'), ""},
-                      FloodCase{"ZeroBytes", "", "/dev/zero"}),
+    ::testing::Values(FloodCase{"StatusLines", Repeated("status\n", 64 * 1024), "", false},
+                      FloodCase{"StatusLinesUntilASignal", Repeated("status\n", 64 * 1024), "",
+                                true},
+                      FloodCase{"OneEndlessLine", std::string(64 * 1024, 'x'), "", false},
+                      FloodCase{"ZeroBytes", "", "/dev/zero", false},
+                      FloodCase{"ZeroBytesUntilASignal", "", "/dev/zero", true}),
     [](const auto& test) { return test.param.name; });
 
 TEST_F(DevServerTest, AnOverlongConsoleLineIsCutAndTheNextOneRuns) {
