@@ -75,6 +75,9 @@ DevServer::DevServer(ServerOptions options)
 #endif
 }
 
+// A run that ended early, before the end of Run, has its last lines to write still.
+DevServer::~DevServer() { sink_->Finish(); }
+
 int DevServer::Run() {
 #if defined(_WIN32)
   if (ClockIsSimulated(options_)) {

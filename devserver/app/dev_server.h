@@ -30,6 +30,8 @@ class DevServer {
   explicit DevServer(ServerOptions options);
   DevServer(const DevServer&) = delete;
   DevServer& operator=(const DevServer&) = delete;
+  // The log's output is given what is queued, as at the end of Run.
+  ~DevServer();
 
   // Until quit, end of input, a signal, --run-for or the end of --simulate; the process's exit
   // status.
