@@ -12,13 +12,18 @@ void RealTimeTicks::Start(std::function<void()> tick, std::function<void()> yiel
   ScheduleTick();
 }
 
-void RealTimeTicks::Stop() { timer_.cancel(); }
+void RealTimeTicks::Stop() {
+  stopped_ = true;
+  timer_.cancel();
+}
 
 void RealTimeTicks::ScheduleTick() {
   timer_.async_wait([this](std::error_code error) {
     if (error) return;
     tick_();
     yield_();
+    // Stopped from within the tick: the timer is not armed again.
+    if (stopped_) return;
     // From the last expiry, so that the period does not drift by the work of each tick.
     timer_.expires_at(timer_.expiry() + period_);
     ScheduleTick();

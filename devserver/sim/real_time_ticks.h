@@ -25,6 +25,7 @@ class RealTimeTicks final : public TickSource {
   std::chrono::milliseconds period_;
   std::function<void()> tick_;
   std::function<void()> yield_;
+  bool stopped_ = false;
 };
 
 }  // namespace devserver
