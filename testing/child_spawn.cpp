@@ -1,5 +1,7 @@
 #include "testing/child_spawn.h"
 
+#include <signal.h>
+
 #include <string_view>
 
 extern char** environ;
@@ -33,8 +35,19 @@ int SpawnDevServer(pid_t& pid, const std::vector<std::string>& args, std::vector
   std::vector<std::string> argv = launcher;
   argv.push_back(HOROLANE_DEVSERVER);
   argv.insert(argv.end(), args.begin(), args.end());
-  return posix_spawn(&pid, argv.front().c_str(), &actions, nullptr, Pointers(argv).data(),
-                     Pointers(env).data());
+  // A test program may ignore SIGPIPE, which a child would inherit; the server starts as from
+  // a shell, with the signal's default, and must see to it itself.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  const int failed = posix_spawn(&pid, argv.front().c_str(), &actions, &attributes,
+                                 Pointers(argv).data(), Pointers(env).data());
+  posix_spawnattr_destroy(&attributes);
+  return failed;
 }
 
 }  // namespace devserver_test

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <regex>
@@ -25,7 +26,7 @@ void MakePipe(int fds[2]) {
 
 ServerProcess::ServerProcess(const std::vector<std::string>& args,
                              const std::map<std::string, std::string>& env,
-                             const std::vector<std::string>& launcher) {
+                             const std::vector<std::string>& launcher, const Streams& streams) {
   // A server that has ended makes Send fail rather than end the test program.
   signal(SIGPIPE, SIG_IGN);
   int in[2], out[2], err[2];
@@ -34,9 +35,19 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args,
   MakePipe(err);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  const int pipes[3] = {in[0], out[1], err[1]};
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (std::find(streams.closed.begin(), streams.closed.end(), fd) != streams.closed.end()) {
+      posix_spawn_file_actions_addclose(&actions, fd);
+    } else if (fd == STDIN_FILENO && !streams.input_file.empty()) {
+      posix_spawn_file_actions_addopen(&actions, fd, streams.input_file.c_str(), O_RDONLY, 0);
+    } else if (fd == STDOUT_FILENO && !streams.output_file.empty()) {
+      posix_spawn_file_actions_addopen(&actions, fd, streams.output_file.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    } else {
+      posix_spawn_file_actions_adddup2(&actions, pipes[fd], fd);
+    }
+  }
   const int failed = SpawnDevServer(pid_, args, ChildEnvironment(env), actions, launcher);
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
@@ -71,10 +82,16 @@ void ServerProcess::CloseInput() {
   input_ = -1;
 }
 
+void ServerProcess::CloseOutput() {
+  close(output_);
+  output_ = -1;
+}
+
 void ServerProcess::Signal(int signal) { kill(pid_, signal); }
 
-void ServerProcess::Pump(std::chrono::milliseconds timeout) {
-  pollfd fds[2] = {{output_, POLLIN, 0}, {error_output_, POLLIN, 0}};
+void ServerProcess::Pump(std::chrono::milliseconds timeout, bool read_output) {
+  // poll passes over a negative descriptor.
+  pollfd fds[2] = {{read_output ? output_ : -1, POLLIN, 0}, {error_output_, POLLIN, 0}};
   if (poll(fds, 2, static_cast<int>(timeout.count())) <= 0) return;
   char buffer[4096];
   if (fds[0].revents != 0) {
@@ -136,7 +153,7 @@ std::optional<int> ServerProcess::WaitForExit(std::chrono::milliseconds timeout)
       break;
     }
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-    Pump(20ms);
+    Pump(20ms, !output_held_);
   }
   // Whatever it wrote before it ended.
   while (output_ >= 0 || error_output_ >= 0) Pump(100ms);

@@ -17,18 +17,31 @@ using namespace std::chrono_literals;
 // pipes. Every wait is bounded; the process is killed if a test leaves it running.
 class ServerProcess {
  public:
+  // Where the server's standard streams go instead of the pipes.
+  struct Streams {
+    std::vector<int> closed;  // of 0, 1 and 2: left closed in the server, as by `<&-`
+    std::string input_file;   // standard input read from this file, such as /dev/zero
+    std::string output_file;  // standard output written to this file
+  };
+
   // `env` is added to the environment, which loses HOROLANE_RCON_PASSWORD and TZ first.
   // `launcher`, when given, is a program and its arguments that run the server, such as
   // prlimit with its limits.
   ServerProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-                const std::vector<std::string>& launcher = {});
+                const std::vector<std::string>& launcher = {}, const Streams& streams = {});
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
   ~ServerProcess();
 
   void Send(std::string_view text);
   void CloseInput();
+  // The reading end of standard output closed, as a `| head -1` that has had its line.
+  void CloseOutput();
+  // While held, only WaitForLine reads standard output, so that a server that writes much
+  // finds its output blocked, as with a reader that stopped reading.
+  void HoldOutput(bool held) { output_held_ = held; }
   void Signal(int signal);
+  pid_t Pid() const { return pid_; }
 
   struct Line {
     std::string text;
@@ -47,13 +60,14 @@ class ServerProcess {
   const std::string& Errors() const { return errors_; }
 
  private:
-  void Pump(std::chrono::milliseconds timeout);
+  void Pump(std::chrono::milliseconds timeout, bool read_output = true);
   void SplitLines();
 
   pid_t pid_ = -1;
   int input_ = -1;
   int output_ = -1;
   int error_output_ = -1;
+  bool output_held_ = false;
   std::optional<int> status_;
   std::string partial_;
   std::vector<std::string> lines_;

@@ -54,12 +54,23 @@ DevServer::DevServer(ServerOptions options)
       load_watch_(host_, ConfigPath()),
       console_(
           *sink_,
-          [this](std::string line) {
-            asio::post(game_, [this, line = std::move(line)] { commands_.Run(line); });
+          [this](std::vector<ConsoleLine> lines, std::function<void()> taken) {
+            asio::post(game_, [this, lines = std::move(lines), taken = std::move(taken)] {
+              RunConsoleLines(lines);
+              taken();
+            });
           },
           [this] { asio::post(game_, [this] { EndOfInput(); }); }),
       signals_(game_, SIGINT, SIGTERM),
-      run_for_(game_) {}
+      run_for_(game_) {
+#if !defined(_WIN32)
+  // The terminal closed: as clean a stop as any other.
+  signals_.add(SIGHUP);
+#endif
+}
+
+// A run that ended early, before the end of Run, has its last lines to write still.
+DevServer::~DevServer() { sink_->Finish(); }
 
 int DevServer::Run() {
 #if defined(_WIN32)
@@ -83,11 +94,21 @@ int DevServer::Run() {
   }
   loop_.Start();
   StartStopTriggers();
-  if (!options_.simulate_ticks) console_.Start();
+  if (!options_.simulate_ticks && options_.read_console) {
+    console_.Start();
+  } else if (!options_.simulate_ticks) {
+    host_.Log().info("console input not read (--no-console): running until a signal{}",
+                     options_.run_for_seconds ? " or --run-for" : "");
+  }
   game_.run();
   std::vector<std::string> summary;
   if (!ledger_.Finish(summary) && status_ == 0) status_ = 1;
-  PrintSummary(summary);
+  AddStopToSummary(summary);
+  sink_->Print(SummaryText(summary));
+  sink_->Finish();
+  // Everything is done but what exit would do: the flush of standard output would wait for
+  // the console's thread, held in a write to a stopped terminal.
+  if (console_.LeftBehind()) std::_Exit(status_);
   return status_;
 }
 
@@ -98,7 +119,7 @@ void DevServer::WatchLoads() {
     end_of_run_ = std::chrono::steady_clock::now() + Seconds(*options_.run_for_seconds);
     // A load that blocks keeps the game thread, and with it the --run-for timer: the run
     // cannot end cleanly then, hence a status that says so.
-    load_watch_.EndRunAt(*end_of_run_, 1);
+    load_watch_.EndRunAt(*end_of_run_, 1, [this] { sink_->Finish(); });
   }
   commands_.WatchLoads(load_watch_);
 }
@@ -107,7 +128,14 @@ void DevServer::WatchLoads() {
 // by the options.
 bool DevServer::StartInputs() {
   try {
-    if (!options_.timeline_file.empty()) ledger_.KeepTimeline(options_.timeline_file);
+    if (!options_.timeline_file.empty()) {
+      // No tick after this one; the rest once the write's call has returned, which may have
+      // come from within the plugin, which cannot be unloaded there and then.
+      ledger_.KeepTimeline(options_.timeline_file, [this] {
+        loop_.Stop();
+        asio::post(game_, [this] { Stop(1, "a timeline write that failed"); });
+      });
+    }
   } catch (const std::exception& error) {
     host_.Log().error("--timeline: {}", error.what());
     return false;
@@ -118,6 +146,7 @@ bool DevServer::StartInputs() {
         "are not read",
         options_.simulate_text, options_.tick_ms);
     ledger_.KeepSummary();
+    simulation_start_ = platform::WallClockTicks();
     return true;
   }
   return StartRcon();
@@ -135,6 +164,7 @@ void DevServer::SetUpHost() {
   commands_.OnClockSet([this] { sink_->StampWith(&platform::WallClockTicks); });
 #endif
   host_.Reset({}, {sink_});
+  sink_->ReportAs(host_.Log().name());
   host_.OnForcedUpdate([this](const standin::ForcedUpdate& update) {
     ledger_.Record(update.writer, update.day_number);
   });
@@ -187,9 +217,7 @@ bool DevServer::StartRcon() {
 
 void DevServer::StartStopTriggers() {
   signals_.async_wait([this](std::error_code error, int signal) {
-    if (error) return;
-    host_.Log().info("signal {}: stopping", signal);
-    Stop(0);
+    if (!error) OnSignal(signal);
   });
   if (!end_of_run_) return;
   run_for_.expires_at(*end_of_run_);
@@ -198,6 +226,18 @@ void DevServer::StartStopTriggers() {
     host_.Log().info("ran for {} s: stopping", *options_.run_for_seconds);
     Stop(0);
   });
+}
+
+void DevServer::RunConsoleLines(const std::vector<ConsoleLine>& lines) {
+  for (const ConsoleLine& line : lines) {
+    // A line after `quit` in the same batch is not run.
+    if (stopping_) return;
+    if (line.cut) {
+      host_.Log().warn("console line longer than {} bytes: cut there, the rest of it skipped",
+                       kMaxConsoleLine);
+    }
+    commands_.Run(line.text);
+  }
 }
 
 void DevServer::EndOfInput() {
@@ -209,10 +249,22 @@ void DevServer::EndOfInput() {
   Stop(0);
 }
 
-void DevServer::Stop(int status) {
+// A live server stopped by a signal has done what it was run for; a simulation has not reached
+// its end, and must not pass for a whole one.
+void DevServer::OnSignal(int signal) {
+  host_.Log().info("signal {}: stopping", signal);
+  if (options_.simulate_ticks) {
+    Stop(128 + signal, fmt::format("signal {}", signal));
+  } else {
+    Stop(0);
+  }
+}
+
+void DevServer::Stop(int status, std::string cause) {
   if (stopping_) return;
   stopping_ = true;
   status_ = status;
+  stop_cause_ = std::move(cause);
   if (rcon_) rcon_->Stop();
   console_.Stop();
   loop_.Stop();
@@ -221,6 +273,15 @@ void DevServer::Stop(int status) {
   host_.UnloadPlugin();
   host_.Log().info("stopped");
   game_.stop();
+}
+
+void DevServer::AddStopToSummary(std::vector<std::string>& summary) const {
+  if (summary.empty() || stop_cause_.empty()) return;
+  const std::int64_t now = platform::WallClockTicks();
+  const std::int64_t end = simulation_start_ + *options_.simulate_ticks;
+  summary.push_back(fmt::format("simulation cut short by {} at {} {}, before its end at {} {}",
+                                stop_cause_, FormatLocalTime(now), FormatUtcOffset(now),
+                                FormatLocalTime(end), FormatUtcOffset(end)));
 }
 
 }  // namespace devserver

@@ -17,6 +17,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace devserver {
 
@@ -33,6 +35,8 @@ class DevServer {
   explicit DevServer(ServerOptions options);
   DevServer(const DevServer&) = delete;
   DevServer& operator=(const DevServer&) = delete;
+  // The log's output is given what is queued, as at the end of Run.
+  ~DevServer();
 
   // Until quit, end of input, a signal, --run-for or the end of --simulate; the process's exit
   // status.
@@ -45,8 +49,12 @@ class DevServer {
   bool StartInputs();
   bool StartRcon();
   void StartStopTriggers();
+  void RunConsoleLines(const std::vector<ConsoleLine>& lines);
   void EndOfInput();
-  void Stop(int status);
+  void OnSignal(int signal);
+  // `cause` says what cut a simulation short, for its summary; empty for its planned end.
+  void Stop(int status, std::string cause = {});
+  void AddStopToSummary(std::vector<std::string>& summary) const;
 
   ServerOptions options_;
   standin::Host& host_;
@@ -65,8 +73,11 @@ class DevServer {
   Console console_;
   asio::signal_set signals_;
   asio::steady_timer run_for_;
+  // The simulated clock's reading at the start of a simulation.
+  std::int64_t simulation_start_ = 0;
   bool stopping_ = false;
   int status_ = 0;
+  std::string stop_cause_;
 };
 
 }  // namespace devserver

@@ -2,10 +2,13 @@
 // over RCON.
 #include "devserver/app/dev_server.h"
 #include "devserver/app/options.h"
+#include "devserver/app/standard_descriptors.h"
 
 #include <variant>
 
 int main(int argc, char** argv) {
+  devserver::OpenMissingStandardDescriptors();
+  devserver::IgnoreBrokenPipes();
   auto parsed =
       devserver::ParseOptions(argc, argv, HOROLANE_DEFAULT_SERVER_DIR, HOROLANE_DEFAULT_PLUGIN);
   if (const int* status = std::get_if<int>(&parsed)) return *status;

@@ -136,6 +136,11 @@ void AddGame(CLI::App& app, ServerOptions& o) {
       ->type_name("SECONDS")
       ->check(Finite())
       ->check(CLI::Range(0.0, 1e9));
+  app.add_flag_callback(
+      "--no-console", [&o] { o.read_console = false; },
+      "Read no standard input, for a service manager: the server runs until SIGTERM, SIGINT, "
+      "SIGHUP or --run-for, where otherwise the end of input stops it "
+      "(e.g. --no-console --rcon-port 27021)");
 }
 
 void AddClock(CLI::App& app, ServerOptions& o, std::string& clock) {

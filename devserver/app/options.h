@@ -18,6 +18,7 @@ struct ServerOptions {
   double speed = 1;
   std::int32_t start_day = 1;
   std::optional<double> run_for_seconds;
+  bool read_console = true;                    // false: --no-console, standard input is never read
   std::optional<std::int64_t> simulate_ticks;  // virtual time to run through, in wall-clock ticks
   std::string simulate_text;                   // as given, e.g. "14d"
   std::string timeline_file;

@@ -9,6 +9,7 @@
 #endif
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <system_error>
 
@@ -16,14 +17,14 @@ namespace devserver {
 namespace {
 
 constexpr const char* kPrompt = "horolane> ";
-// A longer run without a line break is handed on in pieces of this size.
-constexpr std::size_t kMaxLine = 64 * 1024;
+constexpr std::chrono::seconds kStopWait(1);
 
 }  // namespace
 
 #if !defined(_WIN32)  // the Windows reader is in console_windows.cpp
-Console::Console(ConsoleSink& sink, LineHandler on_line, std::function<void()> on_end)
-    : sink_(sink), on_line_(std::move(on_line)), on_end_(std::move(on_end)) {
+Console::Console(ConsoleSink& sink, LineHandOff::LinesHandler on_lines,
+                 std::function<void()> on_end)
+    : sink_(sink), hand_off_(std::move(on_lines), std::move(on_end)) {
   if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
     throw std::system_error(errno, std::generic_category(), "console wake pipe");
   }
@@ -31,24 +32,39 @@ Console::Console(ConsoleSink& sink, LineHandler on_line, std::function<void()> o
 
 Console::~Console() {
   Stop();
+  // A thread left behind may still look at the wake pipe.
+  if (left_behind_) return;
   close(wake_[0]);
   close(wake_[1]);
 }
 
 void Console::Start() {
   const bool terminal = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
-  thread_ = std::thread([this, terminal] { terminal ? ReadTerminal() : ReadPipe(); });
+  std::promise<void> ended;
+  ended_ = ended.get_future();
+  thread_ = std::thread([this, terminal, ended = std::move(ended)]() mutable {
+    terminal ? ReadTerminal() : ReadPipe();
+    ended.set_value();
+  });
 }
 
 void Console::Stop() {
   if (!thread_.joinable()) return;
   stopping_ = true;
+  hand_off_.Close();
   Wake();
-  thread_.join();
+  // The thread prints the log above the line being typed: a terminal whose output is stopped
+  // (Ctrl-S) holds it in that write, and must not hold the server's stop as well.
+  if (ended_.wait_for(kStopWait) == std::future_status::ready) {
+    thread_.join();
+  } else {
+    left_behind_ = true;
+    thread_.detach();
+  }
 }
 
 void Console::ReadPipe() {
-  std::string pending;
+  LineSplitter splitter;
   char buffer[4096];
   while (!stopping_) {
     const Ready ready = Wait(true);
@@ -57,47 +73,41 @@ void Console::ReadPipe() {
     const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got <= 0) {
-      DeliverLines(pending, true);
-      on_end_();
+      if (hand_off_.Hand(splitter.Finish())) hand_off_.End();
       return;
     }
-    pending.append(buffer, static_cast<std::size_t>(got));
-    DeliverLines(pending, false);
+    hand_off_.Hand(splitter.Feed({buffer, static_cast<std::size_t>(got)}));
   }
 }
-#endif
 
-void Console::DeliverLines(std::string& pending, bool at_end) {
-  std::size_t start = 0;
-  for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
-    std::string line = pending.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    on_line_(std::move(line));
-  }
-  pending.erase(0, start);
-  if ((at_end && !pending.empty()) || pending.size() >= kMaxLine) on_line_(std::move(pending));
-  if (at_end || pending.size() >= kMaxLine) pending.clear();
-}
-
-#if !defined(_WIN32)
 void Console::ReadTerminal() {
   {
-    LineEditor editor(kPrompt, on_line_);
-    sink_.SetDivert([this](std::string line) { Enqueue(std::move(line)); });
+    LineEditor editor(kPrompt,
+                      [this](std::string line) { hand_off_.Hand({EditedLine(std::move(line))}); });
+    sink_.Divert([this] { Wake(); });
     bool ended = false;
     while (!stopping_ && !ended) {
       const Ready ready = Wait(true);
       if (ready.wake) {
         DrainWake();
-        editor.PrintAbove(TakePending());
+        PrintLog(editor);
       }
       if (ready.input && !stopping_) ended = !editor.ReadAvailable();
     }
-    sink_.SetDivert({});
   }
-  for (const std::string& line : TakePending()) std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
-  if (!stopping_) on_end_();
+  // What is still queued and what is logged from now on, the writer thread writes.
+  sink_.Divert({});
+  if (!stopping_) hand_off_.End();
+}
+
+// A batch at a time, so that typing still gets its turn while the log runs fast: a batch
+// printed comes round again through the wake pipe.
+void Console::PrintLog(LineEditor& editor) {
+  const std::vector<std::string> lines = sink_.TakeDiverted();
+  if (lines.empty()) return;
+  editor.PrintAbove(lines);
+  sink_.DivertedWritten();
+  Wake();
 }
 
 Console::Ready Console::Wait(bool watch_input) {
@@ -119,19 +129,6 @@ void Console::DrainWake() {
   char buffer[64];
   while (read(wake_[0], buffer, sizeof buffer) > 0) {
   }
-}
-
-void Console::Enqueue(std::string line) {
-  {
-    const std::lock_guard lock(pending_mutex_);
-    pending_.push_back(std::move(line));
-  }
-  Wake();
-}
-
-std::vector<std::string> Console::TakePending() {
-  const std::lock_guard lock(pending_mutex_);
-  return std::exchange(pending_, {});
 }
 #endif
 

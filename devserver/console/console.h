@@ -1,32 +1,37 @@
 #pragma once
 
+#include "devserver/console/line_hand_off.h"
 #include "devserver/console/sink.h"
 
 #include <atomic>
 #include <functional>
-#include <memory>
-#include <mutex>
+#include <future>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace devserver {
 
+class LineEditor;
+
 // Standard input, read on a thread of its own: with line editing and history when it is a
-// terminal, line by line otherwise. It only hands lines on; where they run is the caller's.
+// terminal, line by line otherwise. It only hands lines on, a batch at a time through a
+// LineHandOff, and reads on once a batch is taken; where they run is the caller's.
 class Console {
  public:
-  using LineHandler = std::function<void(std::string line)>;
-
-  // `on_line` and `on_end` are called on the console's thread.
-  Console(ConsoleSink& sink, LineHandler on_line, std::function<void()> on_end);
+  // `on_lines` and `on_end` are called on the console's thread, never after Stop has returned.
+  Console(ConsoleSink& sink, LineHandOff::LinesHandler on_lines, std::function<void()> on_end);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
   ~Console();
 
   void Start();
-  // Stops reading and waits for the thread; the terminal is given back.
+  // Stops reading, a batch still waiting to be taken included, and waits for the thread; the
+  // terminal is given back. A thread held in a write to a terminal whose output is stopped is
+  // waited for a second at most, then left behind.
   void Stop();
+  // Whether Stop left the thread behind: it holds standard output's lock of the C library, so
+  // that the process can only end without the library's flush at exit (std::_Exit).
+  bool LeftBehind() const { return left_behind_; }
 
  private:
   struct Ready {
@@ -36,26 +41,18 @@ class Console {
 
   void ReadPipe();
   void ReadTerminal();
-  void DeliverLines(std::string& pending, bool at_end);
   Ready Wait(bool watch_input);
   void Wake();
   void DrainWake();
-  void Enqueue(std::string line);
-  std::vector<std::string> TakePending();
+  void PrintLog(LineEditor& editor);
 
   ConsoleSink& sink_;
-  LineHandler on_line_;
-  std::function<void()> on_end_;
+  LineHandOff hand_off_;
   int wake_[2] = {-1, -1};
   std::thread thread_;
+  std::future<void> ended_;
+  bool left_behind_ = false;
   std::atomic<bool> stopping_ = false;
-  std::mutex pending_mutex_;
-  std::vector<std::string> pending_;
-#if defined(_WIN32)
-  // Shared with the reading thread, which may outlive the console: see console_windows.cpp.
-  struct Reader;
-  std::shared_ptr<Reader> reader_;
-#endif
 };
 
 }  // namespace devserver

@@ -5,35 +5,124 @@
 #include <chrono>
 #include <cstdio>
 
-namespace devserver {
+#if !defined(_WIN32)
+#include <unistd.h>
 
-void ConsoleSink::SetDivert(Divert divert) {
-  const std::lock_guard lock(mutex_);
-  divert_ = std::move(divert);
+#include <cerrno>
+#endif
+
+namespace devserver {
+namespace {
+
+// A batch the writer thread takes at a time, so that the queue's room comes back as the
+// output takes it rather than all at once.
+constexpr std::size_t kWriteBatch = 64 * 1024;
+
+// False when the output is gone for good (a broken pipe, a closed terminal).
+bool WriteOut(const std::string& text) {
+#if defined(_WIN32)
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+         std::fflush(stdout) == 0;
+#else
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t wrote = write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += static_cast<std::size_t>(wrote);
+  }
+  return true;
+#endif
 }
 
-void ConsoleSink::StampWith(std::int64_t (*clock)()) {
-  const std::lock_guard lock(mutex_);
-  clock_ = clock;
+void WriteLines(const std::shared_ptr<OutputQueue>& queue) {
+  bool gone = false;
+  for (;;) {
+    const std::vector<std::string> lines = queue->Take(kWriteBatch, true);
+    if (lines.empty()) return;
+    std::string text;
+    for (const std::string& line : lines) text += line;
+    // What a gone output cannot take is let go as fast as it comes.
+    if (!gone) gone = !WriteOut(text);
+    queue->Written();
+  }
+}
+
+}  // namespace
+
+ConsoleSink::ConsoleSink() : report_(std::make_shared<ReportFormat>()) {
+  queue_ = std::make_shared<OutputQueue>(
+      OutputQueue::Limits{}, [report = report_](std::uint64_t dropped) {
+        const std::string text =
+            std::to_string(dropped) + " log lines dropped while the output was blocked";
+        const std::lock_guard lock(report->mutex);
+        const spdlog::details::log_msg message(report->logger_name, spdlog::level::warn, text);
+        return Format(*report->formatter, message, report->clock.load());
+      });
+  KeepReportFormatter();
+  writer_ = std::thread([queue = queue_] { WriteLines(queue); });
+}
+
+ConsoleSink::~ConsoleSink() { Finish(); }
+
+void ConsoleSink::ReportAs(std::string logger_name) {
+  const std::lock_guard lock(report_->mutex);
+  report_->logger_name = std::move(logger_name);
+}
+
+void ConsoleSink::StampWith(std::int64_t (*clock)()) { report_->clock = clock; }
+
+void ConsoleSink::Print(std::string text) { queue_->PushWhole(std::move(text)); }
+
+void ConsoleSink::Divert(std::function<void()> wake) { queue_->Divert(std::move(wake)); }
+
+std::vector<std::string> ConsoleSink::TakeDiverted() { return queue_->Take(kWriteBatch, false); }
+
+void ConsoleSink::DivertedWritten() { queue_->Written(); }
+
+void ConsoleSink::Finish(std::chrono::milliseconds stall) {
+  if (!writer_.joinable()) return;
+  const bool written = queue_->Drain(stall);
+  queue_->Close();
+  if (written) {
+    writer_.join();
+  } else {
+    writer_.detach();
+  }
+}
+
+std::string ConsoleSink::Format(spdlog::formatter& formatter,
+                                const spdlog::details::log_msg& message, std::int64_t (*clock)()) {
+  spdlog::memory_buf_t formatted;
+  if (clock != nullptr) {
+    spdlog::details::log_msg stamped = message;
+    stamped.time = spdlog::log_clock::time_point(
+        std::chrono::duration_cast<spdlog::log_clock::duration>(platform::Ticks(clock())));
+    formatter.format(stamped, formatted);
+  } else {
+    formatter.format(message, formatted);
+  }
+  return {formatted.data(), formatted.size()};
 }
 
 void ConsoleSink::sink_it_(const spdlog::details::log_msg& message) {
-  spdlog::memory_buf_t formatted;
-  if (clock_ != nullptr) {
-    spdlog::details::log_msg stamped = message;
-    stamped.time = spdlog::log_clock::time_point(
-        std::chrono::duration_cast<spdlog::log_clock::duration>(platform::Ticks(clock_())));
-    formatter_->format(stamped, formatted);
-  } else {
-    formatter_->format(message, formatted);
-  }
-  if (divert_) {
-    divert_(std::string(formatted.data(), formatted.size()));
-  } else {
-    std::fwrite(formatted.data(), 1, formatted.size(), stdout);
-  }
+  queue_->Push(Format(*formatter_, message, report_->clock.load()));
 }
 
-void ConsoleSink::flush_() { std::fflush(stdout); }
+void ConsoleSink::set_pattern_(const std::string& pattern) {
+  base_sink::set_pattern_(pattern);
+  KeepReportFormatter();
+}
+
+void ConsoleSink::set_formatter_(std::unique_ptr<spdlog::formatter> formatter) {
+  base_sink::set_formatter_(std::move(formatter));
+  KeepReportFormatter();
+}
+
+// Called with the sink's lock held, or before any other thread knows the sink.
+void ConsoleSink::KeepReportFormatter() {
+  const std::lock_guard lock(report_->mutex);
+  report_->formatter = formatter_->clone();
+}
 
 }  // namespace devserver

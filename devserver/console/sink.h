@@ -1,34 +1,77 @@
 #pragma once
 
+#include "devserver/console/output_queue.h"
+
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <spdlog/sinks/base_sink.h>
 
 namespace devserver {
 
-// The host's log sink on standard output. While a line editor owns the terminal, finished
-// lines go to it instead, so that it can print them above the line being typed.
+// The host's log sink on standard output. A thread of its own writes the lines, so that an
+// output that stops taking them (a pipe nobody reads, a terminal after Ctrl-S) never holds up
+// the thread that logs for more than OutputQueue's wait: what finds no room then is dropped,
+// and "N log lines dropped while the output was blocked" follows once the output moves again.
+// While a line editor owns the terminal, it takes the lines instead, to print them above the
+// line being typed.
 class ConsoleSink final : public spdlog::sinks::base_sink<std::mutex> {
  public:
-  using Divert = std::function<void(std::string line)>;
+  ConsoleSink();
+  // As Finish.
+  ~ConsoleSink() override;
 
-  // Empty: back to writing standard output directly.
-  void SetDivert(Divert divert);
+  // The report of dropped lines is a warning of the logger named `logger_name`.
+  void ReportAs(std::string logger_name);
 
   // From now on each line is stamped with the reading of `clock` (wall-clock ticks),
   // the simulated clock when there is one, rather than the system's time; null: the system's.
   void StampWith(std::int64_t (*clock)());
 
+  // Text after the log that must not be dropped, such as a simulation's summary.
+  void Print(std::string text);
+
+  // The line editor's side: from now on `wake` is called (it must not block) when lines are
+  // queued, and the editor takes them on its own thread; empty: the writer thread again.
+  void Divert(std::function<void()> wake);
+  std::vector<std::string> TakeDiverted();
+  void DivertedWritten();
+
+  // Gives the output what is queued for as long as it takes some within every `stall`, then
+  // writes no more. The writer thread ends with it, or is left behind in a write that never
+  // returns, without touching this sink again.
+  void Finish(std::chrono::milliseconds stall = std::chrono::seconds(1));
+
  protected:
   void sink_it_(const spdlog::details::log_msg& message) override;
-  void flush_() override;
+  // Lines leave as the writer thread takes them: nothing waits here.
+  void flush_() override {}
+  void set_pattern_(const std::string& pattern) override;
+  void set_formatter_(std::unique_ptr<spdlog::formatter> formatter) override;
 
  private:
-  Divert divert_;
-  std::int64_t (*clock_)() = nullptr;
+  // What the report of dropped lines is made with, shared with the queue that makes it.
+  struct ReportFormat {
+    std::mutex mutex;
+    std::unique_ptr<spdlog::formatter> formatter;
+    std::string logger_name = "log";
+    std::atomic<std::int64_t (*)()> clock = nullptr;
+  };
+
+  static std::string Format(spdlog::formatter& formatter, const spdlog::details::log_msg& message,
+                            std::int64_t (*clock)());
+  void KeepReportFormatter();
+
+  std::shared_ptr<ReportFormat> report_;
+  std::shared_ptr<OutputQueue> queue_;
+  std::thread writer_;
 };
 
 }  // namespace devserver

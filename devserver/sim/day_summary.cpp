@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 namespace devserver {
 namespace {
@@ -82,14 +81,11 @@ std::vector<std::string> DaySummary::Lines(std::int64_t end_ticks) const {
   return lines;
 }
 
-void PrintSummary(const std::vector<std::string>& lines) {
-  if (lines.empty()) return;
-  std::fputs("\n", stdout);
-  for (const std::string& line : lines) {
-    std::fputs(line.c_str(), stdout);
-    std::fputs("\n", stdout);
-  }
-  std::fflush(stdout);
+std::string SummaryText(const std::vector<std::string>& lines) {
+  if (lines.empty()) return {};
+  std::string text = "\n";
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
 }
 
 }  // namespace devserver

@@ -36,7 +36,8 @@ class DaySummary {
   std::set<std::string> writers_;
 };
 
-// The summary's lines after the log, plainly, for reading in a terminal.
-void PrintSummary(const std::vector<std::string>& lines);
+// The summary's lines as they go after the log, plainly, for reading in a terminal: a blank
+// line first; nothing when there are none.
+std::string SummaryText(const std::vector<std::string>& lines);
 
 }  // namespace devserver

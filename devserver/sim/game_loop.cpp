@@ -16,7 +16,7 @@ GameLoop::GameLoop(standin::Host& host, TickSource& ticks, WriteLedger& ledger, 
 
 void GameLoop::Start() {
   next_day_ = platform::WallClockTicks() + day_ticks_;
-  ticks_.Start([this] { Tick(); });
+  ticks_.Start([this] { Tick(); }, [this] { ledger_.Flush(); });
 }
 
 void GameLoop::Stop() { ticks_.Stop(); }

@@ -10,7 +10,8 @@ namespace devserver {
 
 // The game's own clockwork on the game thread: at every tick of its source, the game's day
 // counter moving on by one every so many seconds of the (simulated) clock, then the host's
-// timer callbacks. The writes of one tick go to the ledger together.
+// timer callbacks. The writes of one tick go to the ledger together; its timeline is flushed
+// whenever the ticks hand the game thread back.
 class GameLoop {
  public:
   GameLoop(standin::Host& host, TickSource& ticks, WriteLedger& ledger, double day_seconds);

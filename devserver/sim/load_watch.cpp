@@ -12,9 +12,11 @@ LoadWatch::LoadWatch(standin::Host& host, std::string config_path,
                      std::chrono::milliseconds warn_after)
     : host_(host), config_path_(std::move(config_path)), warn_after_(warn_after) {}
 
-void LoadWatch::EndRunAt(Clock::time_point deadline, int exit_status) {
+void LoadWatch::EndRunAt(Clock::time_point deadline, int exit_status,
+                         std::function<void()> flush_log) {
   deadline_ = deadline;
   exit_status_ = exit_status;
+  flush_log_ = std::move(flush_log);
 }
 
 standin::LoadOutcome LoadWatch::Watch(const std::function<standin::LoadOutcome()>& load) {
@@ -40,6 +42,7 @@ void LoadWatch::Watcher(std::stop_token done) const {
   host_.Log().error(
       "the run is over with the plugin's Load still running: ending without unloading it");
   host_.Log().flush();
+  if (flush_log_) flush_log_();
   std::fflush(nullptr);
   std::_Exit(exit_status_);
 }

@@ -22,7 +22,8 @@ class LoadWatch {
   LoadWatch(standin::Host& host, std::string config_path,
             std::chrono::milliseconds warn_after = std::chrono::seconds(5));
 
-  void EndRunAt(Clock::time_point deadline, int exit_status);
+  // `flush_log` gives the log's output what is queued before the process ends.
+  void EndRunAt(Clock::time_point deadline, int exit_status, std::function<void()> flush_log);
   // Runs `load` on the calling thread, watched.
   standin::LoadOutcome Watch(const std::function<standin::LoadOutcome()>& load);
 
@@ -34,6 +35,7 @@ class LoadWatch {
   std::chrono::milliseconds warn_after_;
   std::optional<Clock::time_point> deadline_;
   int exit_status_ = 0;
+  std::function<void()> flush_log_;
 };
 
 }  // namespace devserver

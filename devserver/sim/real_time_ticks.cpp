@@ -5,18 +5,25 @@ namespace devserver {
 RealTimeTicks::RealTimeTicks(asio::io_context& game, std::chrono::milliseconds period)
     : timer_(game), period_(period) {}
 
-void RealTimeTicks::Start(std::function<void()> tick) {
+void RealTimeTicks::Start(std::function<void()> tick, std::function<void()> yield) {
   tick_ = std::move(tick);
+  yield_ = std::move(yield);
   timer_.expires_after(period_);
   ScheduleTick();
 }
 
-void RealTimeTicks::Stop() { timer_.cancel(); }
+void RealTimeTicks::Stop() {
+  stopped_ = true;
+  timer_.cancel();
+}
 
 void RealTimeTicks::ScheduleTick() {
   timer_.async_wait([this](std::error_code error) {
     if (error) return;
     tick_();
+    yield_();
+    // Stopped from within the tick: the timer is not armed again.
+    if (stopped_) return;
     // From the last expiry, so that the period does not drift by the work of each tick.
     timer_.expires_at(timer_.expiry() + period_);
     ScheduleTick();

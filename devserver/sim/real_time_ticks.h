@@ -15,7 +15,7 @@ class RealTimeTicks final : public TickSource {
  public:
   RealTimeTicks(asio::io_context& game, std::chrono::milliseconds period);
 
-  void Start(std::function<void()> tick) override;
+  void Start(std::function<void()> tick, std::function<void()> yield) override;
   void Stop() override;
 
  private:
@@ -24,6 +24,8 @@ class RealTimeTicks final : public TickSource {
   asio::steady_timer timer_;
   std::chrono::milliseconds period_;
   std::function<void()> tick_;
+  std::function<void()> yield_;
+  bool stopped_ = false;
 };
 
 }  // namespace devserver

@@ -10,8 +10,10 @@ class TickSource {
  public:
   virtual ~TickSource() = default;
 
-  // From now on `tick` runs on the game thread once every period, until Stop.
-  virtual void Start(std::function<void()> tick) = 0;
+  // From now on `tick` runs on the game thread once every period, until Stop, and `yield`
+  // each time the source hands the game thread back to the rest of its work: after each tick
+  // in real time, after each batch of ticks in virtual time.
+  virtual void Start(std::function<void()> tick, std::function<void()> yield) = 0;
   virtual void Stop() = 0;
 };
 

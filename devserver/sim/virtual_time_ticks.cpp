@@ -23,8 +23,9 @@ VirtualTimeTicks::VirtualTimeTicks(asio::io_context& game, std::chrono::millisec
       steps_(duration / period_),
       on_end_(std::move(on_end)) {}
 
-void VirtualTimeTicks::Start(std::function<void()> tick) {
+void VirtualTimeTicks::Start(std::function<void()> tick, std::function<void()> yield) {
   tick_ = std::move(tick);
+  yield_ = std::move(yield);
   start_ = platform::WallClockTicks();
   asio::post(game_, [this] { RunBatch(); });
 }
@@ -38,6 +39,7 @@ void VirtualTimeTicks::RunBatch() {
 #endif
     tick_();
   }
+  yield_();
   if (stopped_) return;
   if (done_ < steps_) {
     asio::post(game_, [this] { RunBatch(); });

@@ -18,7 +18,7 @@ class VirtualTimeTicks final : public TickSource {
   VirtualTimeTicks(asio::io_context& game, std::chrono::milliseconds period, std::int64_t duration,
                    std::function<void()> on_end);
 
-  void Start(std::function<void()> tick) override;
+  void Start(std::function<void()> tick, std::function<void()> yield) override;
   void Stop() override { stopped_ = true; }
 
  private:
@@ -29,6 +29,7 @@ class VirtualTimeTicks final : public TickSource {
   std::int64_t steps_;
   std::function<void()> on_end_;
   std::function<void()> tick_;
+  std::function<void()> yield_;
   std::int64_t start_ = 0;
   std::int64_t done_ = 0;
   bool stopped_ = false;

@@ -6,6 +6,7 @@
 #include "devserver/sim/timeline_file.h"
 #include "standin/host/host.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,17 +21,23 @@ class WriteLedger {
  public:
   explicit WriteLedger(standin::Host& host) : host_(host) {}
 
-  // Throws std::runtime_error when the file cannot be written.
-  void KeepTimeline(const std::string& path) { timeline_.emplace(path); }
+  // Throws std::runtime_error when the file cannot be opened. The file is flushed by Flush and
+  // after every write outside a tick; when that fails, the error is logged with its reason at
+  // once and `on_failure` called (from within the write's call, which may come from within
+  // the plugin: it must not unload the plugin there and then).
+  void KeepTimeline(const std::string& path, std::function<void()> on_failure);
   // From the clock's reading now, with the game's day number now.
   void KeepSummary();
 
   void BeginTick();
   void Record(std::string_view writer, std::int32_t day);
   void EndTick();
+  // The timeline's rows written so far out to the file; the game loop calls it after every
+  // tick in real time and every batch of ticks in virtual time.
+  void Flush();
 
   // The summary through the clock's reading now (empty when none was kept); the timeline file
-  // is complete, or false and an error logged when it could not be written whole.
+  // is complete, or false when it could not be written whole (an error logged).
   bool Finish(std::vector<std::string>& summary);
 
  private:
@@ -39,6 +46,8 @@ class WriteLedger {
   std::vector<DayWrite> tick_;
   ConflictWatch conflicts_;
   std::optional<TimelineFile> timeline_;
+  std::function<void()> on_timeline_failure_;
+  bool timeline_failed_ = false;
   std::optional<DaySummary> summary_;
 };
 

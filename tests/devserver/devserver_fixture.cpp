@@ -6,6 +6,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 namespace devserver_test {
 
@@ -16,6 +17,23 @@ std::string ConfigText(bool follow_week_cycle) {
 std::string EndsWith(const std::string& text) {
   static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
   return std::regex_replace(text, special, R"(\$&)") + "$";
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool WaitForFileLine(const std::filesystem::path& path, const std::string& pattern,
+                     std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  do {
+    if (!LinesMatching(ReadFile(path), pattern).empty()) return true;
+    std::this_thread::sleep_for(20ms);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
 }
 
 std::vector<std::string> LinesMatching(const std::string& output, const std::string& pattern) {
@@ -52,18 +70,20 @@ void DevServerTest::RemoveConfig() {
 }
 
 std::unique_ptr<ServerProcess> DevServerTest::Start(const std::vector<std::string>& extra,
-                                                    const std::map<std::string, std::string>& env) {
+                                                    const std::map<std::string, std::string>& env,
+                                                    const ServerProcess::Streams& streams) {
   std::vector<std::string> args = {"--server-dir",       server_dir_.string(), "--plugin",
                                    HOROLANE_PLUGIN_PATH, "--tick-ms",          "20"};
   args.insert(args.end(), extra.begin(), extra.end());
-  return std::make_unique<ServerProcess>(args, env);
+  return std::make_unique<ServerProcess>(args, env, std::vector<std::string>{}, streams);
 }
 
 std::unique_ptr<ServerProcess> DevServerTest::StartWithRcon(int& port,
-                                                            const std::vector<std::string>& extra) {
+                                                            const std::vector<std::string>& extra,
+                                                            const ServerProcess::Streams& streams) {
   std::vector<std::string> args = {"--rcon-port", "0"};
   args.insert(args.end(), extra.begin(), extra.end());
-  auto server = Start(args, {{"HOROLANE_RCON_PASSWORD", kPassword}});
+  auto server = Start(args, {{"HOROLANE_RCON_PASSWORD", kPassword}}, streams);
   const auto listening = server->WaitForLine(R"(RCON listening on 127\.0\.0\.1:(\d+)$)");
   port = listening ? std::stoi(listening->groups.at(0)) : 0;
   EXPECT_NE(port, 0) << server->Output();

@@ -30,10 +30,12 @@ class DevServerTest : public ::testing::Test {
   // The server on the temporary directory and the built plugin, ticking every 20 ms, with
   // `extra` options after the fixture's own.
   std::unique_ptr<ServerProcess> Start(const std::vector<std::string>& extra = {},
-                                       const std::map<std::string, std::string>& env = {});
+                                       const std::map<std::string, std::string>& env = {},
+                                       const ServerProcess::Streams& streams = {});
   // The same, with RCON on an ephemeral port behind kPassword; `port` gets the one bound.
   std::unique_ptr<ServerProcess> StartWithRcon(int& port,
-                                               const std::vector<std::string>& extra = {});
+                                               const std::vector<std::string>& extra = {},
+                                               const ServerProcess::Streams& streams = {});
 
  private:
   std::filesystem::path server_dir_;
@@ -41,6 +43,13 @@ class DevServerTest : public ::testing::Test {
 
 // The regex for a log line that ends with `text`, taken literally.
 std::string EndsWith(const std::string& text);
+
+// The file's content; empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
+
+// Whether a line of the file matches `pattern` within `timeout`, the file read again and again.
+bool WaitForFileLine(const std::filesystem::path& path, const std::string& pattern,
+                     std::chrono::milliseconds timeout = 5s);
 
 // The lines of `output` that match `pattern` (ECMAScript regex, searched anywhere in the line).
 std::vector<std::string> LinesMatching(const std::string& output, const std::string& pattern);

@@ -206,20 +206,36 @@ TEST_F(Simulate, ATimelineThatCannotBeWrittenEndsTheRunAtOnce) {
   const Simulation run =
       Run({"--simulate", "1h", "--timeline", (ServerDir() / "no" / "such.csv").string()});
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_EQ(run.LinesMatching("\\[error\\] --timeline: cannot write .*such\\.csv$").size(), 1u)
+  EXPECT_EQ(run.LinesMatching(
+                   "\\[error\\] --timeline: cannot write .*such\\.csv: No such file or directory$")
+                .size(),
+            1u)
       << run.output;
   EXPECT_TRUE(run.LinesMatching("loaded plugin").empty());
 }
 
-TEST_F(Simulate, ATimelineCutShortFailsTheRun) {
+TEST_F(Simulate, ATimelineThatCannotBeWrittenEndsTheRunAtItsFirstFlush) {
   WriteConfig(ConfigText(true));
-  // A device that takes no byte: the loss shows when the file is complete.
-  const Simulation run = Run({"--simulate", "1h", "--timeline", "/dev/full"});
+  // A device that takes no byte: the rows are flushed after each batch of 4096 ticks, and the
+  // first flush fails and says why; no tick runs after it.
+  const Simulation run =
+      Run({"--clock", "2026-12-20T12:00:00", "--simulate", "7d", "--timeline", "/dev/full"});
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_EQ(
-      run.LinesMatching(R"(\[error\] --timeline: the file could not be written whole$)").size(), 1u)
+  EXPECT_EQ(run.LinesMatching(R"(^2026-12-20 13:08:16\.000 \[ArkApi\] \[error\] --timeline: )"
+                              R"(cannot write /dev/full: No space left on device$)")
+                .size(),
+            1u)
       << run.output;
+  ASSERT_FALSE(run.writes.empty());
+  EXPECT_LE(run.writes.back().stamp, "2026-12-20 13:08:16.000");
+  EXPECT_EQ(run.LinesMatching("unloaded plugin").size(), 1u);
   EXPECT_EQ(run.LinesMatching("^day numbers by local day").size(), 1u);
+  EXPECT_EQ(run.LinesMatching(R"(^simulation cut short by a timeline write that failed at )"
+                              R"(2026-12-20 13:08:16 Sunday \+00:00, before its end at )"
+                              R"(2026-12-27 12:00:00 Sunday \+00:00$)")
+                .size(),
+            1u)
+      << run.output;
 }
 
 TEST_F(Simulate, WritersThatOverwriteOneAnotherAreNamedOncePerPattern) {
@@ -334,12 +350,16 @@ TEST_F(Simulate, ASignalStopsALongRunWithTheSummarySoFar) {
   // Past Monday, whose row is then whole.
   ASSERT_TRUE(server->WaitForLine("DayNumber=2$", 30s)) << server->Output();
   server->Signal(SIGTERM);
-  EXPECT_EQ(server->WaitForExit(60s), 0);
+  // A run cut short does not pass for a whole one.
+  EXPECT_EQ(server->WaitForExit(60s), 128 + SIGTERM);
   EXPECT_TRUE(server->WaitForLine(EndsWith("signal 15: stopping"))) << server->Errors();
   EXPECT_TRUE(server->WaitForLine("unloaded plugin"));
   EXPECT_TRUE(
       server->WaitForLine(R"(^day numbers by local day, 2026-12-20 12:00:00 Sunday \+00:00 to )"));
   EXPECT_TRUE(server->WaitForLine(R"(^2026-12-21  Monday +7 +1 +1440 +720$)"));
+  EXPECT_TRUE(server->WaitForLine(R"(^simulation cut short by signal 15 at \d{4}-.* before its )"
+                                  R"(end at 2126-11-26 12:00:00 Tuesday \+00:00$)"))
+      << server->Output();
 }
 
 TEST_F(Simulate, NeitherConsoleNorRconIsRead) {

@@ -1,0 +1,114 @@
+// Console input faster than the game thread runs it: it waits in the pipe, and the server's
+// memory, timers, RCON and --run-for are as without it.
+#include "testing/rcon_client.h"
+#include "tests/devserver/devserver_fixture.h"
+
+#include <signal.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+namespace devserver_test {
+namespace {
+
+// The resident set of process `pid`, in bytes; 0 when it cannot be read.
+std::size_t ResidentBytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmRSS:")) return std::stoull(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+// Writes `chunk` to the server's input over and over, as `yes status |` does, until the
+// server's input closes.
+class Feeder {
+ public:
+  Feeder(ServerProcess& server, std::string chunk) {
+    if (chunk.empty()) return;
+    thread_ = std::thread([&server, chunk = std::move(chunk)] {
+      try {
+        for (;;) server.Send(chunk);
+      } catch (const std::exception&) {
+      }
+    });
+  }
+  ~Feeder() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
+
+struct FloodCase {
+  const char* name;
+  std::string chunk;       // written again and again; empty: none
+  std::string input_file;  // standard input, when not the pipe
+  bool until_signal;       // no --run-for: only SIGTERM ends the run
+};
+
+class ConsoleFlood : public DevServerTest, public ::testing::WithParamInterface<FloodCase> {};
+
+TEST_P(ConsoleFlood, KeepsMemoryBoundedAndTheServerAtWork) {
+  WriteConfig(ConfigText(true));
+  const std::filesystem::path timeline = ServerDir() / "timeline.csv";
+  int port = 0;
+  // The weekday policy writes every simulated minute, a tenth of a second here.
+  std::vector<std::string> options = {"--speed", "600", "--timeline", timeline.string()};
+  if (!GetParam().until_signal) options.insert(options.end(), {"--run-for", "6"});
+  auto server = StartWithRcon(port, options, {{}, GetParam().input_file, ""});
+  Feeder feeder(*server, GetParam().chunk);
+  RconClient client(port);
+  ASSERT_TRUE(client.Authenticate(kPassword));
+  for (int round = 1; round <= 3; ++round) {
+    client.Send(round, RconClient::kExecCommand, "day.set " + std::to_string(100 + round));
+    EXPECT_TRUE(client.Receive(10s).has_value()) << round;
+    EXPECT_TRUE(WaitForFileLine(timeline, ",rcon," + std::to_string(100 + round) + "$", 10s));
+    EXPECT_LT(ResidentBytes(server->Pid()), 50u * 1024 * 1024) << round;
+    std::this_thread::sleep_for(300ms);
+  }
+  // The policy's timer fires on: more of its rows come.
+  const std::size_t policy_rows = LinesMatching(ReadFile(timeline), ",forceweekday,").size();
+  EXPECT_GT(policy_rows, 0u);
+  const auto more_rows = [&] {
+    return LinesMatching(ReadFile(timeline), ",forceweekday,").size() > policy_rows;
+  };
+  for (int polls = 0; polls < 500 && !more_rows(); ++polls) std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(more_rows());
+  // --run-for or the signal ends it, the flood still on.
+  if (GetParam().until_signal) server->Signal(SIGTERM);
+  EXPECT_EQ(server->WaitForExit(20s), 0);
+}
+
+std::string Repeated(const std::string& text, std::size_t bytes) {
+  std::string chunk;
+  while (chunk.size() < bytes) chunk += text;
+  return chunk;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Floods, ConsoleFlood,
+    ::testing::Values(FloodCase{"StatusLines", Repeated("status\n", 64 * 1024), "", false},
+                      FloodCase{"StatusLinesUntilASignal", Repeated("status\n", 64 * 1024), "",
+                                true},
+                      FloodCase{"OneEndlessLine", std::string(64 * 1024, 'x'), "", false},
+                      FloodCase{"ZeroBytes", "", "/dev/zero", false},
+                      FloodCase{"ZeroBytesUntilASignal", "", "/dev/zero", true}),
+    [](const auto& test) { return test.param.name; });
+
+TEST_F(DevServerTest, AnOverlongConsoleLineIsCutAndTheNextOneRuns) {
+  auto server = Start();
+  ASSERT_TRUE(server->WaitForLine("loaded plugin")) << server->Output();
+  server->Send("day.set 41" + std::string(10000, ' ') + "x\nday.set 7\n");
+  EXPECT_TRUE(server->WaitForLine(
+      EndsWith("[warning] console line longer than 4096 bytes: cut there, the rest of it skipped")))
+      << server->Output();
+  // Its start ran: the day number, then spaces to the cut.
+  EXPECT_TRUE(server->WaitForLine("DayNumber=41$"));
+  EXPECT_TRUE(server->WaitForLine("DayNumber=7$")) << server->Output();
+}
+
+}  // namespace
+}  // namespace devserver_test

@@ -1,0 +1,103 @@
+// The console's pieces on their own: input cut into lines, and the queue between the log and
+// an output that may stop.
+#include "devserver/console/line_splitter.h"
+#include "devserver/console/output_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace devserver {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct SplitCase {
+  const char* name;
+  std::vector<std::string> reads;  // as the console's reads return them
+  std::vector<std::string> lines;  // handed on, cut ones marked by a leading "cut:"
+};
+
+class SplitLines : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitLines, AsTheyCome) {
+  LineSplitter splitter;
+  std::vector<std::string> lines;
+  const auto take = [&](const std::vector<ConsoleLine>& got) {
+    for (const ConsoleLine& line : got) lines.push_back((line.cut ? "cut:" : "") + line.text);
+  };
+  for (const std::string& read : GetParam().reads) take(splitter.Feed(read));
+  take(splitter.Finish());
+  EXPECT_EQ(lines, GetParam().lines);
+}
+
+const std::string kBound(kMaxConsoleLine, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, SplitLines,
+    ::testing::Values(
+        SplitCase{"LinesAcrossReads", {"sta", "tus\nday.s", "et 4\r\n"}, {"status", "day.set 4"}},
+        SplitCase{"LastLineWithoutBreak", {"status\nquit"}, {"status", "quit"}},
+        SplitCase{"LineOfTheBound", {kBound + "\n"}, {kBound}},
+        SplitCase{"CarriageReturnPastTheBound", {kBound + "\r", "\nnext\n"}, {kBound, "next"}},
+        SplitCase{"OneBytePastTheBound", {kBound + "b\nnext\n"}, {"cut:" + kBound, "next"}},
+        SplitCase{"CutAtOnceAndTheRestSkipped",
+                  {kBound + "bbbb", std::string(100000, 'c'), "c\nnext\n"},
+                  {"cut:" + kBound, "next"}},
+        SplitCase{"EndInsideACutLine", {kBound + kBound}, {"cut:" + kBound}}),
+    [](const auto& test) { return test.param.name; });
+
+TEST(EditedLine, IsCutPastTheBound) {
+  EXPECT_FALSE(EditedLine(kBound).cut);
+  const ConsoleLine cut = EditedLine(kBound + "b");
+  EXPECT_TRUE(cut.cut);
+  EXPECT_EQ(cut.text, kBound);
+}
+
+// A queue of 100 bytes whose output takes nothing until told to.
+class StoppedOutput : public ::testing::Test {
+ protected:
+  OutputQueue queue_{{100, 10ms},
+                     [](std::uint64_t dropped) { return std::to_string(dropped) + " dropped\n"; }};
+
+  std::vector<std::string> TakeAll() {
+    std::vector<std::string> all;
+    for (;;) {
+      std::vector<std::string> lines = queue_.Take(1000, false);
+      queue_.Written();
+      if (lines.empty()) return all;
+      all.insert(all.end(), lines.begin(), lines.end());
+    }
+  }
+};
+
+TEST_F(StoppedOutput, DropsWhatFindsNoRoomAndCountsItOnceTheOutputMoves) {
+  const std::string line(30, 'x');
+  for (int i = 0; i < 10; ++i) queue_.Push(line);
+  // Three lines fit; the fourth waited in vain, and went with the six after it.
+  const std::vector<std::string> out = TakeAll();
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[3], "7 dropped\n");
+  queue_.Push("after\n");
+  EXPECT_EQ(TakeAll(), std::vector<std::string>{"after\n"});
+}
+
+TEST_F(StoppedOutput, KeepsWholeTextWhateverItHolds) {
+  const std::string line(90, 'x');
+  queue_.Push(line);
+  queue_.PushWhole("summary\n");
+  EXPECT_EQ(TakeAll(), (std::vector<std::string>{line, "summary\n"}));
+}
+
+TEST_F(StoppedOutput, DrainGivesUpOnAnOutputThatDoesNotMove) {
+  queue_.Push("line\n");
+  EXPECT_FALSE(queue_.Drain(20ms));
+  std::thread consumer([this] { TakeAll(); });
+  consumer.join();
+  EXPECT_TRUE(queue_.Drain(20ms));
+}
+
+}  // namespace
+}  // namespace devserver
