@@ -69,12 +69,12 @@ BENCHMARK(BM_SimulatedMonth)
 // Hands the game loop's tick to the benchmark, which steps it itself.
 class HeldTicks final : public devserver::TickSource {
  public:
-  void Start(std::function<void()> tick) override { tick_ = std::move(tick); }
+  void Start(Tick tick) override { tick_ = std::move(tick); }
   void Stop() override {}
-  const std::function<void()>& Tick() const { return tick_; }
+  const Tick& Held() const { return tick_; }
 
  private:
-  std::function<void()> tick_;
+  Tick tick_;
 };
 
 std::string PoliciesConfig(std::int64_t policies) {
@@ -106,11 +106,11 @@ void BM_SimulatedTick(benchmark::State& state) {
   HeldTicks ticks;
   devserver::GameLoop loop(host, ticks, ledger, 120);
   loop.Start();
-  const std::function<void()>& tick = ticks.Tick();
-  tick();  // every policy due at its first call
+  const devserver::TickSource::Tick& tick = ticks.Held();
+  tick(clock.now);  // every policy due at its first call
   for (auto _ : state) {
     clock.Step();
-    tick();
+    tick(clock.now);
   }
   platform::UseSystemClock();
 }
@@ -151,8 +151,8 @@ const bool kComparisons = [] {
   }
   for (const char* policies : {"1", "4"}) {
     const std::string suffix = std::string("/policies:") + policies;
-    bench::Compare({Kind::kRatio, "BM_SimulatedTick" + suffix, "BM_SimulatedTickFloor" + suffix,
-                    "time", 1.5});
+    bench::Compare(
+        {Kind::kRatio, "BM_SimulatedTick" + suffix, "BM_SimulatedTickFloor" + suffix, "time", 1.5});
   }
   return true;
 }();

@@ -138,6 +138,9 @@ void DevServer::SetUpHost() {
   if (ClockIsSimulated(options_)) sink_->StampWith(&platform::WallClockTicks);
 #endif
   host_.Reset({}, {sink_});
+  // A simulation writes a line per write as fast as it runs: the output is flushed at its end,
+  // and at once only for what must not wait, warnings and errors.
+  if (options_.simulate_ticks) host_.Log().flush_on(spdlog::level::warn);
   host_.OnForcedUpdate([this](const standin::ForcedUpdate& update) {
     ledger_.Record(update.writer, update.day_number);
   });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 namespace devserver {
@@ -10,8 +11,12 @@ class TickSource {
  public:
   virtual ~TickSource() = default;
 
+  // The instant of a tick on the process's clock (100 ns ticks since 1970): handed to the tick,
+  // which then need not read the clock again.
+  using Tick = std::function<void(std::int64_t now)>;
+
   // From now on `tick` runs on the game thread once every period, until Stop.
-  virtual void Start(std::function<void()> tick) = 0;
+  virtual void Start(Tick tick) = 0;
   virtual void Stop() = 0;
 };
 

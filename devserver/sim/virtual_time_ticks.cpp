@@ -23,7 +23,7 @@ VirtualTimeTicks::VirtualTimeTicks(asio::io_context& game, std::chrono::millisec
       steps_(duration / period_),
       on_end_(std::move(on_end)) {}
 
-void VirtualTimeTicks::Start(std::function<void()> tick) {
+void VirtualTimeTicks::Start(Tick tick) {
   tick_ = std::move(tick);
   start_ = platform::WallClockTicks();
   asio::post(game_, [this] { RunBatch(); });
@@ -33,10 +33,11 @@ void VirtualTimeTicks::RunBatch() {
   const std::int64_t last = std::min(steps_, done_ + kBatch);
   while (!stopped_ && done_ < last) {
     ++done_;
+    const std::int64_t now = start_ + done_ * period_;
 #if !defined(_WIN32)  // refused there: the plugin reads the system clock
-    platform::UseSimulatedClock(start_ + done_ * period_, 0.0);
+    platform::UseSimulatedClock(now, 0.0);
 #endif
-    tick_();
+    tick_(now);
   }
   if (stopped_) return;
   if (done_ < steps_) {

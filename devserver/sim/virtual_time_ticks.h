@@ -18,7 +18,7 @@ class VirtualTimeTicks final : public TickSource {
   VirtualTimeTicks(asio::io_context& game, std::chrono::milliseconds period, std::int64_t duration,
                    std::function<void()> on_end);
 
-  void Start(std::function<void()> tick) override;
+  void Start(Tick tick) override;
   void Stop() override { stopped_ = true; }
 
  private:
@@ -28,7 +28,7 @@ class VirtualTimeTicks final : public TickSource {
   std::int64_t period_;  // 100 ns ticks
   std::int64_t steps_;
   std::function<void()> on_end_;
-  std::function<void()> tick_;
+  Tick tick_;
   std::int64_t start_ = 0;
   std::int64_t done_ = 0;
   bool stopped_ = false;

@@ -25,15 +25,24 @@ class WriteLedger {
   // From the clock's reading now, with the game's day number now.
   void KeepSummary();
 
-  void BeginTick();
+  // Inline: a simulation runs them at every tick, and most ticks write nothing.
+  void BeginTick() {
+    in_tick_ = true;
+    tick_.clear();
+  }
   void Record(std::string_view writer, std::int32_t day);
-  void EndTick();
+  void EndTick() {
+    in_tick_ = false;
+    if (tick_.size() > 1) WarnOfOverwrites();
+  }
 
   // The summary through the clock's reading now (empty when none was kept); the timeline file
   // is complete, or false and an error logged when it could not be written whole.
   bool Finish(std::vector<std::string>& summary);
 
  private:
+  void WarnOfOverwrites();
+
   standin::Host& host_;
   bool in_tick_ = false;
   std::vector<DayWrite> tick_;
