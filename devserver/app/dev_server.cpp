@@ -5,17 +5,24 @@
 #include "devserver/sim/day_summary.h"
 #include "devserver/sim/real_time_ticks.h"
 #include "devserver/sim/virtual_time_ticks.h"
+#include "devserver/text/command_script.h"
 #include "devserver/text/local_time_text.h"
+#include "devserver/text/log_text.h"
 #include "platform/wall_clock.h"
 #include "standin/crt/clock_source.h"
 
 #include <fmt/format.h>
 #include <asio/post.hpp>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
 
 namespace devserver {
 namespace {
@@ -33,28 +40,28 @@ RconLimits RconLimitsOf(const ServerOptions& options) {
   return limits;
 }
 
+}  // namespace
+
 // What paces the game loop: real time, or with --simulate virtual time that calls `on_end`
 // once the duration has passed.
-std::unique_ptr<TickSource> MakeTickSource(asio::io_context& game, const ServerOptions& options,
-                                           std::function<void()> on_end) {
-  const std::chrono::milliseconds period(options.tick_ms);
-  if (!options.simulate_ticks) return std::make_unique<RealTimeTicks>(game, period);
-  return std::make_unique<VirtualTimeTicks>(game, period, *options.simulate_ticks,
-                                            std::move(on_end));
+std::unique_ptr<TickSource> DevServer::MakeTickSource(std::function<void()> on_end) {
+  const std::chrono::milliseconds period(options_.tick_ms);
+  if (!options_.simulate_ticks) return std::make_unique<RealTimeTicks>(game_, period);
+  auto ticks = std::make_unique<VirtualTimeTicks>(game_, period, *options_.simulate_ticks,
+                                                  std::move(on_end));
+  virtual_ticks_ = ticks.get();
+  return ticks;
 }
-
-}  // namespace
 
 DevServer::DevServer(ServerOptions options)
     : options_(std::move(options)),
       host_(standin::Host::Instance()),
       sink_(std::make_shared<ConsoleSink>()),
       ledger_(host_),
-      ticks_(MakeTickSource(game_, options_,
-                            [this] {
-                              host_.Log().info("simulated {}: stopping", options_.simulate_text);
-                              Stop(0);
-                            })),
+      ticks_(MakeTickSource([this] {
+        host_.Log().info("simulated {}: stopping", options_.simulate_text);
+        Stop(0);
+      })),
       loop_(host_, *ticks_, ledger_, options_.day_seconds),
       commands_(host_, options_.plugin, options_.speed, [this] { Stop(0); }),
       load_watch_(host_, options_.server_dir + "/ArkApi/Plugins/Horolane/config.json"),
@@ -122,9 +129,37 @@ bool DevServer::StartInputs() {
         "are not read",
         options_.simulate_text, options_.tick_ms);
     ledger_.KeepSummary();
-    return true;
+    return ScheduleCommands();
   }
   return StartRcon();
+}
+
+// Read whole before the run starts, so that a script with a bad line runs none of it.
+bool DevServer::ScheduleCommands() {
+  if (options_.commands_file.empty()) return true;
+  const std::int64_t start = platform::WallClockTicks();
+  std::vector<ScriptedCommand> script;
+  try {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(options_.commands_file, ignored)) {
+      throw std::runtime_error("is a directory");
+    }
+    std::ifstream in(options_.commands_file);
+    if (!in) throw std::runtime_error(std::strerror(errno));
+    script = ReadCommandScript(in, start, start + *options_.simulate_ticks);
+  } catch (const std::exception& error) {
+    host_.Log().error("--commands {}: {}; simulation not run", options_.commands_file,
+                      error.what());
+    return false;
+  }
+  for (ScriptedCommand& scripted : script) {
+    virtual_ticks_->At(scripted.ticks, [this, scripted = std::move(scripted)] {
+      host_.Log().info("--commands line {}: {}", scripted.line, Printable(scripted.command));
+      commands_.Run(scripted.command);
+    });
+  }
+  host_.Log().info("--commands {}: {} to run", options_.commands_file, script.size());
+  return true;
 }
 
 void DevServer::SetUpHost() {
