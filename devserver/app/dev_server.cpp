@@ -1,5 +1,6 @@
 #include "devserver/app/dev_server.h"
 
+#include "devserver/check/config_check.h"
 #include "devserver/rcon/descriptor_headroom.h"
 #include "devserver/rcon/dispatch.h"
 #include "devserver/sim/day_summary.h"
@@ -83,6 +84,7 @@ int DevServer::Run() {
     return 2;
   }
 #endif
+  if (options_.check) return Check();
   WatchLoads();
   SetUpHost();
   if (!StartInputs()) return 1;
@@ -102,6 +104,22 @@ int DevServer::Run() {
   if (!ledger_.Finish(summary) && status_ == 0) status_ = 1;
   PrintSummary(summary);
   return status_;
+}
+
+// No log: the report alone, on standard output, with the clock still at its start.
+int DevServer::Check() {
+#if !defined(_WIN32)
+  platform::UseSimulatedClock(options_.clock_ticks.value_or(platform::WallClockTicks()), 0.0);
+#endif
+  int status = 1;
+  const std::vector<std::string> report =
+      CheckConfig(host_,
+                  {options_.server_dir, options_.plugin, platform::WallClockTicks(),
+                   options_.tick_ms, options_.start_day},
+                  status);
+  for (const std::string& line : report) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  return status;
 }
 
 void DevServer::WatchLoads() {

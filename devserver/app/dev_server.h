@@ -37,6 +37,7 @@ class DevServer {
  private:
   std::unique_ptr<TickSource> MakeTickSource(std::function<void()> on_end);
   bool ScheduleCommands();
+  int Check();
   void WatchLoads();
   void SetUpHost();
   bool StartInputs();
