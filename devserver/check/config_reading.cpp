@@ -164,6 +164,32 @@ void ReadSetting(SettingReading& setting, const Json& document) {
   }
 }
 
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// Edits (a letter added, dropped or changed) from one key to the other, ignoring case.
+std::size_t Distance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min(
+          {row[j] + 1, row[j - 1] + 1, diagonal + (Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+std::string NearestSetting(const std::string& key) {
+  for (const SettingReading& setting : Settings()) {
+    if (Distance(key, setting.key) <= 2) return setting.key;
+  }
+  return "";
+}
+
 bool IsSetting(const std::string& key) {
   for (const SettingReading& setting : Settings()) {
     if (key == setting.key) return true;
@@ -213,7 +239,7 @@ ConfigReading ReadConfigAsThePluginDoes(const std::string& path) {
   reading.settings = Settings();
   for (SettingReading& setting : reading.settings) ReadSetting(setting, document);
   for (const auto& [key, value] : document.items()) {
-    if (!IsSetting(key)) reading.ignored.push_back(key);
+    if (!IsSetting(key)) reading.ignored.push_back({key, NearestSetting(key)});
   }
   return reading;
 }

@@ -36,7 +36,11 @@ struct ConfigReading {
   std::string not_an_object;      // the document's kind when it is neither an object nor null
   bool text_after_value = false;  // text after the first value, which the plugin never reads
   std::vector<SettingReading> settings;  // the six in the plugin's order, then the optional one
-  std::vector<std::string> ignored;      // members that are no setting
+  struct Ignored {
+    std::string key;
+    std::string near;  // the setting it is a letter or two away from, ignoring case; or empty
+  };
+  std::vector<Ignored> ignored;  // members that are no setting
 
   // What the plugin would make of it: no failure anywhere.
   bool Loads() const;

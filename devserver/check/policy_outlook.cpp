@@ -99,8 +99,8 @@ std::vector<PolicyOutlook> PoliciesOf(const ConfigReading& reading, std::int64_t
     const Rhythm rhythm(start_ticks, tick, interval);
     policies.push_back(
         {id,
-         fmt::format("{:<14} every {:<6} {}; first {}, then every {}", id,
-                     Seconds(interval) + ":", what, At(rhythm.first), Seconds(rhythm.step)),
+         fmt::format("{:<14} every {:<6} {}; first {}, then every {}", id, Seconds(interval) + ":",
+                     what, At(rhythm.first), Seconds(rhythm.step)),
          value});
   };
   if (s.force_day)

@@ -75,12 +75,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CheckCase{"Fine",
                   Place::kFile,
-                  QuietConfig(R"("FollowWeekCycle": true, "Comment": "weekdays")"),
+                  QuietConfig(R"("FollowWeekCycle": true, "Comment": "weekdays",
+                                 "FolowMonthDayNumber": true)"),
                   0,
                   {"settings, as the plugin reads them:", "  ForceDay              false",
                    "  DayToForce            1", "  FollowWeekCycle       true",
                    "  FollowMonthDayNumber  (absent) read as false",
                    "  \"Comment\" is no setting: the plugin ignores it",
+                   "  \"FolowMonthDayNumber\" is no setting: the plugin ignores it (a typing "
+                   "slip for FollowMonthDayNumber?)",
                    "the plugin loads; policies on, from 2026-12-20 12:00:00 Sunday +00:00 with a "
                    "tick every 1000 ms:",
                    "  forceweekday   every 60 s:  writes the local weekday (Monday 1 to Sunday "
