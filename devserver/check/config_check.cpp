@@ -3,12 +3,14 @@
 #include "devserver/check/config_reading.h"
 #include "devserver/check/policy_outlook.h"
 #include "devserver/text/local_time_text.h"
+#include "devserver/text/log_text.h"
 #include "platform/wall_clock.h"
 #include "standin/host/text.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace devserver {
@@ -46,7 +48,9 @@ PluginProbe ProbePlugin(standin::Host& host, const CheckSettings& settings) {
   PluginProbe probe;
   probe.loaded = outcome.loaded;
   probe.attach_failed = !outcome.error_type.empty();
-  probe.error = outcome.error;
+  // Verbatim, but for control characters: a parse error quotes the file, which could hold a
+  // terminal's escape sequences.
+  probe.error = Printable(outcome.error, 4096);
   if (outcome.loaded) {
     probe.timers = host.Registry().Held(standin::Channel::kTimer);
     FirePolicies(host, probe);
@@ -85,15 +89,25 @@ void AddSettings(const ConfigReading& reading, std::vector<std::string>& lines) 
   }
 }
 
+// The line as a terminal shows it (control characters as '?', a long line cut), with a mark
+// under the column where each byte is one character; columns count bytes.
+void AddMarkedLine(const std::string& line, int column, std::vector<std::string>& lines) {
+  const std::string shown = Printable(line);
+  lines.push_back("    " + shown);
+  const bool one_byte_each =
+      shown == line || (shown.size() == line.size() &&
+                        std::none_of(line.begin(), line.end(), [](char c) { return c & 0x80; }));
+  if (!one_byte_each || column < 1) return;
+  lines.push_back("    " + std::string(static_cast<std::size_t>(column - 1), ' ') + "^");
+}
+
 // What the server can tell beyond the plugin's message.
 void AddReasons(const ConfigReading& reading, std::vector<std::string>& lines) {
   if (!reading.open_failure.empty()) lines.push_back("  " + reading.open_failure);
   if (reading.parse_line > 0) {
     lines.push_back(fmt::format("  syntax error at line {}, column {}:", reading.parse_line,
                                 reading.parse_column));
-    lines.push_back("    " + reading.parse_line_text);
-    const int caret = std::max(reading.parse_column - 1, 0);
-    lines.push_back("    " + std::string(static_cast<std::size_t>(caret), ' ') + "^");
+    AddMarkedLine(reading.parse_line_text, reading.parse_column, lines);
   } else if (!reading.parse_failure.empty()) {
     lines.push_back("  the file is not JSON as the plugin's library reads it");
   }

@@ -1,5 +1,7 @@
 #include "devserver/check/config_reading.h"
 
+#include "devserver/text/log_text.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -129,6 +131,14 @@ std::int32_t Narrowed(const Json& value, std::string& narrowing) {
   }
 }
 
+// "1 is a number"; null alone, which says its kind.
+std::string Described(const SettingReading& setting) {
+  if (setting.written == "null") return "null";
+  return fmt::format("{} is {} {}", setting.written,
+                     setting.kind_name == "array" || setting.kind_name == "object" ? "an" : "a",
+                     setting.kind_name);
+}
+
 void ReadSetting(SettingReading& setting, const Json& document) {
   const auto member = document.find(setting.key);
   if (member == document.end()) {
@@ -138,29 +148,29 @@ void ReadSetting(SettingReading& setting, const Json& document) {
       if (key != setting.key && SameIgnoringCase(key, setting.key)) {
         setting.problem += fmt::format(
             "{}the file has \"{}\", which differs only in letter case: keys are matched exactly",
-            setting.problem.empty() ? "" : "; ", key);
+            setting.problem.empty() ? "" : "; ", Printable(key, 60));
       }
     }
     return;
   }
   const Json& value = *member;
   setting.present = true;
-  setting.written = value.dump();
+  // Text from the file, for a terminal: escaped as JSON, and a long value cut.
+  setting.written = Printable(value.dump(), 60);
   setting.kind_name = value.type_name();
   if (setting.type == SettingReading::Type::kSwitch) {
     if (value.is_boolean()) {
       setting.on = value.get<bool>();
     } else {
-      setting.problem = fmt::format("{} is a {}, and a switch takes only true or false",
-                                    setting.written, setting.kind_name);
+      setting.problem =
+          fmt::format("{}, and a switch takes only true or false", Described(setting));
     }
     return;
   }
   if (value.is_number() || value.is_boolean()) {
     setting.number = Narrowed(value, setting.narrowing);
   } else {
-    setting.problem = fmt::format("{} is a {}, and a day number takes a JSON number",
-                                  setting.written, setting.kind_name);
+    setting.problem = fmt::format("{}, and a day number takes a JSON number", Described(setting));
   }
 }
 
@@ -239,7 +249,7 @@ ConfigReading ReadConfigAsThePluginDoes(const std::string& path) {
   reading.settings = Settings();
   for (SettingReading& setting : reading.settings) ReadSetting(setting, document);
   for (const auto& [key, value] : document.items()) {
-    if (!IsSetting(key)) reading.ignored.push_back({key, NearestSetting(key)});
+    if (!IsSetting(key)) reading.ignored.push_back({Printable(key, 60), NearestSetting(key)});
   }
   return reading;
 }

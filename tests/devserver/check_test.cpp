@@ -173,8 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   {"the plugin would not load: [json.exception.type_error.302] type must be "
                    "boolean, but is null",
-                   "  FollowMonthDayNumber: null is a null, and a switch takes only true or "
-                   "false"}},
+                   "  FollowMonthDayNumber: null, and a switch takes only true or false"}},
         CheckCase{"NotAnObject",
                   Place::kFile,
                   "[]",
