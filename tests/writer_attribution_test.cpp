@@ -2,6 +2,8 @@
 // timer callback it fired, or the channel of the command it ran.
 #include "tests/plugin_fixture.h"
 
+#include <utility>
+
 namespace testing_support {
 namespace {
 
@@ -46,6 +48,33 @@ TEST_F(WriterAttribution, TheCallerIsPutBackWhenTheWriteRaises) {
   host_.Game().FailForcedUpdates("replication failed");
   EXPECT_THROW(host_.RunConsole(u"day.set 9"), std::runtime_error);
   EXPECT_TRUE(host_.Registry().Caller().empty());
+}
+
+// The host fires copies that it makes again only when the list has changed: each change shows at
+// the next firing, a change from inside a callback not before, and every write keeps its name.
+TEST_F(WriterAttribution, AChangeToTheTimerListShowsAtTheNextFiring) {
+  standin::CommandRegistry& registry = host_.Registry();
+  std::vector<std::string> fired;
+  const ArkApi::TimerCallback note = [&] { fired.push_back(registry.Caller()); };
+  bool changed = false;
+  registry.AddOnTimerCallback(FString("first"), [&] {
+    note();
+    if (std::exchange(changed, true)) return;
+    registry.RemoveOnTimerCallback(FString("second"));
+    registry.AddOnTimerCallback(FString("third"), note);
+  });
+  registry.AddOnTimerCallback(FString("second"), note);
+  host_.FireTimers();
+  EXPECT_EQ(fired, (std::vector<std::string>{"first", "second"}));
+  fired.clear();
+  host_.FireTimers();
+  EXPECT_EQ(fired, (std::vector<std::string>{"first", "third"}));
+  fired.clear();
+  registry.RemoveOnTimerCallback(FString("first"));
+  host_.FireTimers();
+  host_.FireTimers();
+  EXPECT_EQ(fired, (std::vector<std::string>{"third", "third"}));
+  EXPECT_TRUE(registry.Caller().empty());
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "devserver/app/dev_server.h"
 
+#include "devserver/check/config_check.h"
 #include "devserver/rcon/descriptor_headroom.h"
 #include "devserver/sim/day_summary.h"
 #include "devserver/sim/plugin_load.h"
 #include "devserver/sim/real_time_ticks.h"
 #include "devserver/sim/virtual_time_ticks.h"
+#include "devserver/text/command_script.h"
 #include "devserver/text/local_time_text.h"
+#include "devserver/text/log_text.h"
 #include "devserver/text/time_zone_name.h"
 #include "platform/wall_clock.h"
 #include "standin/crt/clock_source.h"
@@ -14,10 +17,15 @@
 #include <fmt/format.h>
 #include <asio/post.hpp>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
 
 namespace devserver {
 namespace {
@@ -27,28 +35,28 @@ std::chrono::steady_clock::duration Seconds(double seconds) {
       std::chrono::duration<double>(seconds));
 }
 
+}  // namespace
+
 // What paces the game loop: real time, or with --simulate virtual time that calls `on_end`
 // once the duration has passed.
-std::unique_ptr<TickSource> MakeTickSource(asio::io_context& game, const ServerOptions& options,
-                                           std::function<void()> on_end) {
-  const std::chrono::milliseconds period(options.tick_ms);
-  if (!options.simulate_ticks) return std::make_unique<RealTimeTicks>(game, period);
-  return std::make_unique<VirtualTimeTicks>(game, period, *options.simulate_ticks,
-                                            std::move(on_end));
+std::unique_ptr<TickSource> DevServer::MakeTickSource(std::function<void()> on_end) {
+  const std::chrono::milliseconds period(options_.tick_ms);
+  if (!options_.simulate_ticks) return std::make_unique<RealTimeTicks>(game_, period);
+  auto ticks = std::make_unique<VirtualTimeTicks>(game_, period, *options_.simulate_ticks,
+                                                  std::move(on_end));
+  virtual_ticks_ = ticks.get();
+  return ticks;
 }
-
-}  // namespace
 
 DevServer::DevServer(ServerOptions options)
     : options_(std::move(options)),
       host_(standin::Host::Instance()),
       sink_(std::make_shared<ConsoleSink>()),
       ledger_(host_),
-      ticks_(MakeTickSource(game_, options_,
-                            [this] {
-                              host_.Log().info("simulated {}: stopping", options_.simulate_text);
-                              Stop(0);
-                            })),
+      ticks_(MakeTickSource([this] {
+        host_.Log().info("simulated {}: stopping", options_.simulate_text);
+        Stop(0);
+      })),
       loop_(host_, *ticks_, ledger_, options_.day_seconds),
       commands_(host_, options_.plugin, ConfigPath(), options_.speed, [this] { Stop(0); }),
       load_watch_(host_, ConfigPath()),
@@ -81,6 +89,7 @@ int DevServer::Run() {
     return 2;
   }
 #endif
+  if (options_.check) return Check();
   WatchLoads();
   SetUpHost();
   if (!StartInputs()) return 1;
@@ -113,6 +122,22 @@ int DevServer::Run() {
 }
 
 std::string DevServer::ConfigPath() const { return ConfigPathOf(options_); }
+
+// No log: the report alone, on standard output, with the clock still at its start.
+int DevServer::Check() {
+#if !defined(_WIN32)
+  platform::UseSimulatedClock(options_.clock_ticks.value_or(platform::WallClockTicks()), 0.0);
+#endif
+  int status = 1;
+  const std::vector<std::string> report =
+      CheckConfig(host_,
+                  {options_.server_dir, options_.plugin, platform::WallClockTicks(),
+                   options_.tick_ms, options_.start_day},
+                  status);
+  for (const std::string& line : report) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  return status;
+}
 
 void DevServer::WatchLoads() {
   if (options_.run_for_seconds) {
@@ -147,9 +172,37 @@ bool DevServer::StartInputs() {
         options_.simulate_text, options_.tick_ms);
     ledger_.KeepSummary();
     simulation_start_ = platform::WallClockTicks();
-    return true;
+    return ScheduleCommands();
   }
   return StartRcon();
+}
+
+// Read whole before the run starts, so that a script with a bad line runs none of it.
+bool DevServer::ScheduleCommands() {
+  if (options_.commands_file.empty()) return true;
+  const std::int64_t start = platform::WallClockTicks();
+  std::vector<ScriptedCommand> script;
+  try {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(options_.commands_file, ignored)) {
+      throw std::runtime_error("is a directory");
+    }
+    std::ifstream in(options_.commands_file);
+    if (!in) throw std::runtime_error(std::strerror(errno));
+    script = ReadCommandScript(in, start, start + *options_.simulate_ticks);
+  } catch (const std::exception& error) {
+    host_.Log().error("--commands {}: {}; simulation not run", options_.commands_file,
+                      error.what());
+    return false;
+  }
+  for (ScriptedCommand& scripted : script) {
+    virtual_ticks_->At(scripted.ticks, [this, scripted = std::move(scripted)] {
+      host_.Log().info("--commands line {}: {}", scripted.line, Printable(scripted.command));
+      commands_.Run(scripted.command);
+    });
+  }
+  host_.Log().info("--commands {}: {} to run", options_.commands_file, script.size());
+  return true;
 }
 
 void DevServer::SetUpHost() {
@@ -165,6 +218,9 @@ void DevServer::SetUpHost() {
 #endif
   host_.Reset({}, {sink_});
   sink_->ReportAs(host_.Log().name());
+  // A simulation writes a line per write as fast as it runs: the output is flushed at its end,
+  // and at once only for what must not wait, warnings and errors.
+  if (options_.simulate_ticks) host_.Log().flush_on(spdlog::level::warn);
   host_.OnForcedUpdate([this](const standin::ForcedUpdate& update) {
     ledger_.Record(update.writer, update.day_number);
   });

@@ -8,6 +8,7 @@
 #include "devserver/sim/game_loop.h"
 #include "devserver/sim/load_watch.h"
 #include "devserver/sim/tick_source.h"
+#include "devserver/sim/virtual_time_ticks.h"
 #include "devserver/sim/write_ledger.h"
 #include "standin/host/host.h"
 
@@ -44,6 +45,9 @@ class DevServer {
 
  private:
   std::string ConfigPath() const;
+  std::unique_ptr<TickSource> MakeTickSource(std::function<void()> on_end);
+  bool ScheduleCommands();
+  int Check();
   void WatchLoads();
   void SetUpHost();
   bool StartInputs();
@@ -64,6 +68,7 @@ class DevServer {
   std::optional<RconServer> rcon_;
   asio::io_context game_;
   WriteLedger ledger_;
+  VirtualTimeTicks* virtual_ticks_ = nullptr;  // ticks_, in a simulation
   std::unique_ptr<TickSource> ticks_;
   GameLoop loop_;
   ConsoleCommands commands_;

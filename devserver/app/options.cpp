@@ -171,6 +171,21 @@ void AddSimulation(CLI::App& app, ServerOptions& o) {
                  "with its UTC offset, writer, value (e.g. --timeline week.csv)")
       ->type_name("FILE")
       ->check(NotEmpty());
+  app.add_option("--commands", o.commands_file,
+                 "With --simulate: run console commands at simulated local times, one a line: "
+                 "TIME COMMAND, the time as for --clock; '#' starts a comment line "
+                 "(e.g. --commands events.txt with a line 2026-12-24T18:00 day.set 42)")
+      ->type_name("FILE")
+      ->needs(app.get_option("--simulate"));
+}
+
+void AddCheck(CLI::App& app, ServerOptions& o) {
+  app.add_flag("--check", o.check,
+               "Print what the plugin will read from config.json and what it will do from "
+               "--clock (default now): each setting as read, the policies and their next "
+               "writes, the conflicts; or why it would not load. Exit 0 when it loads, 1 when "
+               "not")
+      ->excludes(app.get_option("--simulate"));
 }
 
 void AddRcon(CLI::App& app, ServerOptions& o) {
@@ -261,6 +276,7 @@ std::variant<ServerOptions, int> ParseOptions(int argc, const char* const* argv,
   AddGame(app, options);
   AddClock(app, options, clock);
   AddSimulation(app, options);
+  AddCheck(app, options);
   AddRcon(app, options);
   try {
     app.parse(argc, argv);

@@ -22,6 +22,8 @@ struct ServerOptions {
   std::optional<std::int64_t> simulate_ticks;  // virtual time to run through, in wall-clock ticks
   std::string simulate_text;                   // as given, e.g. "14d"
   std::string timeline_file;
+  std::string commands_file;  // console commands at simulated times
+  bool check = false;         // report on config.json and exit
   std::string rcon_bind = "127.0.0.1";
   std::uint16_t rcon_port = 27020;
   std::string rcon_password_file;

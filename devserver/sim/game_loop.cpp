@@ -16,14 +16,14 @@ GameLoop::GameLoop(standin::Host& host, TickSource& ticks, WriteLedger& ledger, 
 
 void GameLoop::Start() {
   next_day_ = platform::WallClockTicks() + day_ticks_;
-  ticks_.Start([this] { Tick(); }, [this] { ledger_.Flush(); });
+  ticks_.Start([this](std::int64_t now) { Tick(now); }, [this] { ledger_.Flush(); });
 }
 
 void GameLoop::Stop() { ticks_.Stop(); }
 
-void GameLoop::Tick() {
+void GameLoop::Tick(std::int64_t now) {
   ledger_.BeginTick();
-  AdvanceGameDay();
+  AdvanceGameDay(now);
   try {
     host_.FireTimers();
   } catch (const std::exception& error) {
@@ -34,9 +34,8 @@ void GameLoop::Tick() {
   ledger_.EndTick();
 }
 
-void GameLoop::AdvanceGameDay() {
+void GameLoop::AdvanceGameDay(std::int64_t now) {
   if (day_ticks_ <= 0) return;
-  const std::int64_t now = platform::WallClockTicks();
   if (now < next_day_) return;
   // At a high speed several days may pass within one tick.
   const std::int64_t days = (now - next_day_) / day_ticks_ + 1;

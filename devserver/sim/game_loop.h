@@ -20,8 +20,8 @@ class GameLoop {
   void Stop();
 
  private:
-  void Tick();
-  void AdvanceGameDay();
+  void Tick(std::int64_t now);
+  void AdvanceGameDay(std::int64_t now);
 
   standin::Host& host_;
   TickSource& ticks_;

@@ -1,11 +1,13 @@
 #include "devserver/sim/real_time_ticks.h"
 
+#include "platform/wall_clock.h"
+
 namespace devserver {
 
 RealTimeTicks::RealTimeTicks(asio::io_context& game, std::chrono::milliseconds period)
     : timer_(game), period_(period) {}
 
-void RealTimeTicks::Start(std::function<void()> tick, std::function<void()> yield) {
+void RealTimeTicks::Start(Tick tick, std::function<void()> yield) {
   tick_ = std::move(tick);
   yield_ = std::move(yield);
   timer_.expires_after(period_);
@@ -20,7 +22,7 @@ void RealTimeTicks::Stop() {
 void RealTimeTicks::ScheduleTick() {
   timer_.async_wait([this](std::error_code error) {
     if (error) return;
-    tick_();
+    tick_(platform::WallClockTicks());
     yield_();
     // Stopped from within the tick: the timer is not armed again.
     if (stopped_) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 namespace devserver {
@@ -10,10 +11,14 @@ class TickSource {
  public:
   virtual ~TickSource() = default;
 
+  // The instant of a tick on the process's clock (wall-clock ticks): handed to the tick, which
+  // then need not read the clock again.
+  using Tick = std::function<void(std::int64_t now)>;
+
   // From now on `tick` runs on the game thread once every period, until Stop, and `yield`
   // each time the source hands the game thread back to the rest of its work: after each tick
   // in real time, after each batch of ticks in virtual time.
-  virtual void Start(std::function<void()> tick, std::function<void()> yield) = 0;
+  virtual void Start(Tick tick, std::function<void()> yield) = 0;
   virtual void Stop() = 0;
 };
 

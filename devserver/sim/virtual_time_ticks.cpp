@@ -20,24 +20,45 @@ VirtualTimeTicks::VirtualTimeTicks(asio::io_context& game, std::chrono::millisec
                                    std::int64_t duration, std::function<void()> on_end)
     : game_(game),
       period_(period.count() * (platform::kTicksPerSecond / 1000)),
+      duration_(duration),
       steps_(duration / period_),
       on_end_(std::move(on_end)) {}
 
-void VirtualTimeTicks::Start(std::function<void()> tick, std::function<void()> yield) {
+void VirtualTimeTicks::At(std::int64_t instant, std::function<void()> action) {
+  actions_.push_back({instant, std::move(action)});
+}
+
+void VirtualTimeTicks::Start(Tick tick, std::function<void()> yield) {
   tick_ = std::move(tick);
   yield_ = std::move(yield);
   start_ = platform::WallClockTicks();
+  std::stable_sort(actions_.begin(), actions_.end(),
+                   [](const Action& a, const Action& b) { return a.instant < b.instant; });
   asio::post(game_, [this] { RunBatch(); });
+}
+
+void VirtualTimeTicks::RunActionsThrough(std::int64_t instant) {
+  while (!stopped_ && next_action_ < actions_.size() && actions_[next_action_].instant <= instant) {
+    const Action& action = actions_[next_action_++];
+#if !defined(_WIN32)
+    // Never back: an action before the start runs at the start.
+    if (action.instant > start_) platform::UseSimulatedClock(action.instant, 0.0);
+#endif
+    action.run();
+  }
 }
 
 void VirtualTimeTicks::RunBatch() {
   const std::int64_t last = std::min(steps_, done_ + kBatch);
   while (!stopped_ && done_ < last) {
+    const std::int64_t now = start_ + (done_ + 1) * period_;
+    RunActionsThrough(now);
+    if (stopped_) return;
     ++done_;
 #if !defined(_WIN32)  // refused there: the plugin reads the system clock
-    platform::UseSimulatedClock(start_ + done_ * period_, 0.0);
+    platform::UseSimulatedClock(now, 0.0);
 #endif
-    tick_();
+    tick_(now);
   }
   yield_();
   if (stopped_) return;
@@ -45,6 +66,8 @@ void VirtualTimeTicks::RunBatch() {
     asio::post(game_, [this] { RunBatch(); });
     return;
   }
+  RunActionsThrough(start_ + duration_);
+  if (stopped_) return;
   stopped_ = true;
   on_end_();
 }

@@ -7,29 +7,43 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace devserver {
 
 // Ticks in virtual time: before each one the process's still clock is moved on by the period,
 // with no waiting, until `duration` (wall-clock ticks) has passed from the clock's reading at
-// Start; then `on_end` runs. The same options give the same ticks at the same instants.
+// Start; then `on_end` runs. Actions given with At run in between, each with the clock at its
+// own instant. The same options give the same ticks at the same instants.
 class VirtualTimeTicks final : public TickSource {
  public:
   VirtualTimeTicks(asio::io_context& game, std::chrono::milliseconds period, std::int64_t duration,
                    std::function<void()> on_end);
 
-  void Start(std::function<void()> tick, std::function<void()> yield) override;
+  // Before Start: `action` runs with the clock at `instant`, before a tick at the same
+  // instant; actions at one instant run in the order given. None runs after the end.
+  void At(std::int64_t instant, std::function<void()> action);
+  void Start(Tick tick, std::function<void()> yield) override;
   void Stop() override { stopped_ = true; }
 
  private:
+  struct Action {
+    std::int64_t instant;
+    std::function<void()> run;
+  };
+
   void RunBatch();
+  void RunActionsThrough(std::int64_t instant);
 
   asio::io_context& game_;
   std::int64_t period_;  // wall-clock ticks
+  std::int64_t duration_;
   std::int64_t steps_;
   std::function<void()> on_end_;
-  std::function<void()> tick_;
+  Tick tick_;
   std::function<void()> yield_;
+  std::vector<Action> actions_;  // by instant from Start on
+  std::size_t next_action_ = 0;
   std::int64_t start_ = 0;
   std::int64_t done_ = 0;
   bool stopped_ = false;

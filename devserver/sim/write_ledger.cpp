@@ -13,11 +13,6 @@ void WriteLedger::KeepSummary() {
   summary_.emplace(platform::WallClockTicks(), host_.Game().DayNumber());
 }
 
-void WriteLedger::BeginTick() {
-  in_tick_ = true;
-  tick_.clear();
-}
-
 void WriteLedger::Record(std::string_view writer, std::int32_t day) {
   DayWrite write{platform::WallClockTicks(), std::string(writer), day};
   if (timeline_) timeline_->Append(write);
@@ -29,8 +24,7 @@ void WriteLedger::Record(std::string_view writer, std::int32_t day) {
   }
 }
 
-void WriteLedger::EndTick() {
-  in_tick_ = false;
+void WriteLedger::WarnOfOverwrites() {
   for (const std::string& warning : conflicts_.Check(tick_)) host_.Log().warn("{}", warning);
 }
 

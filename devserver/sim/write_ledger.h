@@ -29,9 +29,16 @@ class WriteLedger {
   // From the clock's reading now, with the game's day number now.
   void KeepSummary();
 
-  void BeginTick();
+  // Inline: a simulation runs them at every tick, and most ticks write nothing.
+  void BeginTick() {
+    in_tick_ = true;
+    tick_.clear();
+  }
   void Record(std::string_view writer, std::int32_t day);
-  void EndTick();
+  void EndTick() {
+    in_tick_ = false;
+    if (tick_.size() > 1) WarnOfOverwrites();
+  }
   // The timeline's rows written so far out to the file; the game loop calls it after every
   // tick in real time and every batch of ticks in virtual time.
   void Flush();
@@ -41,6 +48,8 @@ class WriteLedger {
   bool Finish(std::vector<std::string>& summary);
 
  private:
+  void WarnOfOverwrites();
+
   standin::Host& host_;
   bool in_tick_ = false;
   std::vector<DayWrite> tick_;

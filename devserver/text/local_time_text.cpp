@@ -66,7 +66,11 @@ std::optional<std::int64_t> ParseLocalTime(std::string_view text) {
 
 std::optional<std::tm> LocalFields(std::int64_t ticks) {
   const auto time = static_cast<std::time_t>(platform::FloorSeconds(ticks));
-  tzset();
+  // Read once, as the C runtime's stand-in does; a process that changes TZ calls tzset.
+  [[maybe_unused]] static const bool zone_read = [] {
+    tzset();
+    return true;
+  }();
   std::tm local{};
 #if defined(_WIN32)
   if (localtime_s(&local, &time) != 0) return std::nullopt;

@@ -19,8 +19,12 @@ __time64_t _time64(__time64_t* out) {
 std::tm* _localtime64(const __time64_t* time) {
   thread_local std::tm converted;
   if (time == nullptr || *time < 0 || *time > kLatestConvertible) return nullptr;
-  // Read TZ at every conversion so that the zone follows the process's environment.
-  tzset();
+  // The zone is read once, here or at the process's own tzset: read at every conversion, an
+  // unset TZ would read /etc/localtime each time. A process that changes TZ calls tzset.
+  [[maybe_unused]] static const bool zone_read = [] {
+    tzset();
+    return true;
+  }();
   const time_t seconds = static_cast<time_t>(*time);
   return localtime_r(&seconds, &converted);
 }

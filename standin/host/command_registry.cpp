@@ -10,18 +10,25 @@ namespace standin {
 namespace {
 
 // The caller for the length of one call into the plugin, put back also when the call raises.
+// It names a string that outlives the call: a timer's held id, or a channel's name.
 class CallerScope {
  public:
-  CallerScope(std::string& current, std::string_view caller)
-      : current_(current), saved_(std::exchange(current, std::string(caller))) {}
+  CallerScope(const std::string*& current, const std::string& caller)
+      : current_(current), saved_(std::exchange(current, &caller)) {}
   CallerScope(const CallerScope&) = delete;
   CallerScope& operator=(const CallerScope&) = delete;
-  ~CallerScope() { current_ = std::move(saved_); }
+  ~CallerScope() { current_ = saved_; }
 
  private:
-  std::string& current_;
-  std::string saved_;
+  const std::string*& current_;
+  const std::string* saved_;
 };
+
+const std::string& CallerName(Channel channel) {
+  static const std::string console = ChannelName(Channel::kConsole);
+  static const std::string rcon = ChannelName(Channel::kRcon);
+  return channel == Channel::kConsole ? console : rcon;
+}
 
 template <typename Entries>
 bool RemoveId(Entries& entries, std::u16string_view id) {
@@ -100,6 +107,7 @@ void CommandRegistry::AddOnTimerCallback(const FString& id, const ArkApi::TimerC
   Record(RegistryOperation::kRegister, Channel::kTimer, id);
   RaiseIfFailing(RegistryOperation::kRegister, Channel::kTimer);
   timers_.push_back({std::u16string(TextOf(id)), callback, ToUtf8(TextOf(id))});
+  TimersChanged();
 }
 
 bool CommandRegistry::RemoveConsoleCommand(const FString& id) {
@@ -119,6 +127,7 @@ bool CommandRegistry::RemoveRconCommand(const FString& id) {
 bool CommandRegistry::RemoveOnTimerCallback(const FString& id) {
   Record(RegistryOperation::kRemove, Channel::kTimer, id);
   const bool removed = RemoveId(timers_, TextOf(id));
+  TimersChanged();
   RaiseIfFailing(RegistryOperation::kRemove, Channel::kTimer);
   return removed;
 }
@@ -149,22 +158,22 @@ void CommandRegistry::FailNext(RegistryOperation operation, Channel channel, std
 }
 
 bool CommandRegistry::DispatchConsole(std::u16string_view line, UWorld* /*world*/) {
-  const CallerScope caller(caller_, ChannelName(Channel::kConsole));
+  const CallerScope caller(caller_, CallerName(Channel::kConsole));
   return CallConsole(FindCommand(console_, line), line);
 }
 
 bool CommandRegistry::DispatchRcon(std::u16string_view body, UWorld* world) {
-  const CallerScope caller(caller_, ChannelName(Channel::kRcon));
+  const CallerScope caller(caller_, CallerName(Channel::kRcon));
   return CallRcon(FindCommand(rcon_, body), body, world);
 }
 
 bool CommandRegistry::InvokeConsole(std::u16string_view id, std::u16string_view text) {
-  const CallerScope caller(caller_, ChannelName(Channel::kConsole));
+  const CallerScope caller(caller_, CallerName(Channel::kConsole));
   return CallConsole(FindId(console_, id), text);
 }
 
 bool CommandRegistry::InvokeRcon(std::u16string_view id, std::u16string_view body, UWorld* world) {
-  const CallerScope caller(caller_, ChannelName(Channel::kRcon));
+  const CallerScope caller(caller_, CallerName(Channel::kRcon));
   return CallRcon(FindId(rcon_, id), body, world);
 }
 
@@ -172,15 +181,50 @@ ArkApi::TimerCallback CommandRegistry::TimerCallbackOf(std::u16string_view id) c
   return FindId(timers_, id);
 }
 
-void CommandRegistry::FireTimers() {
-  struct Due {
-    std::string id;
-    ArkApi::TimerCallback callback;
-  };
+const std::string& CommandRegistry::Caller() const {
+  static const std::string nobody;
+  return caller_ != nullptr ? *caller_ : nobody;
+}
+
+std::vector<CommandRegistry::Due> CommandRegistry::CopyTimers() const {
   std::vector<Due> due;
   due.reserve(timers_.size());
   for (const auto& entry : timers_) due.push_back({entry.name, entry.callback});
-  for (const Due& timer : due) {
+  return due;
+}
+
+// The copies of a list that has changed go at once: the library whose callbacks they are may
+// be unloaded next, and with it the code that destroys them.
+void CommandRegistry::TimersChanged() {
+  due_current_ = false;
+  if (firing_ == 0) due_.clear();
+}
+
+void CommandRegistry::FireTimers() {
+  if (firing_ > 0) {
+    // Fired from inside a callback: the outer firing still walks the held copies.
+    const std::vector<Due> due = CopyTimers();
+    for (const Due& timer : due) {
+      const CallerScope caller(caller_, timer.id);
+      timer.callback();
+    }
+    return;
+  }
+  if (!due_current_) {
+    due_ = CopyTimers();
+    due_current_ = true;
+  }
+  struct Firing {
+    CommandRegistry& registry;
+    explicit Firing(CommandRegistry& r) : registry(r) { ++registry.firing_; }
+    Firing(const Firing&) = delete;
+    Firing& operator=(const Firing&) = delete;
+    ~Firing() {
+      if (--registry.firing_ == 0 && !registry.due_current_) registry.due_.clear();
+    }
+  };
+  const Firing firing(*this);
+  for (const Due& timer : due_) {
     const CallerScope caller(caller_, timer.id);
     timer.callback();
   }
@@ -202,6 +246,7 @@ void CommandRegistry::Clear() {
   console_.clear();
   rcon_.clear();
   timers_.clear();
+  TimersChanged();
   calls_.clear();
   fault_.reset();
 }

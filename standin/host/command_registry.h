@@ -47,12 +47,14 @@ class CommandRegistry final : public ArkApi::ICommands {
   bool InvokeRcon(std::u16string_view id, std::u16string_view body, UWorld* world);
   // A copy of the timer callback held under `id`; empty when none is.
   ArkApi::TimerCallback TimerCallbackOf(std::u16string_view id) const;
-  // Runs every timer callback once, in the order of registration.
+  // Runs every timer callback once, in the order of registration. A callback that adds or
+  // removes timers changes the next firing, not this one. Copies of the callbacks are made
+  // only when the list has changed since the last firing, not at every tick.
   void FireTimers();
   // Whom the host is calling the plugin for: the id of the timer callback being fired, or
   // "console" or "rcon" while a command runs; empty between calls. What the plugin writes
   // meanwhile is put to its account.
-  const std::string& Caller() const { return caller_; }
+  const std::string& Caller() const;
 
   // The ids held on a channel, in the order of registration.
   std::vector<std::string> Held(Channel channel) const;
@@ -79,14 +81,26 @@ class CommandRegistry final : public ArkApi::ICommands {
     std::string name;  // the id as UTF-8, made once: a timer's is its caller name at every tick
   };
 
+  // A timer as a firing runs it: copies, so that a callback may change the list it came from.
+  struct Due {
+    std::string id;
+    ArkApi::TimerCallback callback;
+  };
+
   void Record(RegistryOperation operation, Channel channel, const FString& id);
   void RaiseIfFailing(RegistryOperation operation, Channel channel);
+  std::vector<Due> CopyTimers() const;
+  void TimersChanged();
 
   std::vector<Entry<ArkApi::ConsoleCallback>> console_;
   std::vector<Entry<ArkApi::RconCallback>> rcon_;
   std::vector<Entry<ArkApi::TimerCallback>> timers_;
   std::vector<RegistryCall> calls_;
-  std::string caller_;
+  // The timers as the last firing ran them, while the list is unchanged since.
+  std::vector<Due> due_;
+  bool due_current_ = false;
+  int firing_ = 0;  // firings under way, counting those from inside a callback
+  const std::string* caller_ = nullptr;
   std::function<void(const RegistryCall&)> observer_;
   struct Fault {
     RegistryOperation operation;

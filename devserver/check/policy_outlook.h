@@ -1,0 +1,29 @@
+#pragma once
+
+#include "devserver/check/config_reading.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace devserver {
+
+// One policy that a configuration switches on, as --check tells it.
+struct PolicyOutlook {
+  std::string id;
+  std::string text;  // its period, what it writes and its next writes
+  // What its first call writes when called at the start instant (the reset policy: at a day
+  // number at or above any limit); none when it writes nothing then.
+  std::optional<std::int32_t> value_at_start;
+};
+
+// The policies a loadable reading switches on, in the plugin's order of registration, from a
+// load at `start_ticks` with the timers fired every `tick_ms`.
+std::vector<PolicyOutlook> PoliciesOf(const ConfigReading& reading, std::int64_t start_ticks,
+                                      int tick_ms);
+
+// The ways the policies that are on overwrite one another's writes, or their own.
+std::vector<std::string> ConflictsOf(const ConfigReading& reading);
+
+}  // namespace devserver

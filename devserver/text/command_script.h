@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace devserver {
+
+// One line of a command script: a console command and the simulated local time to run it at.
+struct ScriptedCommand {
+  int line;            // in the file, from 1
+  std::int64_t ticks;  // 100 ns ticks since 1970 UTC
+  std::string command;
+};
+
+// Lines "LOCAL-TIME COMMAND": the local time as --clock takes it, in the process's zone (TZ),
+// such as 2026-12-24T18:00 or "2026-12-24 18:00:00", then the console command, as typed. Lines
+// that are blank or whose first other character is '#' are skipped. Every instant must lie
+// within [first, last]. In the file's order.
+// Throws std::runtime_error "line N: ..." at the first line that cannot be read.
+std::vector<ScriptedCommand> ReadCommandScript(std::istream& in, std::int64_t first,
+                                               std::int64_t last);
+
+}  // namespace devserver

@@ -1,0 +1,239 @@
+// --check on a table of configurations, end to end: what the plugin reads and will do, or why
+// it would not load, and the exit status that says which.
+#include "testing/config_file.h"
+#include "tests/devserver/devserver_fixture.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace devserver_test {
+namespace {
+
+enum class Place { kFile, kNoFile, kNoFolder, kDirectory, kFifo };
+
+struct CheckCase {
+  const char* name;
+  Place place;
+  std::string config;  // for kFile
+  int status;
+  std::vector<std::string> lines;  // each a whole line of the report, in this order
+};
+
+class Check : public DevServerTest, public ::testing::WithParamInterface<CheckCase> {
+ protected:
+  void Place(const CheckCase& c) {
+    const auto path = testing_support::ConfigPathIn(ServerDir());
+    switch (c.place) {
+      case Place::kFile:
+        WriteConfig(c.config);
+        break;
+      case Place::kNoFile:
+        RemoveConfig();
+        break;
+      case Place::kNoFolder:
+        std::filesystem::remove_all(ServerDir() / "ArkApi" / "Plugins");
+        break;
+      case Place::kDirectory:
+        RemoveConfig();
+        std::filesystem::create_directory(path);
+        break;
+      case Place::kFifo:
+        RemoveConfig();
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        break;
+    }
+  }
+};
+
+TEST_P(Check, ReportsWhatThePluginReadsAndDoes) {
+  Place(GetParam());
+  auto server =
+      Start({"--clock", "2026-12-20T12:00:00", "--tick-ms", "1000", "--check"}, {{"TZ", "UTC0"}});
+  EXPECT_EQ(server->WaitForExit(30s), GetParam().status) << server->Output();
+  const std::string output = server->Output();
+  std::istringstream in(output);
+  std::vector<std::string> report;
+  for (std::string line; std::getline(in, line);) report.push_back(line);
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(report.front(), "config.json: " + testing_support::ConfigPathIn(ServerDir()).string());
+  auto from = report.begin();
+  for (const std::string& expected : GetParam().lines) {
+    const auto found = std::find(from, report.end(), expected);
+    EXPECT_NE(found, report.end()) << "missing, or out of order: " << expected << "\n" << output;
+    if (found != report.end()) from = found + 1;
+  }
+  // The report alone: no log lines of the host's.
+  EXPECT_TRUE(LinesMatching(output, R"(\[ArkApi\])").empty()) << output;
+}
+
+using testing_support::QuietConfig;
+
+INSTANTIATE_TEST_SUITE_P(
+    Configs, Check,
+    ::testing::Values(
+        CheckCase{"Fine",
+                  Place::kFile,
+                  QuietConfig(R"("FollowWeekCycle": true, "Comment": "weekdays",
+                                 "FolowMonthDayNumber": true)"),
+                  0,
+                  {"settings, as the plugin reads them:", "  ForceDay              false",
+                   "  DayToForce            1", "  FollowWeekCycle       true",
+                   "  FollowMonthDayNumber  (absent) read as false",
+                   "  \"Comment\" is no setting: the plugin ignores it",
+                   "  \"FolowMonthDayNumber\" is no setting: the plugin ignores it (a typing "
+                   "slip for FollowMonthDayNumber?)",
+                   "the plugin loads; policies on, from 2026-12-20 12:00:00 Sunday +00:00 with a "
+                   "tick every 1000 ms:",
+                   "  forceweekday   every 60 s:  writes the local weekday (Monday 1 to Sunday "
+                   "7), 7 at first and 1 from 2026-12-21 00:00:01 Monday; first 2026-12-20 "
+                   "12:00:01 Sunday, then every 60 s",
+                   "conflicts: none"}},
+        CheckCase{"Narrowed",
+                  Place::kFile,
+                  QuietConfig(R"("ForceDay": true, "DayToForce": 3000000000, "DayToReset": -7.9,
+                                 "DayToSetWhenReset": 3e9)"),
+                  0,
+                  {"  DayToForce            3000000000 is read as -1294967296, its low 32 bits",
+                   "  DayToReset            -7.9 is read as -7, truncated toward zero",
+                   "  DayToSetWhenReset     3000000000.0 is read as -2147483648: out of the "
+                   "32-bit range",
+                   "  forceday       every 300 s: writes -1294967296; first 2026-12-20 12:00:01 "
+                   "Sunday, then every 300 s"}},
+        CheckCase{"Conflicts",
+                  Place::kFile,
+                  R"({"ForceDay": true, "DayToForce": 40, "FollowWeekCycle": true,
+                      "ResetWhenReachDay": true, "DayToReset": 31, "DayToSetWhenReset": 1,
+                      "FollowMonthDayNumber": true})",
+                  0,
+                  {"conflicts:",
+                   "  forceday and forceweekday overwrite each other every minute: 40 every 5 "
+                   "minutes, the weekday in every minute between, so the day number players see "
+                   "alternates",
+                   "  forceday and forcemonthday both write every 5 minutes, in the same tick: "
+                   "forcemonthday comes last and its day of the month stands over 40",
+                   "  resetdays with a limit of 31 against forcemonthday: on days of the month "
+                   "from the 31 on, resetdays writes 1 every minute over the day of the month",
+                   "  resetdays against forceday: 40 is at or above the limit 31, so resetdays "
+                   "writes 1 every minute over it"}},
+        CheckCase{
+            "NoFile", Place::kNoFile, "", 1, {"the plugin would not load: Can't open config.json"}},
+        CheckCase{"NoFolder",
+                  Place::kNoFolder,
+                  "",
+                  1,
+                  {"the plugin would not load: Can't open config.json"}},
+        CheckCase{"ADirectory",
+                  Place::kDirectory,
+                  "",
+                  1,
+                  {"the plugin would not load: Can't open config.json"}},
+        CheckCase{"AFifo",
+                  Place::kFifo,
+                  "",
+                  1,
+                  {"the plugin would not load: its Load would wait on the file"}},
+        CheckCase{"SyntaxError",
+                  Place::kFile,
+                  "{\n  \"ForceDay\": true,\n  \"DayToForce\": 3,,\n}\n",
+                  1,
+                  {"the plugin would not load: [json.exception.parse_error.101] parse error at "
+                   "line 3, column 19: syntax error while parsing object key - unexpected ','; "
+                   "expected string literal",
+                   "  syntax error at line 3, column 19:", "      \"DayToForce\": 3,,",
+                   "                      ^"}},
+        CheckCase{"KeyInOtherCase",
+                  Place::kFile,
+                  R"({"forceday": false, "DayToForce": 1, "FollowWeekCycle": false,
+                      "ResetWhenReachDay": false, "DayToReset": 365, "DayToSetWhenReset": 1})",
+                  1,
+                  {"  ForceDay              (missing)  REFUSED",
+                   "the plugin would not load: [json.exception.type_error.302] type must be "
+                   "boolean, but is null",
+                   "  ForceDay: missing; the file has \"forceday\", which differs only in letter "
+                   "case: keys are matched exactly"}},
+        CheckCase{"SwitchOfTheWrongKind",
+                  Place::kFile,
+                  QuietConfig(R"("FollowWeekCycle": 1)"),
+                  1,
+                  {"the plugin would not load: [json.exception.type_error.302] type must be "
+                   "boolean, but is number",
+                   "  FollowWeekCycle: 1 is a number, and a switch takes only true or false"}},
+        CheckCase{"NumberOfTheWrongKind",
+                  Place::kFile,
+                  QuietConfig(R"("DayToReset": "365")"),
+                  1,
+                  {"the plugin would not load: [json.exception.type_error.302] type must be "
+                   "number, but is string",
+                   "  DayToReset: \"365\" is a string, and a day number takes a JSON number"}},
+        CheckCase{"OptionalSwitchOfTheWrongKind",
+                  Place::kFile,
+                  QuietConfig(R"("FollowMonthDayNumber": null)"),
+                  1,
+                  {"the plugin would not load: [json.exception.type_error.302] type must be "
+                   "boolean, but is null",
+                   "  FollowMonthDayNumber: null, and a switch takes only true or false"}},
+        CheckCase{"NotAnObject",
+                  Place::kFile,
+                  "[]",
+                  1,
+                  {"the plugin would not load: [json.exception.type_error.305] cannot use "
+                   "operator[] with a string argument with array",
+                   "  the file holds a JSON array, and the settings must be members of one "
+                   "object"}},
+        CheckCase{"NumberOverflow",
+                  Place::kFile,
+                  QuietConfig(R"("DayToForce": 1e400)"),
+                  1,
+                  {"the plugin would not load: [json.exception.out_of_range.406] number "
+                   "overflow parsing '1e400'",
+                   "  the file is not JSON as the plugin's library reads it"}}),
+    [](const auto& test) { return test.param.name; });
+
+// The server names the cause the plugin's own message leaves out.
+struct OpenCase {
+  const char* name;
+  Place place;
+  std::string reason;  // after the path
+};
+
+class CheckOpen : public Check {};
+
+TEST_F(CheckOpen, NamesWhyTheFileCannotBeOpened) {
+  const std::string path = testing_support::ConfigPathIn(ServerDir()).string();
+  const std::string plugins = (ServerDir() / "ArkApi").string();
+  for (const OpenCase& c :
+       {OpenCase{"NoFile", Place::kNoFile,
+                 "  there is no " + path + ": " +
+                     (ServerDir() / "ArkApi" / "Plugins" / "Horolane").string() +
+                     " has no config.json"},
+        OpenCase{"NoFolder", Place::kNoFolder,
+                 "  there is no " + path + ": " + plugins + " has no Plugins"},
+        OpenCase{"ADirectory", Place::kDirectory, "  " + path + " is a directory"},
+        OpenCase{"AFifo", Place::kFifo,
+                 "  " + path +
+                     " is not a regular file (a FIFO, a socket or a device): the plugin's load "
+                     "waits on it, and may never return"}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directories(testing_support::ConfigPathIn(ServerDir()).parent_path());
+    Place({c.name, c.place, "", 1, {}});
+    auto server = Start({"--check"});
+    EXPECT_EQ(server->WaitForExit(30s), 1) << server->Output();
+    EXPECT_EQ(LinesMatching(server->Output(), "^" + EndsWith(c.reason)).size(), 1u)
+        << server->Output();
+    std::filesystem::remove_all(ServerDir() / "ArkApi");
+  }
+}
+
+TEST_F(DevServerTest, CheckNamesAPluginLibraryThatCannotBeLoaded) {
+  auto server = Start({"--check", "--plugin", (ServerDir() / "none.so").string()});
+  EXPECT_EQ(server->WaitForExit(30s), 1) << server->Output();
+  EXPECT_EQ(
+      LinesMatching(server->Output(), "^the plugin library .*none\\.so cannot be loaded: ").size(),
+      1u)
+      << server->Output();
+}
+
+}  // namespace
+}  // namespace devserver_test

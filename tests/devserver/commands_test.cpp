@@ -1,0 +1,150 @@
+// --commands: console commands at simulated local times, as the timeline records their writes,
+// and a script with a line that cannot be read refused before the run.
+#include "testing/config_file.h"
+#include "tests/devserver/devserver_fixture.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace devserver_test {
+namespace {
+
+class Commands : public DevServerTest {
+ protected:
+  struct Run {
+    std::optional<int> status;
+    std::string output;
+  };
+
+  // A day from Sunday noon (UTC), a tick every simulated minute, the game's counter off.
+  Run Simulate(const std::string& script, const std::vector<std::string>& extra = {}) {
+    std::ofstream(ServerDir() / "events.txt") << script;
+    std::vector<std::string> args = {"--clock",       "2026-12-20T12:00:00",
+                                     "--simulate",    "1d",
+                                     "--tick-ms",     "60000",
+                                     "--day-seconds", "0",
+                                     "--commands",    (ServerDir() / "events.txt").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    auto server = Start(args, {{"TZ", "UTC0"}});
+    Run run;
+    run.status = server->WaitForExit(60s);
+    run.output = server->Output();
+    return run;
+  }
+
+  std::vector<std::string> TimelineRows(const std::string& writer) {
+    std::ifstream in(ServerDir() / "timeline.csv");
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(in, line);) {
+      if (line.find("," + writer + ",") != std::string::npos) rows.push_back(line);
+    }
+    return rows;
+  }
+};
+
+TEST_F(Commands, RunAtTheirSimulatedTimesAndWriteAsTheConsole) {
+  WriteConfig(ConfigText(true));
+  // Out of order, between ticks, at a tick, at the start, with comments and blank lines.
+  const Run run = Simulate(
+      "# Christmas comes early\n"
+      "\n"
+      "2026-12-20 18:00:30 day.set 42\r\n"
+      "  # the weekday policy takes it back within the minute\n"
+      "2026-12-20T12:00 day.set 9\n"
+      "2026-12-20T20:00:00 status\n"
+      "2026-12-20T20:00:00 DAY.SET 43\n",
+      {"--timeline", (ServerDir() / "timeline.csv").string()});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(TimelineRows("console"), (std::vector<std::string>{
+                                         "2026-12-20 12:00:00.000+00:00,console,9",
+                                         "2026-12-20 18:00:30.000+00:00,console,42",
+                                         "2026-12-20 20:00:00.000+00:00,console,43",
+                                     }));
+  // The policy's next write after each is at its own next tick.
+  const std::vector<std::string> weekday = TimelineRows("forceweekday");
+  EXPECT_NE(
+      std::find(weekday.begin(), weekday.end(), "2026-12-20 18:01:00.000+00:00,forceweekday,7"),
+      weekday.end());
+  EXPECT_EQ(
+      LinesMatching(run.output, R"(^2026-12-20 20:00:00\.000 \[ArkApi\] \[info\] day number: 7$)")
+          .size(),
+      1u)
+      << run.output;
+  EXPECT_EQ(LinesMatching(run.output, R"(\[info\] --commands line 3: day\.set 42$)").size(), 1u);
+}
+
+TEST_F(Commands, AReloadStartsThePoliciesAfreshAtItsTime) {
+  WriteConfig(testing_support::QuietConfig(R"("ForceDay": true, "DayToForce": 5)"));
+  const Run run = Simulate("2026-12-20T13:03 reload\n",
+                           {"--timeline", (ServerDir() / "timeline.csv").string()});
+  ASSERT_EQ(run.status, 0) << run.output;
+  // Every five minutes from 12:01, until the new load's first call, the tick at the reload's
+  // own instant; from there on five minutes from 13:03.
+  const std::vector<std::string> rows = TimelineRows("forceday");
+  ASSERT_GT(rows.size(), 16u);
+  EXPECT_EQ(
+      std::vector<std::string>(rows.begin() + 12, rows.begin() + 16),
+      (std::vector<std::string>{
+          "2026-12-20 13:01:00.000+00:00,forceday,5", "2026-12-20 13:03:00.000+00:00,forceday,5",
+          "2026-12-20 13:08:00.000+00:00,forceday,5", "2026-12-20 13:13:00.000+00:00,forceday,5"}));
+  EXPECT_EQ(LinesMatching(run.output, R"(^2026-12-20 13:03:00\.000 .*\] unloaded plugin )").size(),
+            1u)
+      << run.output;
+}
+
+struct BadScript {
+  const char* name;
+  std::string script;
+  std::string error;  // what the refusal says after the file's name
+};
+
+class BadScripts : public Commands, public ::testing::WithParamInterface<BadScript> {};
+
+TEST_P(BadScripts, RefuseTheRunBeforeItStartsWithTheLineNumber) {
+  const Run run = Simulate(GetParam().script);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(LinesMatching(run.output, "\\[error\\] --commands .*events\\.txt: " +
+                                          EndsWith(GetParam().error + "; simulation not run"))
+                .size(),
+            1u)
+      << run.output;
+  EXPECT_TRUE(LinesMatching(run.output, "loaded plugin").empty()) << run.output;
+  EXPECT_EQ(run.output.find("DayNumber="), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BadScripts,
+    ::testing::Values(
+        BadScript{"NoTime", "# fine\n2026-12-20T13:00 status\nday.set 5\n",
+                  "line 3: does not begin with a local date and time such as 2026-12-24T18:00:00"},
+        BadScript{"NoSuchDate", "2026-02-30T13:00 day.set 5\n",
+                  "line 1: does not begin with a local date and time such as 2026-12-24T18:00:00"},
+        BadScript{"NoCommand", "\n\n2026-12-20T13:00   \n", "line 3: no command after the time"},
+        BadScript{"BeforeTheStart", "2026-12-20T13:00 status\n2026-12-20T11:59:59 status\n",
+                  "line 2: 2026-12-20 11:59:59 Sunday is outside the simulated span, 2026-12-20 "
+                  "12:00:00 Sunday to 2026-12-21 12:00:00 Monday"},
+        BadScript{"AfterTheEnd", "2026-12-21T12:00:01 status\n",
+                  "line 1: 2026-12-21 12:00:01 Monday is outside the simulated span, 2026-12-20 "
+                  "12:00:00 Sunday to 2026-12-21 12:00:00 Monday"},
+        BadScript{"NotUtf8", "2026-12-20T13:00 day.set \xff\n", "line 1: not UTF-8 text"}),
+    [](const auto& test) { return test.param.name; });
+
+TEST_F(Commands, AFileThatCannotBeReadRefusesTheRun) {
+  auto server = Start({"--simulate", "1h", "--commands", (ServerDir() / "none.txt").string()});
+  EXPECT_EQ(server->WaitForExit(60s), 1) << server->Output();
+  EXPECT_EQ(LinesMatching(server->Output(),
+                          EndsWith("none.txt: No such file or directory; simulation not run"))
+                .size(),
+            1u)
+      << server->Output();
+}
+
+TEST_F(Commands, NeedASimulation) {
+  auto server = Start({"--commands", (ServerDir() / "none.txt").string()});
+  EXPECT_NE(server->WaitForExit(), 0);
+  EXPECT_NE(server->Errors().find("--commands requires --simulate"), std::string::npos)
+      << server->Errors() << server->Output();
+}
+
+}  // namespace
+}  // namespace devserver_test
