@@ -107,13 +107,20 @@ void DevServer::WatchLoads() {
   commands_.WatchLoads(load_watch_);
 }
 
-// The timeline file, and RCON but in a simulation, which reads no input: its run is given whole
-// by the options.
+// The timeline and chart files, and RCON but in a simulation, which reads no input: its run is
+// given whole by the options.
 bool DevServer::StartInputs() {
   try {
     if (!options_.timeline_file.empty()) ledger_.KeepTimeline(options_.timeline_file);
   } catch (const std::exception& error) {
     host_.Log().error("--timeline: {}", error.what());
+    return false;
+  }
+  try {
+    const char* zone = std::getenv("TZ");
+    if (!options_.chart_file.empty()) ledger_.KeepChart(options_.chart_file, zone ? zone : "");
+  } catch (const std::exception& error) {
+    host_.Log().error("--chart: {}", error.what());
     return false;
   }
   if (options_.simulate_ticks) {
@@ -138,6 +145,12 @@ void DevServer::SetUpHost() {
   if (ClockIsSimulated(options_)) sink_->StampWith(&platform::WallClockTicks);
 #endif
   host_.Reset({}, {sink_});
+  if (options_.quiet) {
+    // The sink's level holds for every logger on it; the host's own then skips formatting
+    // the lines it would not print.
+    sink_->set_level(spdlog::level::warn);
+    host_.Log().set_level(spdlog::level::warn);
+  }
   host_.OnForcedUpdate([this](const standin::ForcedUpdate& update) {
     ledger_.Record(update.writer, update.day_number);
   });

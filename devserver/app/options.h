@@ -19,6 +19,8 @@ struct ServerOptions {
   std::optional<std::int64_t> simulate_ticks;  // virtual time to run through, in 100 ns ticks
   std::string simulate_text;                   // as given, e.g. "14d"
   std::string timeline_file;
+  std::string chart_file;
+  bool quiet = false;  // of a simulation: warnings, errors and the summary only
   std::string rcon_bind = "127.0.0.1";
   std::uint16_t rcon_port = 27020;
   std::string rcon_password_file;
