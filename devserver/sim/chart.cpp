@@ -225,34 +225,50 @@ class Chart {
     }
   }
 
-  // A pixel column of the line: every value players saw there, and the one that stood longest.
+  // A pixel column of the line: every value players saw there, the one that stood longest, and
+  // the one it ends on.
   struct Column {
-    double x;
+    long index;
     std::int32_t low;
     std::int32_t high;
     std::int32_t longest;
+    std::int32_t last;
   };
 
+  long ColumnOf(std::int64_t ticks) const { return std::lround(std::floor(X(ticks))); }
+  std::int64_t ColumnStart(long column) const {
+    return start_ + static_cast<std::int64_t>(
+                        std::ceil((static_cast<double>(column) - left_) / (kPlotRight - left_) *
+                                  static_cast<double>(end_ - start_)));
+  }
+
+  // How long each value stood in each column: within a sample as the record credits it, and
+  // from a sample's last event to the next sample's first as far as it falls in the column.
   std::vector<Column> SeenColumns() const {
     std::vector<Column> columns;
     const auto& samples = record_.SeenDays().samples;
     std::int32_t before = record_.StartDay();
+    std::int64_t before_since = start_;
     for (std::size_t i = 0; i < samples.size();) {
-      const double x = X(samples[i].ticks);
-      const long column = std::lround(std::floor(x));
-      Column at{x, std::min(before, samples[i].low), std::max(before, samples[i].high), 0};
+      const long column = ColumnOf(samples[i].ticks);
+      const std::int64_t column_end = ColumnStart(column + 1);
+      Column at{column, before, before, before, before};
       std::map<std::int32_t, std::int64_t> stood;
-      for (; i < samples.size() && std::lround(std::floor(X(samples[i].ticks))) == column; ++i) {
-        at.low = std::min(at.low, samples[i].low);
-        at.high = std::max(at.high, samples[i].high);
-        stood[samples[i].longest] += samples[i].longest_ticks;
-        before = samples[i].last;
+      stood[before] += samples[i].ticks - std::max(before_since, ColumnStart(column));
+      for (; i < samples.size() && ColumnOf(samples[i].ticks) == column; ++i) {
+        const ChartSeries::Sample& sample = samples[i];
+        at.low = std::min(at.low, sample.low);
+        at.high = std::max(at.high, sample.high);
+        stood[sample.longest] += sample.longest_ticks;
+        const std::int64_t next = i + 1 < samples.size() ? samples[i + 1].ticks : end_;
+        stood[sample.last] += std::min(next, column_end) - sample.last_ticks;
+        before = sample.last;
+        before_since = sample.last_ticks;
       }
-      // The last value stands from the last change to the end.
-      if (i == samples.size()) stood[before] += end_ - record_.LastChange();
       at.longest = std::max_element(stood.begin(), stood.end(), [](const auto& a, const auto& b) {
                      return a.second < b.second;
                    })->first;
+      at.last = before;
       columns.push_back(at);
     }
     return columns;
@@ -262,19 +278,35 @@ class Chart {
   // through there for moments: a step line that keeps every step's shape at any scale.
   void SeenLine() {
     const std::vector<Column> columns = SeenColumns();
-    has_moments_ = false;
-    Put(R"(<path fill="none" stroke="{}" stroke-width="1.2" d=")", kMomentColour);
-    for (const Column& column : columns) {
-      if (column.low == column.high) continue;
-      has_moments_ = true;
-      Put("M{:.1f} {:.1f}V{:.1f}", column.x, Y(column.high), Y(column.low));
+    std::string line = fmt::format("M{:.1f} {:.1f}", left_, Y(record_.StartDay()));
+    std::string moments;
+    std::int32_t drawn = record_.StartDay();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const Column& column = columns[i];
+      const auto x = static_cast<double>(column.index);
+      // Only what the line's own step does not already show.
+      if (column.low < std::min(drawn, column.longest) ||
+          column.high > std::max(drawn, column.longest)) {
+        moments += fmt::format("M{:.1f} {:.1f}V{:.1f}", x + 0.5, Y(column.high), Y(column.low));
+      }
+      line += fmt::format("H{:.1f}V{:.1f}", x, Y(column.longest));
+      drawn = column.longest;
+      // Where no change follows in the next column, the value it ended on stands from there.
+      const bool next_adjacent = i + 1 < columns.size() && columns[i + 1].index == column.index + 1;
+      if (column.last != drawn && !next_adjacent) {
+        line += fmt::format("H{:.1f}V{:.1f}", x + 1, Y(column.last));
+        drawn = column.last;
+      }
     }
-    Put("\"/>\n");
-    Put(R"(<path fill="none" stroke="{}" stroke-width="2.5" stroke-linejoin="round" )"
-        R"(d="M{:.1f} {:.1f})",
-        kLineColour, left_, Y(record_.StartDay()));
-    for (const Column& column : columns) Put("H{:.1f}V{:.1f}", column.x, Y(column.longest));
-    Put("H{:.1f}\"/>\n", kPlotRight);
+    has_moments_ = !moments.empty();
+    if (has_moments_) {
+      Put(R"(<path fill="none" stroke="{}" stroke-width="1.2" d="{}"/>)"
+          "\n",
+          kMomentColour, moments);
+    }
+    Put(R"(<path fill="none" stroke="{}" stroke-width="2.5" stroke-linejoin="round" d="{}H{:.1f}"/>)"
+        "\n",
+        kLineColour, line, kPlotRight);
   }
 
   void OverwriteMarks() {

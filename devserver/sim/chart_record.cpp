@@ -10,22 +10,25 @@ ChartRecord::ChartRecord(std::int64_t start_ticks, std::int32_t start_day)
       seen_day_(start_day),
       seen_since_(start_ticks) {}
 
-// The value that stood until now is credited to the sample of its change; of two values in one
-// sample, the one credited longer stays (a value that comes back adds up only while it leads).
+// What stands from one event to the next within a sample counts towards its longest value;
+// from its last event on, a chart sees the value stand by itself.
 void ChartRecord::Seen(std::int64_t ticks, std::int32_t day) {
-  if (!seen_.samples.empty()) {
-    ChartSeries::Sample& sample = seen_.samples.back();
-    const std::int64_t stood = ticks - seen_since_;
-    if (sample.longest == seen_day_) {
-      sample.longest_ticks += stood;
-    } else if (stood > sample.longest_ticks) {
-      sample.longest = seen_day_;
-      sample.longest_ticks = stood;
-    }
+  if (!seen_.samples.empty() && Slot(seen_.samples.back().ticks) == Slot(ticks)) {
+    Credit(seen_.samples.back(), seen_day_, ticks - seen_since_);
   }
   Add(seen_, ticks, day);
   seen_day_ = day;
   seen_since_ = ticks;
+}
+
+// Of two values, the one credited longer leads; a value that comes back adds up while it leads.
+void ChartRecord::Credit(ChartSeries::Sample& sample, std::int32_t day, std::int64_t ticks) {
+  if (sample.longest == day) {
+    sample.longest_ticks += ticks;
+  } else if (ticks > sample.longest_ticks) {
+    sample.longest = day;
+    sample.longest_ticks = ticks;
+  }
 }
 
 void ChartRecord::Wrote(std::int64_t ticks, std::string_view writer, std::int32_t day) {
@@ -44,9 +47,10 @@ void ChartRecord::Add(ChartSeries& series, std::int64_t ticks, std::int32_t day)
     sample.low = std::min(sample.low, day);
     sample.high = std::max(sample.high, day);
     sample.last = day;
+    sample.last_ticks = ticks;
     return;
   }
-  samples.push_back({ticks, day, day, day, day, 0});
+  samples.push_back({ticks, day, day, day, ticks, day, 0});
   if (samples.size() <= kMaxSamples) return;
   // Coarser for every series at once, so that they all keep the same resolution.
   while (samples.size() > kMaxSamples) {
@@ -63,15 +67,13 @@ void ChartRecord::Merge(ChartSeries& series) const {
   for (std::size_t i = 0; i < samples.size(); ++i) {
     if (kept > 0 && Slot(samples[kept - 1].ticks) == Slot(samples[i].ticks)) {
       ChartSeries::Sample& merged = samples[kept - 1];
-      merged.low = std::min(merged.low, samples[i].low);
-      merged.high = std::max(merged.high, samples[i].high);
-      merged.last = samples[i].last;
-      if (merged.longest == samples[i].longest) {
-        merged.longest_ticks += samples[i].longest_ticks;
-      } else if (samples[i].longest_ticks > merged.longest_ticks) {
-        merged.longest = samples[i].longest;
-        merged.longest_ticks = samples[i].longest_ticks;
-      }
+      const ChartSeries::Sample& next = samples[i];
+      Credit(merged, merged.last, next.ticks - merged.last_ticks);
+      Credit(merged, next.longest, next.longest_ticks);
+      merged.low = std::min(merged.low, next.low);
+      merged.high = std::max(merged.high, next.high);
+      merged.last = next.last;
+      merged.last_ticks = next.last_ticks;
     } else {
       samples[kept++] = samples[i];
     }

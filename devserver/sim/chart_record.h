@@ -12,16 +12,17 @@ namespace devserver {
 
 // Events of one kind merged to the record's resolution: each sample stands for the events of
 // one span of that length, with the instant of the first and the lowest, highest and last value.
-// For the day players see, also the value that stood longest from the sample's first event to
-// the next sample's (the last one's: to the last change), and for how long.
+// For the day players see, also the instant of the last event, and of the values that stood
+// between the first and the last, the one that stood longest and for how long.
 struct ChartSeries {
   struct Sample {
     std::int64_t ticks;
     std::int32_t low;
     std::int32_t high;
     std::int32_t last;
-    std::int32_t longest = 0;
-    std::int64_t longest_ticks = 0;
+    std::int64_t last_ticks;
+    std::int32_t longest;
+    std::int64_t longest_ticks;
   };
   std::vector<Sample> samples;
   std::int64_t events = 0;  // all of them, merged or not
@@ -47,8 +48,6 @@ class ChartRecord {
   std::int64_t StartTicks() const { return start_ticks_; }
   std::int32_t StartDay() const { return start_day_; }
   std::int64_t Resolution() const { return resolution_; }
-  // When players' day last changed (the start when it never did).
-  std::int64_t LastChange() const { return seen_since_; }
   const ChartSeries& SeenDays() const { return seen_; }
   const std::map<std::string, ChartSeries, std::less<>>& Writes() const { return writes_; }
   const ChartSeries& Overwrites() const { return overwrites_; }
@@ -56,6 +55,7 @@ class ChartRecord {
  private:
   void Add(ChartSeries& series, std::int64_t ticks, std::int32_t day);
   void Merge(ChartSeries& series) const;
+  static void Credit(ChartSeries::Sample& sample, std::int32_t day, std::int64_t ticks);
   std::int64_t Slot(std::int64_t ticks) const { return (ticks - start_ticks_) / resolution_; }
 
   std::int64_t start_ticks_;
