@@ -122,7 +122,9 @@ void AddSimulation(CLI::App& app, ServerOptions& o) {
                  "see over local time, each writer's writes, the conflicts (e.g. --chart "
                  "week.svg)")
       ->type_name("FILE");
-  app.add_flag("--quiet", o.quiet, "With --simulate, print only warnings, errors and the summary")
+  app.add_flag("--quiet", o.quiet,
+               "With --simulate, print only warnings, errors and the summary (e.g. --quiet "
+               "--simulate 365d)")
       ->needs(app.get_option("--simulate"));
 }
 
