@@ -284,18 +284,20 @@ class Chart {
     for (std::size_t i = 0; i < columns.size(); ++i) {
       const Column& column = columns[i];
       const auto x = static_cast<double>(column.index);
-      // Only what the line's own step does not already show.
-      if (column.low < std::min(drawn, column.longest) ||
-          column.high > std::max(drawn, column.longest)) {
-        moments += fmt::format("M{:.1f} {:.1f}V{:.1f}", x + 0.5, Y(column.high), Y(column.low));
-      }
+      std::int32_t low = std::min(drawn, column.longest), high = std::max(drawn, column.longest);
       line += fmt::format("H{:.1f}V{:.1f}", x, Y(column.longest));
       drawn = column.longest;
       // Where no change follows in the next column, the value it ended on stands from there.
       const bool next_adjacent = i + 1 < columns.size() && columns[i + 1].index == column.index + 1;
       if (column.last != drawn && !next_adjacent) {
         line += fmt::format("H{:.1f}V{:.1f}", x + 1, Y(column.last));
+        low = std::min(low, column.last);
+        high = std::max(high, column.last);
         drawn = column.last;
+      }
+      // Only what the line's own steps do not already show.
+      if (column.low < low || column.high > high) {
+        moments += fmt::format("M{:.1f} {:.1f}V{:.1f}", x + 0.5, Y(column.high), Y(column.low));
       }
     }
     has_moments_ = !moments.empty();

@@ -209,6 +209,18 @@ TEST_F(Simulate, TheChartIsWrittenWhenTheRunEnds) {
   }
 }
 
+TEST_F(Simulate, ALiveRunWritesItsChartAtStop) {
+  WriteConfig(ConfigText(false));
+  const std::string path = (ServerDir() / "live.svg").string();
+  auto server = Start({"--chart", path}, {{"TZ", "UTC0"}});
+  server->Send("day.set 42\nquit\n");
+  ASSERT_EQ(server->WaitForExit(60s), 0) << server->Output();
+  const std::string chart = ReadFile("live.svg");
+  EXPECT_TRUE(chart.ends_with("</svg>\n")) << chart;
+  EXPECT_NE(chart.find(">console: 1 write<"), std::string::npos) << chart;
+  EXPECT_NE(chart.find(">day number players see: 1 change<"), std::string::npos) << chart;
+}
+
 TEST_F(Simulate, AChartThatCannotBeWrittenEndsTheRunAtOnce) {
   const Simulation run =
       Run({"--simulate", "1h", "--chart", (ServerDir() / "no" / "such.svg").string()});
