@@ -59,9 +59,9 @@ std::string Count(std::int64_t n, const char* one, const char* many) {
 
 std::string SpanText(std::int64_t ticks) {
   const double hours = static_cast<double>(ticks) / platform::kTicksPerSecond / 3600;
-  if (hours >= 48) return fmt::format("{:.4g} days", hours / 24);
-  if (hours >= 2) return fmt::format("{:.4g} hours", hours);
-  return fmt::format("{:.4g} minutes", hours * 60);
+  if (hours >= 48) return fmt::format("{:.6g} days", hours / 24);
+  if (hours >= 2) return fmt::format("{:.6g} hours", hours);
+  return fmt::format("{:.6g} minutes", hours * 60);
 }
 
 // Multiples of 1, 2 or 5 times a power of ten, at least 1, about `count` of them over the range.
@@ -103,12 +103,13 @@ class Chart {
     const std::string body = std::exchange(out_, {});
     const std::string legend = Legend(Bottom() + kRowHeight * axis_.rows + 34);
     const double height = legend_bottom_ + 14;
-    Put(R"(<svg xmlns="http://www.w3.org/2000/svg" width="{0}" height="{1}" viewBox="0 0 {0} {1}" )"
+    Put(R"(<svg xmlns="http://www.w3.org/2000/svg" width="{0:.0f}" height="{1:.0f}" )"
+        R"(viewBox="0 0 {0:.0f} {1:.0f}" )"
         R"(font-family="DejaVu Sans, Verdana, sans-serif" font-size="12">)"
         "\n",
         kWidth, height);
     Put("<title>{}</title>\n", XmlText(Title() + ", " + Span()));
-    Put(R"(<rect width="{}" height="{}" fill="#ffffff"/>)"
+    Put(R"(<rect width="{:.0f}" height="{:.0f}" fill="#ffffff"/>)"
         "\n",
         kWidth, height);
     return out_ + body + legend + "</svg>\n";

@@ -182,19 +182,32 @@ class Layout {
   }
 
   // Every midnight while days are a few pixels wide, then the months' first, then the years'.
-  // Where the labels name the months apart from the days, their bounds stand out.
+  // Where the labels name the months apart from the days, their bounds stand out, or the years'
+  // where the months are too narrow to be named.
   void LayMidnights(const std::vector<LocalDay>& days, bool months_apart) {
     const double month_width = day_width_ * 30.4;
+    const bool months_named = FormFor(MonthForms(), day_width_ * 28 - kGap) < MonthForms().size();
+    const int years = YearStep();
     for (const LocalDay& day : days) {
       if (!day.starts_at_midnight) continue;
       const bool month = DayOfMonth(day.date) == 1;
-      const bool year = month && MonthIndex(day.date) == 0;
+      const bool year =
+          month && MonthIndex(day.date) == 0 && static_cast<int>(day.date.year()) % years == 0;
       const bool drawn = day_width_ >= 5 || (month && month_width >= 6) || year;
       if (!drawn) continue;
-      const bool strong = months_apart && (month_width >= 6 ? month : year);
+      const bool strong = months_apart && (months_named ? month : year);
       axis_.lines.push_back(
           {X(day.begin), strong ? TimeAxis::Kind::kMonth : TimeAxis::Kind::kMidnight});
     }
+  }
+
+  // Every year, or over decades every second, fifth, tenth... so that their labels fit.
+  int YearStep() const {
+    const double year_width = day_width_ * 365.25;
+    for (const int step : {1, 2, 5, 10, 20, 50}) {
+      if (year_width * step >= LabelWidth("2000") + kGap) return step;
+    }
+    return 100;
   }
 
   // Each day's label in the middle of its part of the span, shorter where the part is short.
@@ -247,13 +260,19 @@ class Layout {
     if (form >= kFirstMonthFormWithoutYear) LayYears(days, row + 1);
   }
 
+  // Each year's number in the middle of its part of the span, or, when only some years are
+  // named, at the start of each of those.
   void LayYears(const std::vector<LocalDay>& days, int row) {
+    const int step = YearStep();
     ForEachSpan(
         days, [](year_month_day a, year_month_day b) { return a.year() == b.year(); },
         [&](year_month_day date, std::int64_t begin, std::int64_t end) {
-          std::string text = fmt::format("{}", static_cast<int>(date.year()));
-          if (LabelWidth(text) <= X(end) - X(begin) - kGap) {
+          const int year = static_cast<int>(date.year());
+          std::string text = fmt::format("{}", year);
+          if (step == 1 && LabelWidth(text) <= X(end) - X(begin) - kGap) {
             Label((X(begin) + X(end)) / 2, row, std::move(text));
+          } else if (step > 1 && year % step == 0 && begin > start_) {
+            Label(X(begin), row, std::move(text));
           }
         });
   }

@@ -131,7 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"OneDay", 1, 1, {"Sunday 2026-12-20", "Monday 2026-12-21", "18:00", "06:00"}},
         SpanCase{"OneWeek", 7, 1, {"Sun 12-20", "Monday 2026-12-21", "Saturday 2026-12-26"}},
         SpanCase{"OneMonth", 30, 60, {"21", "Mon", "December 2026", "January 2027"}},
-        SpanCase{"OneYear", 365, 60, {"Jan 2027", "Jun 2027", "Dec"}}),
+        SpanCase{"OneYear", 365, 60, {"Jan 2027", "Jun 2027", "Dec"}},
+        SpanCase{"TwelveYears", 12 * 365.25, 3600, {"2027", "2031", "2038"}},
+        // The longest run there is: every fifth year named.
+        SpanCase{"OneCentury", 36525, 3600, {"2030", "2075", "2125"}}),
     [](const auto& test) { return test.param.name; });
 
 TEST_F(ChartTest, NamesAndZonesAreEscaped) {
