@@ -255,14 +255,17 @@ class Chart {
       const std::int64_t column_end = ColumnStart(column + 1);
       Column at{column, before, before, before, before};
       std::map<std::int32_t, std::int64_t> stood;
-      stood[before] += samples[i].ticks - std::max(before_since, ColumnStart(column));
+      // A sample may straddle a column's edge by less than the resolution: nothing to count.
+      stood[before] +=
+          std::max<std::int64_t>(0, samples[i].ticks - std::max(before_since, ColumnStart(column)));
       for (; i < samples.size() && ColumnOf(samples[i].ticks) == column; ++i) {
         const ChartSeries::Sample& sample = samples[i];
         at.low = std::min(at.low, sample.low);
         at.high = std::max(at.high, sample.high);
         stood[sample.longest] += sample.longest_ticks;
         const std::int64_t next = i + 1 < samples.size() ? samples[i + 1].ticks : end_;
-        stood[sample.last] += std::min(next, column_end) - sample.last_ticks;
+        stood[sample.last] +=
+            std::max<std::int64_t>(0, std::min(next, column_end) - sample.last_ticks);
         before = sample.last;
         before_since = sample.last_ticks;
       }
