@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -164,9 +165,14 @@ struct Picture {
   std::uint32_t height = 0;
   std::vector<std::uint8_t> rgba;
 
-  std::size_t Count(std::uint32_t colour) const {
+  // Of the pixels in rows [top, bottom), or in all of them.
+  std::size_t Count(std::uint32_t colour, std::uint32_t top = 0,
+                    std::uint32_t bottom = UINT32_MAX) const {
     std::size_t count = 0;
-    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    const std::size_t first = std::size_t{top} * width * 4;
+    const std::size_t last =
+        std::min(rgba.size(), std::size_t{std::min(bottom, height)} * width * 4);
+    for (std::size_t i = first; i + 3 < last; i += 4) {
       const std::uint32_t pixel =
           std::uint32_t{rgba[i]} << 16 | std::uint32_t{rgba[i + 1]} << 8 | rgba[i + 2];
       if (pixel == colour) ++count;
@@ -204,19 +210,50 @@ int RenderWithRsvg(const std::string& svg, const std::string& png) {
   return WEXITSTATUS(status);
 }
 
+// The chart drawn into `png` in `dir` and read back; an empty picture when that failed.
+Picture Drawn(const std::string& svg_text, const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir);
+  const std::string svg = (dir / "chart.svg").string(), png = (dir / "chart.png").string();
+  std::ofstream(svg) << svg_text;
+  Picture picture;
+  if (RenderWithRsvg(svg, png) == 0) picture = ReadPng(png);
+  std::filesystem::remove_all(dir);
+  return picture;
+}
+
+std::filesystem::path ScratchDir() {
+  return std::filesystem::temp_directory_path() /
+         ("horolane-chart-" + std::to_string(getpid()) + "-" +
+          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+}
+
+class Moments : public ChartTest, public ::testing::WithParamInterface<int> {};
+
+// One second at 100 amid a run at 7: the line is never thinned, so at any span that second
+// reaches the top of the plot, where nothing else is drawn.
+TEST_P(Moments, ShowAtAnySpan) {
+  const std::int64_t days = GetParam();
+  ChartRecord record(kSundayNoon * kSecond, 7);
+  const std::int64_t middle = kSundayNoon + days * kDay / 2 + 17;
+  record.Seen(middle * kSecond, 100);
+  record.Seen((middle + 1) * kSecond, 7);
+  const Picture picture =
+      Drawn(RenderChart(record, (kSundayNoon + days * kDay) * kSecond, "UTC0"), ScratchDir());
+  ASSERT_EQ(picture.width, 1200u);
+  // The plot spans rows 84 to 424; 100 is near its top, 7 near its bottom.
+  const std::size_t upper = picture.Count(0x1f3d99, 100, 250) + picture.Count(0x8fa8e8, 100, 250);
+  EXPECT_GE(upper, 100u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spans, Moments, ::testing::Values(1, 7, 30, 365, 36525));
+
 TEST_F(ChartTest, ARealRendererDrawsTheLineAndTheLegend) {
   ChartRecord record = WeekdayAgainstTheGame(7);
   // A forced day overwritten once, for the overwrite's mark.
   record.Wrote((kSundayNoon + 3 * kDay) * kSecond, "forceday", 100);
   record.Overwritten((kSundayNoon + 3 * kDay) * kSecond);
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("horolane-chart-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string svg = (dir / "week.svg").string(), png = (dir / "week.png").string();
-  std::ofstream(svg) << RenderChart(record, (kSundayNoon + 7 * kDay) * kSecond, "UTC0");
-  ASSERT_EQ(RenderWithRsvg(svg, png), 0);
-  const Picture picture = ReadPng(png);
-  std::filesystem::remove_all(dir);
+  const Picture picture =
+      Drawn(RenderChart(record, (kSundayNoon + 7 * kDay) * kSecond, "UTC0"), ScratchDir());
   ASSERT_EQ(picture.width, 1200u);
   ASSERT_GT(picture.height, 400u);
   const std::size_t pixels = std::size_t{picture.width} * picture.height;
