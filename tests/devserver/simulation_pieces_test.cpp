@@ -1,11 +1,13 @@
 // The pieces of a simulation on their own: the duration text, the watch for writers that
-// overwrite one another, the day summary.
+// overwrite one another, the local days, the day summary.
 #include "devserver/sim/conflict_watch.h"
 #include "devserver/sim/day_summary.h"
+#include "devserver/sim/local_days.h"
 #include "devserver/text/duration_text.h"
 #include "platform/wall_clock.h"
 #include "tests/time_zone.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -84,6 +86,65 @@ TEST(ConflictWatch, StopsNamingAfterABoundWithOneLineSayingSo) {
     warnings += watch.Check({At(day, "game", day), At(day, "forceday", -1)}).size();
   }
   EXPECT_EQ(warnings, 1001u);
+}
+
+TEST(ConflictWatch, AnOverwriteIsAnotherWritersOtherValueBeforeTheLast) {
+  EXPECT_TRUE(ConflictWatch::AnyOverwritten({At(1, "forceday", 100), At(1, "forceweekday", 7)}));
+  EXPECT_TRUE(ConflictWatch::AnyOverwritten(
+      {At(1, "game", 8), At(1, "forceweekday", 7), At(1, "forceweekday", 7)}));
+  EXPECT_FALSE(ConflictWatch::AnyOverwritten({At(1, "forceday", 7), At(1, "forceweekday", 7)}));
+  EXPECT_FALSE(ConflictWatch::AnyOverwritten({At(1, "console", 3), At(1, "console", 4)}));
+  EXPECT_FALSE(ConflictWatch::AnyOverwritten({At(1, "forceday", 7)}));
+  EXPECT_FALSE(ConflictWatch::AnyOverwritten({}));
+}
+
+struct DayStartCase {
+  const char* name;
+  const char* tz;
+  std::int64_t from;  // seconds since 1970
+  std::int64_t next;  // the next local day's first second
+  const char* date;   // of that day
+};
+
+class LocalDayStarts : public ::testing::TestWithParam<DayStartCase> {
+ protected:
+  void TearDown() override { testing_support::ClearTimeZone(); }
+};
+
+TEST_P(LocalDayStarts, AreTheFirstSecondOfTheNextDateThereIs) {
+  testing_support::SetTimeZone(GetParam().tz);
+  const auto next = NextLocalDayStart(GetParam().from * kSecond);
+  ASSERT_TRUE(next.has_value());
+  EXPECT_EQ(*next, GetParam().next * kSecond);
+  const std::chrono::year_month_day date = LocalDate(*next);
+  EXPECT_EQ(fmt::format("{:04}-{:02}-{:02}", static_cast<int>(date.year()),
+                        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day())),
+            GetParam().date);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, LocalDayStarts,
+    ::testing::Values(
+        DayStartCase{"Midnight", "UTC0", 1'797'768'000, 1'797'811'200, "2026-12-21"},
+        DayStartCase{"HalfHourZone", "IST-5:30", 1'797'768'000, 1'797'791'400, "2026-12-21"},
+        // Summer time began at midnight: the 4th of November began at 01:00.
+        DayStartCase{"MidnightSkipped", "America/Sao_Paulo", 1'541'257'200, 1'541'300'400,
+                     "2018-11-04"},
+        // Summer time ended at midnight: the 17th of February had the hour before it twice.
+        DayStartCase{"MidnightRepeated", "America/Sao_Paulo", 1'518'876'000, 1'518'922'800,
+                     "2018-02-18"},
+        // Samoa went from the end of the 29th to the 31st.
+        DayStartCase{"DateSkipped", "Pacific/Apia", 1'325'196'000, 1'325'239'200, "2011-12-31"}),
+    [](const auto& test) { return test.param.name; });
+
+TEST(LocalInstant, IsNoneForATimeTheClockJumpsOver) {
+  testing_support::SetTimeZone("EST5EDT,M3.2.0,M11.1.0");
+  const std::chrono::year_month_day spring{std::chrono::year{2026}, std::chrono::March,
+                                           std::chrono::day{8}};
+  EXPECT_FALSE(LocalInstant(spring, 2 * 60 + 30).has_value());
+  EXPECT_EQ(LocalInstant(spring, 3 * 60), 1'772'953'200 * kSecond);  // 07:00 UTC
+  EXPECT_EQ(LocalInstant(spring, 60), 1'772'949'600 * kSecond);      // 06:00 UTC
+  testing_support::ClearTimeZone();
 }
 
 class DaySummaryTest : public ::testing::Test {
