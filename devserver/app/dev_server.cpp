@@ -149,8 +149,8 @@ void DevServer::WatchLoads() {
   commands_.WatchLoads(load_watch_);
 }
 
-// The timeline file, and RCON but in a simulation, which reads no input: its run is given whole
-// by the options.
+// The timeline and chart files, and RCON but in a simulation, which reads no input: its run is
+// given whole by the options.
 bool DevServer::StartInputs() {
   try {
     if (!options_.timeline_file.empty()) {
@@ -163,6 +163,13 @@ bool DevServer::StartInputs() {
     }
   } catch (const std::exception& error) {
     host_.Log().error("--timeline: {}", error.what());
+    return false;
+  }
+  try {
+    const char* zone = std::getenv("TZ");
+    if (!options_.chart_file.empty()) ledger_.KeepChart(options_.chart_file, zone ? zone : "");
+  } catch (const std::exception& error) {
+    host_.Log().error("--chart: {}", error.what());
     return false;
   }
   if (options_.simulate_ticks) {
@@ -221,6 +228,12 @@ void DevServer::SetUpHost() {
   // A simulation writes a line per write as fast as it runs: the output is flushed at its end,
   // and at once only for what must not wait, warnings and errors.
   if (options_.simulate_ticks) host_.Log().flush_on(spdlog::level::warn);
+  if (options_.quiet) {
+    // The sink's level holds for every logger on it; the host's own then skips formatting
+    // the lines it would not print.
+    sink_->set_level(spdlog::level::warn);
+    host_.Log().set_level(spdlog::level::warn);
+  }
   host_.OnForcedUpdate([this](const standin::ForcedUpdate& update) {
     ledger_.Record(update.writer, update.day_number);
   });

@@ -29,7 +29,10 @@ Example: a Sunday night one minute a second, with RCON on an ephemeral port:
   HOROLANE_RCON_PASSWORD=secret horolane-devserver --clock 2026-12-20T23:59:30 --speed 60 --rcon-port 0
 
 Example: the coming week in virtual time, with a summary per day and every write as CSV:
-  TZ=Europe/Paris horolane-devserver --clock 2026-12-20T12:00 --simulate 7d --timeline week.csv)";
+  TZ=Europe/Paris horolane-devserver --clock 2026-12-20T12:00 --simulate 7d --timeline week.csv
+
+Example: the coming year as a chart, with nothing printed but warnings and the summary:
+  TZ=Europe/Paris horolane-devserver --simulate 365d --quiet --chart year.svg)";
 
 // The option's type name says it already.
 CLI::Validator Unnamed(CLI::Validator validator) {
@@ -176,6 +179,16 @@ void AddSimulation(CLI::App& app, ServerOptions& o) {
                  "TIME COMMAND, the time as for --clock; '#' starts a comment line "
                  "(e.g. --commands events.txt with a line 2026-12-24T18:00 day.set 42)")
       ->type_name("FILE")
+      ->needs(app.get_option("--simulate"));
+  app.add_option("--chart", o.chart_file,
+                 "Write a chart of the run to FILE as SVG when it ends: the day number players "
+                 "see over local time, each writer's writes, the conflicts (e.g. --chart "
+                 "week.svg)")
+      ->type_name("FILE")
+      ->check(NotEmpty());
+  app.add_flag("--quiet", o.quiet,
+               "With --simulate, print only warnings, errors and the summary (e.g. --quiet "
+               "--simulate 365d)")
       ->needs(app.get_option("--simulate"));
 }
 

@@ -25,4 +25,13 @@ std::vector<std::string> ConflictWatch::Check(const std::vector<DayWrite>& tick)
   return warnings;
 }
 
+bool ConflictWatch::AnyOverwritten(const std::vector<DayWrite>& tick) {
+  if (tick.size() < 2) return false;
+  const DayWrite& last = tick.back();
+  for (std::size_t i = 0; i + 1 < tick.size(); ++i) {
+    if (tick[i].writer != last.writer && tick[i].day != last.day) return true;
+  }
+  return false;
+}
+
 }  // namespace devserver

@@ -18,6 +18,9 @@ class ConflictWatch {
   // The warnings, each new to this watch, for the writes of one tick in their order.
   std::vector<std::string> Check(const std::vector<DayWrite>& tick);
 
+  // Whether some write of the tick was overwritten by another writer's with another value.
+  static bool AnyOverwritten(const std::vector<DayWrite>& tick);
+
  private:
   // writer and value overwritten, writer and value that stood
   using Pattern = std::tuple<std::string, std::int32_t, std::string, std::int32_t>;

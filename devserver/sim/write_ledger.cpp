@@ -9,23 +9,48 @@ void WriteLedger::KeepTimeline(const std::string& path, std::function<void()> on
   on_timeline_failure_ = std::move(on_failure);
 }
 
+void WriteLedger::Watch() {
+  if (!shown_) shown_ = host_.Game().DayNumber();
+}
+
 void WriteLedger::KeepSummary() {
-  summary_.emplace(platform::WallClockTicks(), host_.Game().DayNumber());
+  Watch();
+  summary_.emplace(platform::WallClockTicks(), *shown_);
+}
+
+void WriteLedger::KeepChart(const std::string& path, std::string zone) {
+  Watch();
+  chart_.emplace(path, std::move(zone), platform::WallClockTicks(), *shown_);
 }
 
 void WriteLedger::Record(std::string_view writer, std::int32_t day) {
   DayWrite write{platform::WallClockTicks(), std::string(writer), day};
   if (timeline_) timeline_->Append(write);
   if (summary_) summary_->Record(write);
+  if (chart_) chart_->Record().Wrote(write.ticks, write.writer, day);
   if (in_tick_) {
     tick_.push_back(std::move(write));
   } else {
+    Show(write.ticks, day);
     Flush();
   }
 }
 
-void WriteLedger::WarnOfOverwrites() {
+// Players see the tick's last write; the others were overwritten unseen.
+void WriteLedger::EndWrittenTick() {
+  Show(tick_.back().ticks, tick_.back().day);
+  if (tick_.size() < 2) return;
+  if (chart_ && ConflictWatch::AnyOverwritten(tick_)) {
+    chart_->Record().Overwritten(tick_.back().ticks);
+  }
   for (const std::string& warning : conflicts_.Check(tick_)) host_.Log().warn("{}", warning);
+}
+
+void WriteLedger::Show(std::int64_t ticks, std::int32_t day) {
+  if (!shown_ || *shown_ == day) return;
+  shown_ = day;
+  if (summary_) summary_->Seen(ticks, day);
+  if (chart_) chart_->Record().Seen(ticks, day);
 }
 
 void WriteLedger::Flush() {
@@ -38,11 +63,19 @@ void WriteLedger::Flush() {
 }
 
 bool WriteLedger::Finish(std::vector<std::string>& summary) {
-  if (summary_) summary = summary_->Lines(platform::WallClockTicks());
-  if (!timeline_) return true;
-  const std::string error = timeline_->Close();
-  if (!error.empty()) host_.Log().error("--timeline: {}", error);
-  return error.empty() && !timeline_failed_;
+  const std::int64_t now = platform::WallClockTicks();
+  if (summary_) summary = summary_->Lines(now);
+  bool whole = true;
+  if (timeline_) {
+    const std::string error = timeline_->Close();
+    if (!error.empty()) host_.Log().error("--timeline: {}", error);
+    whole = error.empty() && !timeline_failed_;
+  }
+  if (chart_ && !chart_->Write(now)) {
+    host_.Log().error("--chart: the file could not be written whole");
+    whole = false;
+  }
+  return whole;
 }
 
 }  // namespace devserver

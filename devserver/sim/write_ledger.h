@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devserver/sim/chart_file.h"
 #include "devserver/sim/conflict_watch.h"
 #include "devserver/sim/day_summary.h"
 #include "devserver/sim/day_write.h"
@@ -16,7 +17,8 @@ namespace devserver {
 
 // Every write of the day number with its writer, at the process's clock: the writes of one tick
 // are looked at together for writers that overwrite one another, and each write goes on to the
-// timeline file and the day summary when they are kept.
+// timeline file, the day summary and the chart when they are kept. Players see the last write
+// of a tick (those before it are overwritten unseen), and a write between ticks at once.
 class WriteLedger {
  public:
   explicit WriteLedger(standin::Host& host) : host_(host) {}
@@ -28,6 +30,9 @@ class WriteLedger {
   void KeepTimeline(const std::string& path, std::function<void()> on_failure);
   // From the clock's reading now, with the game's day number now.
   void KeepSummary();
+  // As KeepSummary; `zone` names the time zone in the chart's title. Throws std::runtime_error
+  // when the file cannot be written.
+  void KeepChart(const std::string& path, std::string zone);
 
   // Inline: a simulation runs them at every tick, and most ticks write nothing.
   void BeginTick() {
@@ -37,27 +42,31 @@ class WriteLedger {
   void Record(std::string_view writer, std::int32_t day);
   void EndTick() {
     in_tick_ = false;
-    if (tick_.size() > 1) WarnOfOverwrites();
+    if (!tick_.empty()) EndWrittenTick();
   }
   // The timeline's rows written so far out to the file; the game loop calls it after every
   // tick in real time and every batch of ticks in virtual time.
   void Flush();
 
-  // The summary through the clock's reading now (empty when none was kept); the timeline file
-  // is complete, or false when it could not be written whole (an error logged).
+  // The summary through the clock's reading now (empty when none was kept); the timeline and
+  // chart files are complete, or false and an error logged when one could not be written whole.
   bool Finish(std::vector<std::string>& summary);
 
  private:
-  void WarnOfOverwrites();
+  void EndWrittenTick();
+  void Watch();
+  void Show(std::int64_t ticks, std::int32_t day);
 
   standin::Host& host_;
   bool in_tick_ = false;
   std::vector<DayWrite> tick_;
   ConflictWatch conflicts_;
+  std::optional<std::int32_t> shown_;  // what players see, once something is kept
   std::optional<TimelineFile> timeline_;
   std::function<void()> on_timeline_failure_;
   bool timeline_failed_ = false;
   std::optional<DaySummary> summary_;
+  std::optional<ChartFile> chart_;
 };
 
 }  // namespace devserver

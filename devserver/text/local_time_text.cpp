@@ -110,10 +110,12 @@ std::string FormatUtcOffset(std::int64_t ticks) {
   const std::time_t as_utc = timegm(&*local);
 #endif
   const std::int64_t offset = static_cast<std::int64_t>(as_utc) - platform::FloorSeconds(ticks);
-  const std::int64_t minutes = (offset < 0 ? -offset : offset) / 60;
+  const std::int64_t magnitude = offset < 0 ? -offset : offset;
   std::ostringstream out;
-  out << (offset < 0 ? '-' : '+') << std::setw(2) << std::setfill('0') << minutes / 60 << ':'
-      << std::setw(2) << std::setfill('0') << minutes % 60;
+  out << (offset < 0 ? '-' : '+') << std::setfill('0') << std::setw(2) << magnitude / 3600 << ':'
+      << std::setw(2) << magnitude / 60 % 60;
+  // Local mean times such as Monrovia's until 1972 (-00:44:30) are off by seconds too.
+  if (magnitude % 60 != 0) out << ':' << std::setw(2) << magnitude % 60;
   return out.str();
 }
 

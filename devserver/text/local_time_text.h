@@ -22,7 +22,8 @@ std::string FormatLocalTime(std::int64_t ticks);
 std::string FormatLocalTimestamp(std::int64_t ticks);
 
 // The zone's offset from UTC at that instant, "+01:00": a local time alone names two instants
-// in the hour that repeats when summer time ends. Empty where the conversion fails.
+// in the hour that repeats when summer time ends. With its seconds where it has any, as local
+// mean times had ("-00:44:30"). Empty where the conversion fails.
 std::string FormatUtcOffset(std::int64_t ticks);
 
 // The calendar fields in the zone; none for an instant the C library cannot convert.

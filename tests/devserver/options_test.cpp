@@ -48,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"--simulate", "40000d"},
         std::vector<std::string>{"--simulate", "1d", "--speed", "60"},
         std::vector<std::string>{"--run-for", "5", "--simulate", "1d"},
+        std::vector<std::string>{"--quiet"}, std::vector<std::string>{"--quiet", "--run-for", "5"},
         std::vector<std::string>{"stray-argument"}));
 
 // Values that would run with a wrong or empty meaning, each refused with its reason among
@@ -206,7 +207,7 @@ TEST(Help, ExplainsEveryOptionWithAnExample) {
        {"--server-dir", "--plugin", "--tick-ms", "--day-seconds", "--start-day", "--run-for",
         "--clock", "--speed", "--rcon-bind", "--rcon-port", "--rcon-password-file",
         "--rcon-max-clients", "--rcon-max-per-address", "--rcon-auth-timeout", "--simulate",
-        "--timeline"}) {
+        "--timeline", "--chart", "--quiet"}) {
     EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
     EXPECT_NE(help.find(std::string("(e.g. ") + option + " "), std::string::npos) << option;
   }

@@ -95,15 +95,15 @@ TEST_F(Simulate, TheSummaryHasARowPerLocalDay) {
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string summary = R"(
 day numbers by local day, 2026-12-20 12:00:00 Sunday +00:00 to 2026-12-27 12:00:00 Sunday +00:00:
-date        weekday    start     end  forceweekday
-2026-12-20  Sunday         1       7           720
-2026-12-21  Monday         7       1          1440
-2026-12-22  Tuesday        1       2          1440
-2026-12-23  Wednesday      2       3          1440
-2026-12-24  Thursday       3       4          1440
-2026-12-25  Friday         4       5          1440
-2026-12-26  Saturday       5       6          1440
-2026-12-27  Sunday         6       7           720
+date        weekday    start     end    most  changes  forceweekday
+2026-12-20  Sunday         1       7       7        1           720
+2026-12-21  Monday         7       1       1        1          1440
+2026-12-22  Tuesday        1       2       2        1          1440
+2026-12-23  Wednesday      2       3       3        1          1440
+2026-12-24  Thursday       3       4       4        1          1440
+2026-12-25  Friday         4       5       5        1          1440
+2026-12-26  Saturday       5       6       6        1          1440
+2026-12-27  Sunday         6       7       7        1           720
 )";
   ASSERT_TRUE(run.output.ends_with(summary)) << run.output.substr(run.output.rfind("\n\n"));
 }
@@ -115,12 +115,128 @@ TEST_F(Simulate, EachWriterHasAColumnAndQuietDaysARow) {
   const Simulation run = Run({"--clock", "2026-12-30T12:00:00", "--simulate", "60h",
                               "--day-seconds", "86400", "--start-day", "50"});
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.LinesMatching(R"(^date +weekday +start +end +forcemonthday +game$)").size(), 1u);
-  EXPECT_EQ(run.LinesMatching(R"(^2026-12-30 +Wednesday +50 +30 +144 +0$)").size(), 1u)
+  EXPECT_EQ(run.LinesMatching(R"(^date +weekday +start +end +most +changes +forcemonthday +game$)")
+                .size(),
+            1u);
+  EXPECT_EQ(run.LinesMatching(R"(^2026-12-30 +Wednesday +50 +30 +30 +1 +144 +0$)").size(), 1u)
       << run.output;
-  EXPECT_EQ(run.LinesMatching(R"(^2026-12-31 +Thursday +30 +31 +288 +1$)").size(), 1u);
-  EXPECT_EQ(run.LinesMatching(R"(^2027-01-01 +Friday +31 +1 +288 +1$)").size(), 1u);
-  EXPECT_EQ(run.LinesMatching(R"(^2027-01-02 +Saturday +1 +1 +0 +0$)").size(), 1u);
+  EXPECT_EQ(run.LinesMatching(R"(^2026-12-31 +Thursday +30 +31 +31 +3 +288 +1$)").size(), 1u);
+  EXPECT_EQ(run.LinesMatching(R"(^2027-01-01 +Friday +31 +1 +1 +3 +288 +1$)").size(), 1u);
+  EXPECT_EQ(run.LinesMatching(R"(^2027-01-02 +Saturday +1 +1 +1 +0 +0 +0$)").size(), 1u);
+}
+
+// The game's counter every two minutes against the weekday policy every minute: what players
+// see changes twice every two minutes, while the weekday stands nearly all the time.
+TEST_F(Simulate, TheSummarySaysWhatPlayersSee) {
+  WriteConfig(ConfigText(true));
+  const Simulation run =
+      Run({"--clock", "2026-12-20T12:00:00", "--simulate", "3d", "--day-seconds", "120"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string summary = R"(
+date        weekday    start     end    most  changes  forceweekday    game
+2026-12-20  Sunday         1       7       7      719           720     359
+2026-12-21  Monday         7       1       1     1440          1440     720
+2026-12-22  Tuesday        1       2       2     1439          1440     720
+2026-12-23  Wednesday      2       4       3      720           720     361
+)";
+  ASSERT_TRUE(run.output.ends_with(summary)) << run.output.substr(run.output.rfind("\n\n"));
+}
+
+// Samoa crossed the date line at the end of 2011-12-29: the summary has no row for the 30th,
+// and its span's ends carry the offsets on either side.
+TEST_F(Simulate, ADateTheZoneSkipsHasNoRow) {
+  WriteConfig(ConfigText(true));
+  const Simulation run =
+      Run({"--clock", "2011-12-29T12:00:00", "--simulate", "2d", "--quiet"}, "Pacific/Apia");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string summary = R"(
+day numbers by local day, 2011-12-29 12:00:00 Thursday -10:00 to 2012-01-01 12:00:00 Sunday +14:00:
+date        weekday    start     end    most  changes  forceweekday
+2011-12-29  Thursday       1       4       4        1           720
+2011-12-31  Saturday       4       6       6        1          1440
+2012-01-01  Sunday         6       7       7        1           720
+)";
+  ASSERT_TRUE(run.output.ends_with(summary)) << run.output;
+}
+
+TEST_F(Simulate, QuietPrintsOnlyWarningsErrorsAndTheSummary) {
+  WriteConfig(testing_support::QuietConfig(
+      R"("ForceDay": true, "DayToForce": 100, "FollowWeekCycle": true)"));
+  const Simulation run = Run({"--clock", "2026-12-20T23:00:00", "--simulate", "2h", "--quiet"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output,
+            "2026-12-20 23:00:01.000 [ArkApi] [warning] forceday wrote 100 and forceweekday wrote "
+            "7 in the same tick; 7 stands\n"
+            "2026-12-21 00:00:01.000 [ArkApi] [warning] forceday wrote 100 and forceweekday wrote "
+            "1 in the same tick; 1 stands\n"
+            "\n"
+            "day numbers by local day, 2026-12-20 23:00:00 Sunday +00:00 to 2026-12-21 01:00:00 "
+            "Monday +00:00:\n"
+            "date        weekday    start     end    most  changes  forceday  forceweekday\n"
+            "2026-12-20  Sunday         1       7       7        1        12            60\n"
+            "2026-12-21  Monday         7       1       1        1        12            60\n");
+}
+
+TEST_F(Simulate, QuietStillPrintsWhyARunFails) {
+  RemoveConfig();
+  const Simulation run = Run({"--simulate", "1h", "--quiet"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(
+      run.LinesMatching(R"(\[error\] failed to load plugin .*Can't open config\.json$)").size(), 1u)
+      << run.output;
+  EXPECT_EQ(run.LinesMatching(R"(\[error\] simulation not run: the plugin did not load$)").size(),
+            1u)
+      << run.output;
+  EXPECT_TRUE(run.LinesMatching(R"(\[info\])").empty()) << run.output;
+}
+
+TEST_F(Simulate, TheChartIsWrittenWhenTheRunEnds) {
+  WriteConfig(ConfigText(true));
+  const Simulation run = Run({"--clock", "2026-12-20T12:00:00", "--simulate", "7d", "--day-seconds",
+                              "120", "--chart", (ServerDir() / "week.svg").string()},
+                             "Europe/Paris");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string chart = ReadFile("week.svg");
+  EXPECT_TRUE(chart.starts_with(R"(<svg xmlns="http://www.w3.org/2000/svg")"))
+      << chart.substr(0, 200);
+  EXPECT_TRUE(chart.ends_with("</svg>\n"));
+  for (const char* text :
+       {">Day number players see, Europe/Paris<",
+        ">2026-12-20 12:00:00 Sunday +01:00 to 2026-12-27 12:00:00 Sunday +01:00 (7 days)<",
+        ">day number players see: 10,074 changes<", ">forceweekday: 10,080 writes<",
+        ">game: 5,040 writes<", ">Monday 2026-12-21<"}) {
+    EXPECT_NE(chart.find(text), std::string::npos) << text;
+  }
+}
+
+TEST_F(Simulate, ALiveRunWritesItsChartAtStop) {
+  WriteConfig(ConfigText(false));
+  const std::string path = (ServerDir() / "live.svg").string();
+  auto server = Start({"--chart", path}, {{"TZ", "UTC0"}});
+  server->Send("day.set 42\nquit\n");
+  ASSERT_EQ(server->WaitForExit(60s), 0) << server->Output();
+  const std::string chart = ReadFile("live.svg");
+  EXPECT_TRUE(chart.ends_with("</svg>\n")) << chart;
+  EXPECT_NE(chart.find(">console: 1 write<"), std::string::npos) << chart;
+  EXPECT_NE(chart.find(">day number players see: 1 change<"), std::string::npos) << chart;
+}
+
+TEST_F(Simulate, AChartThatCannotBeWrittenEndsTheRunAtOnce) {
+  const Simulation run =
+      Run({"--simulate", "1h", "--chart", (ServerDir() / "no" / "such.svg").string()});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(run.LinesMatching(R"(\[error\] --chart: cannot write .*such\.svg$)").size(), 1u)
+      << run.output;
+  EXPECT_TRUE(run.LinesMatching("loaded plugin").empty());
+}
+
+TEST_F(Simulate, AChartCutShortFailsTheRun) {
+  WriteConfig(ConfigText(true));
+  const Simulation run = Run({"--simulate", "1h", "--chart", "/dev/full"});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(run.LinesMatching(R"(\[error\] --chart: the file could not be written whole$)").size(),
+            1u)
+      << run.output;
 }
 
 struct MonthDayCase {
@@ -310,10 +426,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 02:00 becomes 03:00 on the second Sunday of March: no such hour.
         SummerTimeCase{"SpringForward", "2026-03-07T12:00:00", "2026-03-08",
-                       R"(^2026-03-08 +Sunday +6 +7 +1380$)", "2026-03-08 02:", 0},
+                       R"(^2026-03-08 +Sunday +6 +7 +7 +1 +1380$)", "2026-03-08 02:", 0},
         // 02:00 becomes 01:00 again on the first Sunday of November: that hour twice.
         SummerTimeCase{"FallBack", "2026-10-31T12:00:00", "2026-11-01",
-                       R"(^2026-11-01 +Sunday +6 +7 +1500$)", R"(2026-11-01 01:30:01\.000)", 2}),
+                       R"(^2026-11-01 +Sunday +6 +7 +7 +1 +1500$)", R"(2026-11-01 01:30:01\.000)",
+                       2}),
     [](const auto& test) { return test.param.name; });
 
 // The hour that repeats when summer time ends: each stamp of the timeline, and each end of the
@@ -356,7 +473,7 @@ TEST_F(Simulate, ASignalStopsALongRunWithTheSummarySoFar) {
   EXPECT_TRUE(server->WaitForLine("unloaded plugin"));
   EXPECT_TRUE(
       server->WaitForLine(R"(^day numbers by local day, 2026-12-20 12:00:00 Sunday \+00:00 to )"));
-  EXPECT_TRUE(server->WaitForLine(R"(^2026-12-21  Monday +7 +1 +1440 +720$)"));
+  EXPECT_TRUE(server->WaitForLine(R"(^2026-12-21  Monday +7 +1 +1 +1440 +1440 +720$)"));
   EXPECT_TRUE(server->WaitForLine(R"(^simulation cut short by signal 15 at \d{4}-.* before its )"
                                   R"(end at 2126-11-26 12:00:00 Tuesday \+00:00$)"))
       << server->Output();

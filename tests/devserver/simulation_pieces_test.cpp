@@ -1,11 +1,13 @@
 // The pieces of a simulation on their own: the duration text, the watch for writers that
-// overwrite one another, the day summary.
+// overwrite one another, the local days, the day summary.
 #include "devserver/sim/conflict_watch.h"
 #include "devserver/sim/day_summary.h"
+#include "devserver/sim/local_days.h"
 #include "devserver/text/duration_text.h"
 #include "platform/wall_clock.h"
 #include "tests/time_zone.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -86,6 +88,65 @@ TEST(ConflictWatch, StopsNamingAfterABoundWithOneLineSayingSo) {
   EXPECT_EQ(warnings, 1001u);
 }
 
+TEST(ConflictWatch, AnOverwriteIsAnotherWritersOtherValueBeforeTheLast) {
+  EXPECT_TRUE(ConflictWatch::AnyOverwritten({At(1, "forceday", 100), At(1, "forceweekday", 7)}));
+  EXPECT_TRUE(ConflictWatch::AnyOverwritten(
+      {At(1, "game", 8), At(1, "forceweekday", 7), At(1, "forceweekday", 7)}));
+  EXPECT_FALSE(ConflictWatch::AnyOverwritten({At(1, "forceday", 7), At(1, "forceweekday", 7)}));
+  EXPECT_FALSE(ConflictWatch::AnyOverwritten({At(1, "console", 3), At(1, "console", 4)}));
+  EXPECT_FALSE(ConflictWatch::AnyOverwritten({At(1, "forceday", 7)}));
+  EXPECT_FALSE(ConflictWatch::AnyOverwritten({}));
+}
+
+struct DayStartCase {
+  const char* name;
+  const char* tz;
+  std::int64_t from;  // seconds since 1970
+  std::int64_t next;  // the next local day's first second
+  const char* date;   // of that day
+};
+
+class LocalDayStarts : public ::testing::TestWithParam<DayStartCase> {
+ protected:
+  void TearDown() override { testing_support::ClearTimeZone(); }
+};
+
+TEST_P(LocalDayStarts, AreTheFirstSecondOfTheNextDateThereIs) {
+  testing_support::SetTimeZone(GetParam().tz);
+  const auto next = NextLocalDayStart(GetParam().from * kSecond);
+  ASSERT_TRUE(next.has_value());
+  EXPECT_EQ(*next, GetParam().next * kSecond);
+  const std::chrono::year_month_day date = LocalDate(*next);
+  EXPECT_EQ(fmt::format("{:04}-{:02}-{:02}", static_cast<int>(date.year()),
+                        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day())),
+            GetParam().date);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, LocalDayStarts,
+    ::testing::Values(
+        DayStartCase{"Midnight", "UTC0", 1'797'768'000, 1'797'811'200, "2026-12-21"},
+        DayStartCase{"HalfHourZone", "IST-5:30", 1'797'768'000, 1'797'791'400, "2026-12-21"},
+        // Summer time began at midnight: the 4th of November began at 01:00.
+        DayStartCase{"MidnightSkipped", "America/Sao_Paulo", 1'541'257'200, 1'541'300'400,
+                     "2018-11-04"},
+        // Summer time ended at midnight: the 17th of February had the hour before it twice.
+        DayStartCase{"MidnightRepeated", "America/Sao_Paulo", 1'518'876'000, 1'518'922'800,
+                     "2018-02-18"},
+        // Samoa went from the end of the 29th to the 31st.
+        DayStartCase{"DateSkipped", "Pacific/Apia", 1'325'196'000, 1'325'239'200, "2011-12-31"}),
+    [](const auto& test) { return test.param.name; });
+
+TEST(LocalInstant, IsNoneForATimeTheClockJumpsOver) {
+  testing_support::SetTimeZone("EST5EDT,M3.2.0,M11.1.0");
+  const std::chrono::year_month_day spring{std::chrono::year{2026}, std::chrono::March,
+                                           std::chrono::day{8}};
+  EXPECT_FALSE(LocalInstant(spring, 2 * 60 + 30).has_value());
+  EXPECT_EQ(LocalInstant(spring, 3 * 60), 1'772'953'200 * kSecond);  // 07:00 UTC
+  EXPECT_EQ(LocalInstant(spring, 60), 1'772'949'600 * kSecond);      // 06:00 UTC
+  testing_support::ClearTimeZone();
+}
+
 class DaySummaryTest : public ::testing::Test {
  protected:
   void SetUp() override { testing_support::SetTimeZone("UTC0"); }
@@ -95,20 +156,26 @@ class DaySummaryTest : public ::testing::Test {
 // 2026-12-20 00:00:00 UTC, a Sunday.
 constexpr std::int64_t kSunday = 1'797'724'800;
 
+// Each write as the ledger gives it to the summary: counted, and seen when it changes the day.
+void Play(DaySummary& summary, std::int64_t second, const char* writer, std::int32_t day) {
+  summary.Record(At(second, writer, day));
+  summary.Seen(second * kSecond, day);
+}
+
 TEST_F(DaySummaryTest, DaysWithoutWritesKeepTheDayThatStood) {
   DaySummary summary(kSunday * kSecond + 12 * 3600 * kSecond, 5);
-  summary.Record(At(kSunday + 13 * 3600, "forceday", 9));
-  summary.Record(At(kSunday + 3 * 86'400 + 60, "console", 2));
-  summary.Record(At(kSunday + 3 * 86'400 + 120, "forceday", 9));
+  Play(summary, kSunday + 13 * 3600, "forceday", 9);
+  Play(summary, kSunday + 3 * 86'400 + 60, "console", 2);
+  Play(summary, kSunday + 3 * 86'400 + 120, "forceday", 9);
   EXPECT_EQ(summary.Lines((kSunday + 3 * 86'400 + 3600) * kSecond),
             (std::vector<std::string>{
                 "day numbers by local day, 2026-12-20 12:00:00 Sunday +00:00 to 2026-12-23 "
                 "01:00:00 Wednesday +00:00:",
-                "date        weekday    start     end  console  forceday",
-                "2026-12-20  Sunday         5       9        0         1",
-                "2026-12-21  Monday         9       9        0         0",
-                "2026-12-22  Tuesday        9       9        0         0",
-                "2026-12-23  Wednesday      9       9        1         1"}));
+                "date        weekday    start     end    most  changes  console  forceday",
+                "2026-12-20  Sunday         5       9       9        1        0         1",
+                "2026-12-21  Monday         9       9       9        0        0         0",
+                "2026-12-22  Tuesday        9       9       9        0        0         0",
+                "2026-12-23  Wednesday      9       9       9        2        1         1"}));
 }
 
 TEST_F(DaySummaryTest, ARunWithinOneDayHasOneRow) {
@@ -117,8 +184,97 @@ TEST_F(DaySummaryTest, ARunWithinOneDayHasOneRow) {
             (std::vector<std::string>{
                 "day numbers by local day, 2026-12-20 00:00:00 Sunday +00:00 to 2026-12-20 "
                 "00:01:00 Sunday +00:00:",
-                "date        weekday    start     end", "2026-12-20  Sunday        -3      -3"}));
+                "date        weekday    start     end    most  changes",
+                "2026-12-20  Sunday        -3      -3      -3        0"}));
 }
+
+// The game's counter a day on every two minutes, the weekday policy a second later putting it
+// back: players see two changes every two minutes, and the weekday nearly all the time.
+TEST_F(DaySummaryTest, MostAndChangesTellWhatPlayersSawNotWhatWasWritten) {
+  DaySummary summary(kSunday * kSecond, 1);
+  std::int32_t day = 1;
+  for (std::int64_t second = 1; second < 2 * 86'400; ++second) {
+    const std::int32_t weekday = second < 86'400 ? 7 : 1;
+    if (second % 120 == 0) Play(summary, kSunday + second, "game", ++day);
+    if (second % 60 == 1) Play(summary, kSunday + second, "forceweekday", day = weekday);
+  }
+  const auto lines = summary.Lines((kSunday + 2 * 86'400) * kSecond);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[1],
+            "date        weekday    start     end    most  changes  forceweekday    game");
+  EXPECT_EQ(lines[2],
+            "2026-12-20  Sunday         1       7       7     1439          1440     719");
+  EXPECT_EQ(lines[3],
+            "2026-12-21  Monday         7       1       1     1440          1440     720");
+  // The run's end is the next day's first instant: a row of nothing.
+  EXPECT_EQ(lines[4],
+            "2026-12-22  Tuesday        1       1       1        0             0       0");
+}
+
+TEST_F(DaySummaryTest, OfTwoDaysThatStoodAsLongTheFirstIsMost) {
+  DaySummary summary(kSunday * kSecond, 4);
+  Play(summary, kSunday + 6 * 3600, "console", 9);   // 4 for 6 h
+  Play(summary, kSunday + 12 * 3600, "console", 4);  // 9 for 6 h
+  Play(summary, kSunday + 18 * 3600, "console", 9);  // 4 for 6 h, 9 for 6 h to the end
+  EXPECT_EQ(summary.Lines((kSunday + 86'400 - 1) * kSecond)[2],
+            "2026-12-20  Sunday         4       9       4        3        3");
+  Play(summary, kSunday + 86'400 - 1, "console", 5);
+  EXPECT_EQ(summary.Lines((kSunday + 86'400 - 1) * kSecond)[2],
+            "2026-12-20  Sunday         4       5       4        4        4");
+}
+
+struct ZoneCase {
+  const char* name;
+  const char* tz;
+  std::int64_t start;  // seconds since 1970
+  std::int64_t seconds;
+  std::vector<std::string> lines;
+};
+
+class SummaryZones : public ::testing::TestWithParam<ZoneCase> {
+ protected:
+  void TearDown() override { testing_support::ClearTimeZone(); }
+};
+
+TEST_P(SummaryZones, HaveARowForEachDateThereWasAndTheirWholeOffset) {
+  testing_support::SetTimeZone(GetParam().tz);
+  const DaySummary summary(GetParam().start * kSecond, 3);
+  EXPECT_EQ(summary.Lines((GetParam().start + GetParam().seconds) * kSecond), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SummaryZones,
+    ::testing::Values(
+        // Samoa moved across the date line at the end of 2011-12-29: there was no 30th.
+        ZoneCase{"DateLine",
+                 "Pacific/Apia",
+                 1'325'196'000,  // 2011-12-29 12:00 -10:00
+                 2 * 86'400,
+                 {"day numbers by local day, 2011-12-29 12:00:00 Thursday -10:00 to 2012-01-01 "
+                  "12:00:00 Sunday +14:00:",
+                  "date        weekday    start     end    most  changes",
+                  "2011-12-29  Thursday       3       3       3        0",
+                  "2011-12-31  Saturday       3       3       3        0",
+                  "2012-01-01  Sunday         3       3       3        0"}},
+        // Liberia kept Monrovia's mean time until 1972.
+        ZoneCase{"MeanTime",
+                 "Africa/Monrovia",
+                 44'109'870,  // 1971-05-26 12:00 -00:44:30
+                 3600,
+                 {"day numbers by local day, 1971-05-26 12:00:00 Wednesday -00:44:30 to "
+                  "1971-05-26 13:00:00 Wednesday -00:44:30:",
+                  "date        weekday    start     end    most  changes",
+                  "1971-05-26  Wednesday      3       3       3        0"}},
+        // The same, from a rule rather than the zone database.
+        ZoneCase{"RuleWithSeconds",
+                 "LMT-5:30:17",
+                 kSunday,
+                 60,
+                 {"day numbers by local day, 2026-12-20 05:30:17 Sunday +05:30:17 to "
+                  "2026-12-20 05:31:17 Sunday +05:30:17:",
+                  "date        weekday    start     end    most  changes",
+                  "2026-12-20  Sunday         3       3       3        0"}}),
+    [](const auto& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace devserver
