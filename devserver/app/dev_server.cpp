@@ -30,6 +30,7 @@ RconLimits RconLimitsOf(const ServerOptions& options) {
   limits.max_clients = options.rcon_max_clients;
   limits.max_per_address = options.rcon_max_per_address;
   limits.auth_timeout = Seconds(options.rcon_auth_timeout_seconds);
+  limits.idle_give_way = Seconds(options.rcon_idle_give_way_seconds);
   return limits;
 }
 
@@ -175,7 +176,7 @@ bool DevServer::StartRcon() {
       std::move(*password), RconLimitsOf(options_), host_.Log());
   try {
     const auto bound = rcon_->Listen(options_.rcon_bind, options_.rcon_port);
-    host_.Log().info("RCON listening on {}:{}", bound.address().to_string(), bound.port());
+    host_.Log().info("RCON listening on {}", PeerText(bound));
   } catch (const std::exception& error) {
     host_.Log().error("RCON cannot listen on {} port {}: {}", options_.rcon_bind,
                       options_.rcon_port, error.what());

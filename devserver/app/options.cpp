@@ -1,8 +1,10 @@
 #include "devserver/app/options.h"
 
+#include "devserver/rcon/ban_table.h"
 #include "devserver/text/duration_text.h"
 #include "devserver/text/local_time_text.h"
 
+#include <fmt/format.h>
 #include <CLI/CLI.hpp>
 #include <asio/ip/address.hpp>
 
@@ -11,12 +13,27 @@ namespace {
 
 constexpr const char* kFooter = R"(The password for RCON comes from the environment variable
 HOROLANE_RCON_PASSWORD or from --rcon-password-file; without one RCON stays off.
+Console: rcon lists the RCON sessions and bans, rcon kick ID|ADDRESS:PORT|ADDRESS closes sessions, rcon unban ADDRESS lifts a ban.
+{}
 
 Example: a Sunday night one minute a second, with RCON on an ephemeral port:
   HOROLANE_RCON_PASSWORD=secret horolane-devserver --clock 2026-12-20T23:59:30 --speed 60 --rcon-port 0
 
 Example: the coming week in virtual time, with a summary per day and every write as CSV:
   TZ=Europe/Paris horolane-devserver --clock 2026-12-20T12:00 --simulate 7d --timeline week.csv)";
+
+// The ban rule, in one line, from the ban table's own defaults.
+std::string BanRule() {
+  const RconBanTable::Policy bans;
+  const auto minutes = [](auto duration) {
+    return std::chrono::duration_cast<std::chrono::minutes>(duration).count();
+  };
+  return fmt::format(
+      "Bans: {} wrong passwords or connections that gave way before authenticating, from one "
+      "address (IPv6: its /64) within {} min, turn it away for {} min, doubled at each repeat "
+      "up to {} min.",
+      bans.failures, minutes(bans.window), minutes(bans.first_ban), minutes(bans.longest_ban));
+}
 
 // The option's type name says it already.
 CLI::Validator Unnamed(CLI::Validator validator) {
@@ -133,13 +150,15 @@ void AddRcon(CLI::App& app, ServerOptions& o) {
   app.add_option("--rcon-max-clients", o.rcon_max_clients,
                  "RCON connections served at once; when all are taken, a newcomer takes the "
                  "place of the oldest that has not authenticated, first of one from an address "
-                 "with recent wrong passwords (e.g. --rcon-max-clients 4)")
+                 "with recent wrong passwords, last of one from an address that has logged in "
+                 "(e.g. --rcon-max-clients 4)")
       ->type_name("N")
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();
   app.add_option("--rcon-max-per-address", o.rcon_max_per_address,
-                 "RCON connections from one address at once; more are closed at once "
-                 "(e.g. --rcon-max-per-address 2)")
+                 "An address's share of the RCON connections that have not authenticated (IPv6: "
+                 "a /64's); when every slot is taken, a newcomer from an address holding its "
+                 "share takes the place of that address's oldest (e.g. --rcon-max-per-address 2)")
       ->type_name("N")
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();
@@ -148,6 +167,13 @@ void AddRcon(CLI::App& app, ServerOptions& o) {
                  "(e.g. --rcon-auth-timeout 5)")
       ->type_name("SECONDS")
       ->check(CLI::Range(0.01, 3600.0))
+      ->capture_default_str();
+  app.add_option("--rcon-idle-give-way", o.rcon_idle_give_way_seconds,
+                 "When every RCON slot is authenticated, the session idle longest gives way to "
+                 "a newcomer once it has run no command for this many seconds "
+                 "(e.g. --rcon-idle-give-way 300)")
+      ->type_name("SECONDS")
+      ->check(CLI::Range(0.01, 86400.0))
       ->capture_default_str();
 }
 
@@ -165,7 +191,7 @@ std::variant<ServerOptions, int> ParseOptions(int argc, const char* const* argv,
       "Runs the Horolane plugin in a stand-in game server, driven from the console "
       "and over RCON, on a clock that may be simulated.",
       "horolane-devserver");
-  app.footer(kFooter);
+  app.footer(fmt::format(fmt::runtime(kFooter), BanRule()));
   app.failure_message(CLI::FailureMessage::help);
   // A later option overrides an earlier one, so that a script can add to a fixed command.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);

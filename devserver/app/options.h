@@ -25,6 +25,7 @@ struct ServerOptions {
   int rcon_max_clients = 16;
   int rcon_max_per_address = 4;
   double rcon_auth_timeout_seconds = 10;
+  double rcon_idle_give_way_seconds = 60;
 };
 
 // Whether the clock the plugin reads is moved from the wall clock: to a start, at a speed, or

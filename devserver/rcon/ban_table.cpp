@@ -12,19 +12,23 @@ std::optional<RconBanTable::Clock::time_point> RconBanTable::BannedUntil(
 }
 
 std::optional<RconBanTable::Ban> RconBanTable::Failure(const std::string& address,
-                                                       Clock::time_point now) {
+                                                       Clock::time_point now, Failing failing) {
   Entry& entry = Touch(address, now);
   if (entry.banned_until > now) return std::nullopt;
   // An address quiet for a whole window since its last ban is a first offender again.
   if (now - std::max(entry.last_failure, entry.banned_until) >= policy_.window) entry.bans = 0;
   entry.last_failure = now;
   std::erase_if(entry.failures,
-                [&](Clock::time_point when) { return now - when >= policy_.window; });
-  entry.failures.push_back(now);
+                [&](const Entry::Failed& failed) { return now - failed.when >= policy_.window; });
+  entry.failures.push_back({now, failing});
   if (static_cast<int>(entry.failures.size()) < policy_.failures) return std::nullopt;
+  Ban ban{address, now + NextBan(entry.bans++)};
+  for (const Entry::Failed& failed : entry.failures) {
+    ++(failed.failing == Failing::kWrongPassword ? ban.wrong_passwords : ban.gave_way);
+  }
   entry.failures.clear();
-  entry.banned_until = now + NextBan(entry.bans++);
-  return Ban{address, entry.banned_until};
+  entry.banned_until = ban.until;
+  return ban;
 }
 
 void RconBanTable::Success(const std::string& address) {

@@ -10,7 +10,8 @@
 
 namespace devserver {
 
-// Addresses that gave too many wrong RCON passwords, and until when each is turned away. The
+// Addresses that gave too many wrong RCON passwords, or had too many connections give way to
+// newcomers before authenticating, and until when each is turned away. The
 // caller gives the time of every event, so the table runs as well on virtual time as on the
 // steady clock.
 class RconBanTable {
@@ -18,7 +19,7 @@ class RconBanTable {
   using Clock = std::chrono::steady_clock;
 
   struct Policy {
-    int failures = 5;  // wrong passwords within `window` that start a ban
+    int failures = 5;  // wrong passwords and give-ways within `window` that start a ban
     Clock::duration window = std::chrono::minutes(10);
     Clock::duration first_ban = std::chrono::minutes(1);  // doubled at each repeat
     Clock::duration longest_ban = std::chrono::minutes(15);
@@ -28,9 +29,15 @@ class RconBanTable {
     std::size_t max_addresses = 4096;
   };
 
+  // What counts against an address.
+  enum class Failing { kWrongPassword, kGaveWay };
+
   struct Ban {
     std::string address;
     Clock::time_point until;
+    // Of the failures that started it; none for a ban listed later.
+    int wrong_passwords = 0;
+    int gave_way = 0;
   };
 
   explicit RconBanTable(Policy policy) : policy_(policy) {}
@@ -38,8 +45,10 @@ class RconBanTable {
   // The end of the address's ban; none when it is not turned away at `now`.
   std::optional<Clock::time_point> BannedUntil(const std::string& address,
                                                Clock::time_point now) const;
-  // A wrong password from the address; the ban that it starts, if it does.
-  std::optional<Ban> Failure(const std::string& address, Clock::time_point now);
+  // A wrong password from the address, or a connection of it that gave way; the ban that it
+  // starts, if it does.
+  std::optional<Ban> Failure(const std::string& address, Clock::time_point now,
+                             Failing failing = Failing::kWrongPassword);
   // A right password: the address starts afresh.
   void Success(const std::string& address);
   // Whether the address gave a wrong password, or a connection of it gave way, within the
@@ -54,7 +63,11 @@ class RconBanTable {
 
  private:
   struct Entry {
-    std::vector<Clock::time_point> failures;  // within the window, oldest first
+    struct Failed {
+      Clock::time_point when;
+      Failing failing;
+    };
+    std::vector<Failed> failures;  // within the window, oldest first
     Clock::time_point last_failure{};
     Clock::time_point banned_until{};
     int bans = 0;  // so far: each doubles the next

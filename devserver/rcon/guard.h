@@ -4,6 +4,7 @@
 #include "devserver/rcon/log_limiter.h"
 #include "devserver/rcon/session.h"
 #include "devserver/rcon/slots.h"
+#include "devserver/rcon/trusted_addresses.h"
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
@@ -20,8 +21,12 @@ namespace devserver {
 
 struct RconLimits {
   int max_clients = 16;
-  int max_per_address = 4;
+  int max_per_address = 4;  // connections of an address not yet authenticated: its share
   std::chrono::steady_clock::duration auth_timeout = std::chrono::seconds(10);
+  // When every slot is authenticated, the session idle longest gives way to a newcomer once it
+  // has been idle this long.
+  std::chrono::steady_clock::duration idle_give_way = std::chrono::seconds(60);
+  std::size_t trusted_addresses = 64;
   RconBanTable::Policy bans;
   RconLogLimiter::Policy log;
 };
@@ -37,6 +42,7 @@ class RconGuard final : public RconSessions {
   void CloseAll(const std::string& reason);
 
   void Report();
+  // `target`: a session id, ADDRESS:PORT as the report shows it, or an address.
   void Kick(const std::string& target);
   void Unban(const std::string& address);
 
@@ -49,12 +55,13 @@ class RconGuard final : public RconSessions {
   void Forget(RconSession* session) override;
   bool TurnedAway(const std::string& address) override;
   void PasswordChecked(const RconSession& session, bool right) override;
+  void Ran(const RconSession& session) override;
 
   void Refuse(asio::ip::tcp::socket& socket, const std::string& address, const std::string& peer,
               const std::string& reason);
+  void MakeRoom(const RconSlots::Admission& admission, Clock::time_point now);
   void GiveWay(RconSlots::Id id, Clock::time_point now);
-  void TurnAway(const RconBanTable::Ban& ban, RconSlots::Id last, Clock::time_point now,
-                const std::string& after);
+  void TurnAway(const RconBanTable::Ban& ban, RconSlots::Id last, Clock::time_point now);
   void CloseWhere(const std::function<bool(const RconSession&)>& which, const std::string& reason,
                   int* closed = nullptr);
   void ScheduleCounts();
@@ -62,13 +69,17 @@ class RconGuard final : public RconSessions {
   RconContext& context_;
   RconSlots slots_;
   RconBanTable bans_;
+  RconTrustedAddresses trusted_;
   RconLogLimiter limiter_;
   asio::steady_timer counts_;
   std::optional<Clock::time_point> counts_at_;
   std::map<RconSlots::Id, std::weak_ptr<RconSession>> sessions_;
 };
 
-// The address as the guard keys it: IPv4 mapped into IPv6 as IPv4.
+// The address as the guard keys it: IPv4 mapped into IPv6 as IPv4, and IPv6 by its /64, the
+// least that one host is given ("2001:db8:1:2::/64").
 std::string AddressKey(const asio::ip::address& address);
+// A peer as the log and the console show it: "127.0.0.1:52000", "[::1]:52000".
+std::string PeerText(const asio::ip::tcp::endpoint& endpoint);
 
 }  // namespace devserver
