@@ -7,6 +7,7 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
+#include <random>
 #include <vector>
 
 namespace devserver {
@@ -107,6 +108,7 @@ RconGuard::RconGuard(asio::io_context& io, RconContext& context, const RconLimit
               static_cast<std::size_t>(limits.max_per_address), limits.idle_give_way}),
       bans_(limits.bans),
       trusted_(limits.trusted_addresses),
+      give_ways_(limits.give_way_bits, limits.bans.window, std::random_device{}()),
       limiter_(limits.log,
                [&log = context.log](spdlog::level::level_enum level, const std::string& line) {
                  log.log(level, "{}", line);
@@ -126,7 +128,11 @@ void RconGuard::Admit(asio::ip::tcp::socket socket) {
   }
   const RconSlots::Admission admission =
       slots_.Admit(address, now, [this, now](const std::string& held) {
-        return RconSlots::Standing{bans_.OnRecord(held, now), trusted_.Contains(held)};
+        // A right password outweighs the record: the administrator who mistyped once, or whose
+        // slow login was pushed out, is not ranked with the sprayers.
+        const bool trusted = trusted_.Contains(held);
+        return RconSlots::Standing{
+            !trusted && (bans_.OnRecord(held, now) || give_ways_.Contains(held, now)), trusted};
       });
   if (admission.verdict == RconSlots::Verdict::kAllAuthenticated) {
     return Refuse(socket, address, peer,
@@ -221,6 +227,7 @@ void RconGuard::PasswordChecked(const RconSession& session, bool right) {
     slots_.Authenticated(session.Id(), now);
     return;
   }
+  give_ways_.Mark(session.Address(), now);
   if (const auto ban = bans_.Failure(session.Address(), now)) {
     TurnAway(*ban, session.Id(), now);
   }
@@ -266,6 +273,7 @@ void RconGuard::GiveWay(RconSlots::Id id, Clock::time_point now) {
   CloseWhere([id](const RconSession& s) { return s.Id() == id; },
              "its slot went to a newer connection");
   if (address.empty()) return;
+  give_ways_.Mark(address, now);
   if (const auto ban = bans_.Failure(address, now, RconBanTable::Failing::kGaveWay)) {
     TurnAway(*ban, id, now);
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devserver/rcon/ban_table.h"
+#include "devserver/rcon/give_way_filter.h"
 #include "devserver/rcon/log_limiter.h"
 #include "devserver/rcon/session.h"
 #include "devserver/rcon/slots.h"
@@ -27,6 +28,7 @@ struct RconLimits {
   // has been idle this long.
   std::chrono::steady_clock::duration idle_give_way = std::chrono::seconds(60);
   std::size_t trusted_addresses = 64;
+  std::size_t give_way_bits = std::size_t{1} << 20;  // 128 KiB a generation
   RconBanTable::Policy bans;
   RconLogLimiter::Policy log;
 };
@@ -70,6 +72,7 @@ class RconGuard final : public RconSessions {
   RconSlots slots_;
   RconBanTable bans_;
   RconTrustedAddresses trusted_;
+  RconGiveWayFilter give_ways_;
   RconLogLimiter limiter_;
   asio::steady_timer counts_;
   std::optional<Clock::time_point> counts_at_;

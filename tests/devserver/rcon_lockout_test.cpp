@@ -81,16 +81,19 @@ INSTANTIATE_TEST_SUITE_P(OverIPv4AndIPv6, RconLockOutOnTheOwnAddress,
                                            OwnAddress{"::1", "::1"}),
                          [](const auto& param) { return param.index == 0 ? "IPv4" : "IPv6"; });
 
+class RconLockOutUnderASpray : public RconLockOut, public ::testing::WithParamInterface<bool> {};
+
 // 64 connections, each opened again from the next of 5,000 addresses as soon as it is pushed
 // out: more addresses than the table of wrong passwords and give-ways holds, so that none of
-// them is ever on record. The administrator, who has logged in from this address before, sends
-// each password 20 to 100 ms after connecting.
-TEST_F(RconLockOut, ASprayFromMoreAddressesThanTheServerRemembersDoesNotPushOutASlowLogin) {
+// them stays on record there. The administrator sends each password 20 to 100 ms after
+// connecting, from an address that has logged in before or not.
+TEST_P(RconLockOutUnderASpray, ASprayFromMoreAddressesThanTheTableHoldsDoesNotPushOutASlowLogin) {
   Serve();
-  ExpectServing(*Authenticated(), 150);
+  if (GetParam()) ExpectServing(*Authenticated(), 150);
   const auto spray = SlotHolders::Spray(port_, 64, 5000);
   ASSERT_TRUE(server_->WaitForLine("closed: its slot went to a newer connection", 10s))
       << server_->Output();
+  std::this_thread::sleep_for(500ms);  // the spray well under way
   EXPECT_GE(Logins(
                 "127.0.0.1", [](int n) { return 20ms + n * 80ms / (kLogins - 1); }, 200),
             kLogins - 1)
@@ -98,6 +101,9 @@ TEST_F(RconLockOut, ASprayFromMoreAddressesThanTheServerRemembersDoesNotPushOutA
   EXPECT_GT(spray->Closed(), 1000);
   EXPECT_LE(LinesAtTheEnd(), 400u) << server_->Output();
 }
+
+INSTANTIATE_TEST_SUITE_P(FromAnAddressKnownOrNot, RconLockOutUnderASpray, ::testing::Bool(),
+                         [](const auto& param) { return param.param ? "Known" : "New"; });
 
 // A tool that leaks connections: every slot authenticated, and each one that closes taken
 // again at once. The session idle longest gives way to a newcomer, once it has been idle for
