@@ -113,7 +113,9 @@ RconGuard::RconGuard(asio::io_context& io, RconContext& context, const RconLimit
                [&log = context.log](spdlog::level::level_enum level, const std::string& line) {
                  log.log(level, "{}", line);
                }),
-      counts_(io) {}
+      counts_(io),
+      interval_(limits.log.interval),
+      give_way_count_(io) {}
 
 void RconGuard::Admit(asio::ip::tcp::socket socket) {
   std::error_code error;
@@ -154,6 +156,8 @@ void RconGuard::CloseAll(const std::string& reason) {
   CloseWhere([](const RconSession&) { return true; }, reason);
   counts_.cancel();
   limiter_.Flush(Clock::now());
+  give_way_count_.cancel();
+  WriteGiveWays();
 }
 
 void RconGuard::Report() {
@@ -249,6 +253,7 @@ void RconGuard::MakeRoom(const RconSlots::Admission& admission, Clock::time_poin
     case RconSlots::Cause::kOwnAddress:
       // The address's own business: nothing counts against it, or a local user who fills the
       // administrator's own address would have it turned away.
+      CountGiveWay();
       return CloseWhere([id](const RconSession& s) { return s.Id() == id; },
                         "its slot went to a newer connection of its own address");
     case RconSlots::Cause::kIdleSession:
@@ -257,6 +262,7 @@ void RconGuard::MakeRoom(const RconSlots::Admission& admission, Clock::time_poin
           fmt::format("idle for {} s with every slot authenticated; its slot went to a newcomer",
                       WholeSeconds(now - admission.idle_since)));
     case RconSlots::Cause::kNewcomer:
+      CountGiveWay();
       return GiveWay(id, now);
   }
 }
@@ -303,6 +309,21 @@ void RconGuard::CloseWhere(const std::function<bool(const RconSession&)>& which,
   }
   for (const auto& session : chosen) session->Close(reason);
   if (closed != nullptr) *closed = static_cast<int>(chosen.size());
+}
+
+void RconGuard::CountGiveWay() {
+  if (gave_way_++ > 0) return;
+  give_way_count_.expires_after(interval_);
+  give_way_count_.async_wait([this](std::error_code error) {
+    if (!error) WriteGiveWays();
+  });
+}
+
+void RconGuard::WriteGiveWays() {
+  if (gave_way_ == 0) return;
+  context_.log.warn("rcon: {} connections not yet authenticated gave way to newcomers within {} s",
+                    gave_way_, WholeSeconds(interval_));
+  gave_way_ = 0;
 }
 
 void RconGuard::ScheduleCounts() {

@@ -67,6 +67,8 @@ class RconGuard final : public RconSessions {
   void CloseWhere(const std::function<bool(const RconSession&)>& which, const std::string& reason,
                   int* closed = nullptr);
   void ScheduleCounts();
+  void CountGiveWay();
+  void WriteGiveWays();
 
   RconContext& context_;
   RconSlots slots_;
@@ -76,6 +78,11 @@ class RconGuard final : public RconSessions {
   RconLogLimiter limiter_;
   asio::steady_timer counts_;
   std::optional<Clock::time_point> counts_at_;
+  // Give-ways of connections not yet authenticated within the current interval: one line for
+  // all of them, whatever the per-address lines that the limiter had no room for.
+  Clock::duration interval_;
+  asio::steady_timer give_way_count_;
+  long long gave_way_ = 0;
   std::map<RconSlots::Id, std::weak_ptr<RconSession>> sessions_;
 };
 

@@ -100,6 +100,12 @@ TEST_P(RconLockOutUnderASpray, ASprayFromMoreAddressesThanTheTableHoldsDoesNotPu
       << server_->Output();
   EXPECT_GT(spray->Closed(), 1000);
   EXPECT_LE(LinesAtTheEnd(), 400u) << server_->Output();
+  // The evictions are in the log, in one count however many addresses they came from.
+  EXPECT_FALSE(LinesMatching(server_->Output(),
+                             R"(rcon: \d{4,} connections not yet )"
+                             R"(authenticated gave way to newcomers within 10 s$)")
+                   .empty())
+      << server_->Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(FromAnAddressKnownOrNot, RconLockOutUnderASpray, ::testing::Bool(),
