@@ -218,8 +218,8 @@ const bool kGoals = [] {
   bench::Compare({Kind::kValue, "BM_GuessingPeerForAMinute", "", "most_log_lines_per_10s", 100});
   for (const char* lock_out :
        {"BM_AdminLoginBesideIdleSocketsOnItsAddress/0",
-        "BM_AdminLoginBesideIdleSocketsOnItsAddress/1", "BM_AdminSlowLoginUnderSpray/1",
-        "BM_AdminLoginWithEverySlotAuthenticatedIdle"}) {
+        "BM_AdminLoginBesideIdleSocketsOnItsAddress/1", "BM_AdminSlowLoginUnderSpray/0",
+        "BM_AdminSlowLoginUnderSpray/1", "BM_AdminLoginWithEverySlotAuthenticatedIdle"}) {
     bench::Compare({Kind::kValue, lock_out, "", "not_served", 0.05});
     bench::Compare({Kind::kValue, lock_out, "", "not_within_1s", 0.05});
   }
