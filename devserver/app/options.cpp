@@ -163,7 +163,8 @@ void AddRcon(CLI::App& app, ServerOptions& o) {
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();
   app.add_option("--rcon-auth-timeout", o.rcon_auth_timeout_seconds,
-                 "Seconds an RCON connection has to authenticate before it is closed "
+                 "Seconds an RCON connection has to authenticate before it is closed; a wrong "
+                 "password, after which it stays open for another try, starts them afresh "
                  "(e.g. --rcon-auth-timeout 5)")
       ->type_name("SECONDS")
       ->check(CLI::Range(0.01, 3600.0))
