@@ -12,15 +12,6 @@ namespace {
 
 using Client = RconClient;
 
-// Asks the console for the RCON listing until it shows `pattern`: what the listing counts is
-// the server's own view, which the log may fold or still be catching up on.
-bool ListingShows(ServerProcess& server, const std::string& pattern) {
-  for (int tries = 0; tries < 50; ++tries) {
-    server.Send("rcon\n");
-    if (server.WaitForLine(pattern, 200ms)) return true;
-  }
-  return false;
-}
 
 class RconGuards : public RconServerTest {
  protected:

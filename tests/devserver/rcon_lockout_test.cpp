@@ -13,14 +13,6 @@ namespace {
 
 constexpr int kLogins = 20;
 
-// Asks the console for the RCON listing until it shows `pattern`.
-bool ListingShows(ServerProcess& server, const std::string& pattern) {
-  for (int tries = 0; tries < 50; ++tries) {
-    server.Send("rcon\n");
-    if (server.WaitForLine(pattern, 200ms)) return true;
-  }
-  return false;
-}
 
 class RconLockOut : public RconServerTest {
  protected:
