@@ -12,7 +12,6 @@ namespace {
 
 using Client = RconClient;
 
-
 class RconGuards : public RconServerTest {
  protected:
   AuthOutcome Try(const std::string& source, std::string_view password) {

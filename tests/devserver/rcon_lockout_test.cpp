@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kLogins = 20;
 
-
 class RconLockOut : public RconServerTest {
  protected:
   // A login from `source` whose password leaves `delay` after the connection: whether it was
