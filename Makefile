@@ -199,7 +199,8 @@ bench: deps
 	$(BENCH_BUILD)/bench/rcon_bench $(BENCH_ARGS)
 
 # Real RCON clients that this project did not write, against the development server just
-# built: Debian's python3-rcon, and Source RCON clients for Node.js at the versions that
+# built: Debian's python3-rcon, as a library and as its interactive rconshell driven on a
+# pseudo-terminal, and Source RCON clients for Node.js at the versions that
 # tests/interop/package-lock.json pins, installed into the build folder (never globally, and
 # with no install scripts run). `make test` needs none of it.
 INTEROP_NPM := $(BUILD)/interop-npm

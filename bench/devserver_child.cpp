@@ -82,7 +82,7 @@ DevServerChild::~DevServerChild() {
 }
 
 int DevServerChild::WaitForPort() const {
-  static const std::regex listening(R"(RCON listening on 127\.0\.0\.1:(\d+))");
+  static const std::regex listening(R"(RCON listening on (?:127\.0\.0\.1|\[?::1\]?):(\d+))");
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (std::chrono::steady_clock::now() < deadline) {
     std::ifstream file(LogPath());

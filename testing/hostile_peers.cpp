@@ -17,34 +17,41 @@ namespace {
 // take over an hour to arrive.
 constexpr std::string_view kEndlessPacket("\x00\x10\x00\x00", 4);
 
-int Connect(int port, const std::string& source) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in from{};
-  from.sin_family = AF_INET;
-  inet_pton(AF_INET, source.c_str(), &from.sin_addr);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(static_cast<std::uint16_t>(port));
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 }  // namespace
 
-std::string HostileAddress(int n) { return "127.0.0." + std::to_string(2 + n); }
+std::string HostileAddress(int n) {
+  const int value = 2 + n;
+  return "127." + std::to_string((value >> 16) & 0xFF) + "." + std::to_string((value >> 8) & 0xFF) +
+         "." + std::to_string(value & 0xFF);
+}
 
-SlotHolders::SlotHolders(int port, int idle, int slow, int addresses) : port_(port) {
+SlotHolders::SlotHolders(int port, int idle, int slow, int addresses)
+    : SlotHolders(port, std::vector<Held>{}, std::vector<std::string>{}) {
   for (int i = 0; i < idle + slow; ++i) {
     held_.push_back({HostileAddress(i % addresses), i >= idle});
   }
   for (Held& held : held_) Reopen(held);
   thread_ = std::thread([this] { Run(); });
 }
+
+SlotHolders::SlotHolders(int port, int idle, const std::string& source)
+    : SlotHolders(port, std::vector<Held>(static_cast<std::size_t>(idle), Held{source}), {}) {
+  for (Held& held : held_) Reopen(held);
+  thread_ = std::thread([this] { Run(); });
+}
+
+std::unique_ptr<SlotHolders> SlotHolders::Spray(int port, int idle, int addresses) {
+  std::vector<std::string> rotation;
+  for (int n = 0; n < addresses; ++n) rotation.push_back(HostileAddress(n));
+  std::unique_ptr<SlotHolders> spray(new SlotHolders(
+      port, std::vector<Held>(static_cast<std::size_t>(idle)), std::move(rotation)));
+  for (Held& held : spray->held_) spray->Reopen(held);
+  spray->thread_ = std::thread([holders = spray.get()] { holders->Run(); });
+  return spray;
+}
+
+SlotHolders::SlotHolders(int port, std::vector<Held> held, std::vector<std::string> rotation)
+    : port_(port), held_(std::move(held)), rotation_(std::move(rotation)) {}
 
 SlotHolders::~SlotHolders() {
   stopping_ = true;
@@ -72,7 +79,8 @@ void SlotHolders::Run() {
 }
 
 void SlotHolders::Reopen(Held& held) {
-  held.socket = Connect(port_, held.source);
+  if (!rotation_.empty()) held.source = rotation_[next_++ % rotation_.size()];
+  held.socket = ConnectFrom(port_, held.source);
   held.sent = 0;
 }
 
@@ -103,11 +111,9 @@ std::ostream& operator<<(std::ostream& out, AuthOutcome outcome) {
   return out << "?";
 }
 
-AuthOutcome TryPassword(int port, const std::string& source, std::string_view password,
-                        std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  RconClient client(port, source.c_str());
-  client.Send(1, RconClient::kAuth, password);
+namespace {
+
+AuthOutcome Verdict(RconClient& client, std::chrono::steady_clock::time_point deadline) {
   while (true) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -116,6 +122,32 @@ AuthOutcome TryPassword(int port, const std::string& source, std::string_view pa
     if (reply->type != RconClient::kAuthResponse) continue;
     return reply->id == 1 ? AuthOutcome::kAccepted : AuthOutcome::kWrongPassword;
   }
+}
+
+}  // namespace
+
+AuthOutcome TryPassword(int port, const std::string& source, std::string_view password,
+                        std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  RconClient client(port, source.c_str());
+  client.Send(1, RconClient::kAuth, password);
+  return Verdict(client, deadline);
+}
+
+AdminLogin LogInAndSetDay(int port, const std::string& source, std::string_view password,
+                          std::chrono::milliseconds delay, int day,
+                          std::chrono::milliseconds timeout) {
+  RconClient client(port, source.c_str());
+  std::this_thread::sleep_for(delay);
+  const auto sent = std::chrono::steady_clock::now();
+  client.Send(1, RconClient::kAuth, password);
+  AdminLogin login;
+  login.outcome = Verdict(client, sent + timeout);
+  login.verdict = std::chrono::steady_clock::now() - sent;
+  if (login.outcome != AuthOutcome::kAccepted) return login;
+  client.Send(day, RconClient::kExecCommand, "day.set " + std::to_string(day));
+  login.answered = client.Receive(timeout) == RconReply{day, RconClient::kResponseValue, ""};
+  return login;
 }
 
 }  // namespace devserver_test

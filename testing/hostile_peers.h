@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -12,8 +13,8 @@ namespace devserver_test {
 
 using namespace std::chrono_literals;
 
-// The loopback address 127.0.0.`2 + n`: peers that are not the administrator, who uses
-// 127.0.0.1.
+// The loopback address 127.0.0.`2 + n` (carried on into the higher octets past 253, up to
+// 127.255.255.255): peers that are not the administrator, who uses 127.0.0.1.
 std::string HostileAddress(int n);
 
 // Connections that hold RCON slots without ever authenticating, as an attacker would: idle
@@ -23,6 +24,12 @@ std::string HostileAddress(int n);
 class SlotHolders {
  public:
   SlotHolders(int port, int idle, int slow, int addresses);
+  // `idle` connections from `source` alone: a local user on the administrator's own address
+  // (127.0.0.1, or ::1).
+  SlotHolders(int port, int idle, const std::string& source);
+  // `idle` connections, each opened again from the next of `addresses` addresses in turn: a
+  // spray from more addresses than the server can remember.
+  static std::unique_ptr<SlotHolders> Spray(int port, int idle, int addresses);
   SlotHolders(const SlotHolders&) = delete;
   SlotHolders& operator=(const SlotHolders&) = delete;
   ~SlotHolders();
@@ -38,12 +45,16 @@ class SlotHolders {
     std::size_t sent = 0;  // bytes of the endless packet, for a slow one
   };
 
+  SlotHolders(int port, std::vector<Held> held, std::vector<std::string> rotation);
+
   void Run();
   void Reopen(Held& held);
   void DropClosed();
 
   int port_;
   std::vector<Held> held_;
+  std::vector<std::string> rotation_;  // the spray's addresses, when it is one
+  std::size_t next_ = 0;
   std::atomic<int> closed_ = 0;
   std::atomic<bool> stopping_ = false;
   std::thread thread_;
@@ -56,5 +67,17 @@ std::ostream& operator<<(std::ostream& out, AuthOutcome outcome);
 // verdict (an auth response) or the end of the connection.
 AuthOutcome TryPassword(int port, const std::string& source, std::string_view password,
                         std::chrono::milliseconds timeout = 3s);
+
+// An administrator's login from `source` whose `password` leaves `delay` after the connection
+// is made, as from far away, then `day.set day` on the same connection.
+struct AdminLogin {
+  AuthOutcome outcome = AuthOutcome::kClosedUnanswered;
+  bool answered = false;  // the day.set's empty answer came
+  // From sending the password to its verdict, or to the end of the wait.
+  std::chrono::steady_clock::duration verdict{};
+};
+AdminLogin LogInAndSetDay(int port, const std::string& source, std::string_view password,
+                          std::chrono::milliseconds delay, int day,
+                          std::chrono::milliseconds timeout = 3s);
 
 }  // namespace devserver_test

@@ -29,24 +29,44 @@ std::int32_t GetLittleEndian(std::string_view bytes) {
 
 }  // namespace
 
-RconClient::RconClient(int port, const char* source) {
-  socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in from{};
-  from.sin_family = AF_INET;
-  if (inet_pton(AF_INET, source, &from.sin_addr) != 1 ||
-      bind(socket_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
-    const int error = errno;
-    close(socket_);
-    throw std::runtime_error(std::string("bind ") + source + ": " + std::strerror(error));
+int ConnectFrom(int port, const std::string& source) {
+  sockaddr_storage from{};
+  sockaddr_storage to{};
+  socklen_t size = 0;
+  const bool v6 = source.find(':') != std::string::npos;
+  if (v6) {
+    auto& from6 = reinterpret_cast<sockaddr_in6&>(from);
+    auto& to6 = reinterpret_cast<sockaddr_in6&>(to);
+    from6.sin6_family = to6.sin6_family = AF_INET6;
+    to6.sin6_port = htons(static_cast<std::uint16_t>(port));
+    to6.sin6_addr = in6addr_loopback;
+    if (inet_pton(AF_INET6, source.c_str(), &from6.sin6_addr) != 1) return -1;
+    size = sizeof(sockaddr_in6);
+  } else {
+    auto& from4 = reinterpret_cast<sockaddr_in&>(from);
+    auto& to4 = reinterpret_cast<sockaddr_in&>(to);
+    from4.sin_family = to4.sin_family = AF_INET;
+    to4.sin_port = htons(static_cast<std::uint16_t>(port));
+    to4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (inet_pton(AF_INET, source.c_str(), &from4.sin_addr) != 1) return -1;
+    size = sizeof(sockaddr_in);
   }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  const int fd = socket(from.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&from), size) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&to), size) != 0) {
     const int error = errno;
-    close(socket_);
-    throw std::runtime_error(std::string("connect: ") + std::strerror(error));
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+RconClient::RconClient(int port, const char* source) {
+  socket_ = ConnectFrom(port, source);
+  if (socket_ < 0) {
+    throw std::runtime_error(std::string("connect from ") + source + ": " + std::strerror(errno));
   }
 }
 

@@ -10,6 +10,10 @@ namespace devserver_test {
 
 using namespace std::chrono_literals;
 
+// A TCP connection from the loopback address `source` (IPv4, or IPv6 when it holds a colon) to
+// `port` on the loopback address of the same family; -1 with errno set when it fails.
+int ConnectFrom(int port, const std::string& source);
+
 struct RconReply {
   std::int32_t id = 0;
   std::int32_t type = 0;
@@ -31,7 +35,7 @@ class RconClient {
   static constexpr std::int32_t kMaxSize = 4096;
 
   // From `source`, a loopback address other than 127.0.0.1 for a peer that is not the
-  // administrator.
+  // administrator; "::1" for IPv6.
   explicit RconClient(int port, const char* source = "127.0.0.1");
   RconClient(const RconClient&) = delete;
   RconClient& operator=(const RconClient&) = delete;

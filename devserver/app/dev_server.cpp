@@ -272,7 +272,7 @@ bool DevServer::StartRcon() {
       std::move(*password), options_.rcon_limits, host_.Log());
   try {
     const auto bound = rcon_->Listen(options_.rcon_bind, options_.rcon_port);
-    host_.Log().info("RCON listening on {}:{}", bound.address().to_string(), bound.port());
+    host_.Log().info("RCON listening on {}", PeerText(bound));
   } catch (const std::exception& error) {
     host_.Log().error("RCON cannot listen on {} port {}: {}", options_.rcon_bind,
                       options_.rcon_port, error.what());

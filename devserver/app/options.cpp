@@ -1,5 +1,6 @@
 #include "devserver/app/options.h"
 
+#include "devserver/rcon/ban_table.h"
 #include "devserver/sim/timeline_target.h"
 #include "devserver/text/duration_text.h"
 #include "devserver/text/local_time_text.h"
@@ -20,10 +21,10 @@ namespace {
 
 constexpr const char* kFooter =
     R"(The password for RCON comes from --rcon-password-file or, without it, from the
-environment variable HOROLANE_RCON_PASSWORD; without one RCON stays off. An address that
-gives too many wrong passwords, or whose connections give their slot away before they
-authenticate, is turned away for a while, longer at each repeat. RCON's times are of the
-wall clock, whatever --clock and --speed say.
+environment variable HOROLANE_RCON_PASSWORD; without one RCON stays off. RCON's times are of
+the wall clock, whatever --clock and --speed say.
+Console: rcon lists the RCON sessions and bans, rcon kick ID|ADDRESS:PORT|ADDRESS closes sessions, rcon unban ADDRESS lifts a ban.
+{}
 
 Example: a Sunday night one minute a second, with RCON on an ephemeral port:
   HOROLANE_RCON_PASSWORD=secret horolane-devserver --clock 2026-12-20T23:59:30 --speed 60 --rcon-port 0
@@ -33,6 +34,19 @@ Example: the coming week in virtual time, with a summary per day and every write
 
 Example: the coming year as a chart, with nothing printed but warnings and the summary:
   TZ=Europe/Paris horolane-devserver --simulate 365d --quiet --chart year.svg)";
+
+// The ban rule, in one line, from the ban table's own defaults.
+std::string BanRule() {
+  const RconBanTable::Policy bans;
+  const auto minutes = [](auto duration) {
+    return std::chrono::duration_cast<std::chrono::minutes>(duration).count();
+  };
+  return fmt::format(
+      "Bans: {} wrong passwords or connections that gave way before authenticating, from one "
+      "address (IPv6: its /64) within {} min, turn it away for {} min, doubled at each repeat "
+      "up to {} min.",
+      bans.strikes, minutes(bans.window), minutes(bans.first_ban), minutes(bans.longest_ban));
+}
 
 // The option's type name says it already.
 CLI::Validator Unnamed(CLI::Validator validator) {
@@ -218,14 +232,16 @@ void AddRcon(CLI::App& app, ServerOptions& o) {
   app.add_option("--rcon-max-clients", o.rcon_limits.max_clients,
                  "RCON connections served at once; when all are taken, a newcomer takes the "
                  "place of the oldest that has not authenticated, first of one from an address "
-                 "with recent wrong passwords or connections that gave way "
+                 "with recent wrong passwords or connections that gave way, last of one from an "
+                 "address that has logged in "
                  "(e.g. --rcon-max-clients 4)")
       ->type_name("N")
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();
   app.add_option("--rcon-max-per-address", o.rcon_limits.max_per_address,
-                 "RCON connections from one address at once; one more is closed as it arrives "
-                 "(e.g. --rcon-max-per-address 2)")
+                 "An address's share of the RCON connections that have not authenticated (IPv6: "
+                 "a /64's); when every slot is taken, a newcomer from an address holding its "
+                 "share takes the place of that address's oldest (e.g. --rcon-max-per-address 2)")
       ->type_name("N")
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();
@@ -236,13 +252,29 @@ void AddRcon(CLI::App& app, ServerOptions& o) {
                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                    std::chrono::duration<double>(seconds));
          },
-         "Wall-clock seconds an RCON connection has to authenticate before it is closed "
+         "Wall-clock seconds an RCON connection has to authenticate before it is closed; a "
+         "wrong password, after which it stays open for another try, starts them afresh "
          "(e.g. --rcon-auth-timeout 5)")
       ->type_name("SECONDS")
       ->check(Finite())
       ->check(CLI::Range(0.01, 3600.0))
       ->default_str(
           fmt::format("{:g}", std::chrono::duration<double>(RconLimits{}.auth_timeout).count()));
+  app.add_option_function<double>(
+         "--rcon-idle-give-way",
+         [&o](double seconds) {
+           o.rcon_limits.idle_give_way =
+               std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                   std::chrono::duration<double>(seconds));
+         },
+         "When every RCON slot is authenticated, the session idle longest gives way to a "
+         "newcomer once it has run no command for this many seconds "
+         "(e.g. --rcon-idle-give-way 300)")
+      ->type_name("SECONDS")
+      ->check(Finite())
+      ->check(CLI::Range(0.01, 86400.0))
+      ->default_str(
+          fmt::format("{:g}", std::chrono::duration<double>(RconLimits{}.idle_give_way).count()));
 }
 
 // What the options say together, once each is well formed on its own: CLI::ValidationError for
@@ -281,7 +313,7 @@ std::variant<ServerOptions, int> ParseOptions(int argc, const char* const* argv,
       "Runs the Horolane plugin in a stand-in game server, driven from the console "
       "and over RCON, on a clock that may be simulated.",
       "horolane-devserver");
-  app.footer(kFooter);
+  app.footer(fmt::format(fmt::runtime(kFooter), BanRule()));
   app.failure_message(CLI::FailureMessage::help);
   // A later option overrides an earlier one, so that a script can add to a fixed command.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);

@@ -34,7 +34,8 @@ const std::array<ConsoleCommands::BuiltIn, 6> ConsoleCommands::kBuiltIns = {{
     {u"reload", "unload the plugin and load it again (reads config.json anew)",
      &ConsoleCommands::Reload},
     {u"rcon",
-     "RCON sessions and the addresses turned away; rcon kick ID|ADDRESS, rcon unban ADDRESS",
+     "RCON sessions and the addresses turned away; rcon kick ID|ADDRESS:PORT|ADDRESS, rcon unban "
+     "ADDRESS",
      &ConsoleCommands::Rcon},
     {u"quit", "unload the plugin and stop the server", &ConsoleCommands::Quit},
 }};

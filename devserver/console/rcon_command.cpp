@@ -3,6 +3,9 @@
 #include "devserver/text/log_text.h"
 #include "standin/host/text.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <string>
 #include <vector>
 
@@ -39,8 +42,8 @@ void RunRconConsoleCommand(std::string_view arguments, RconControl* rcon, spdlog
   } else if (words.size() == 2 && IsWord(words[0], u"unban")) {
     rcon->Unban(words[1]);
   } else {
-    log.warn("rcon \"{}\": use rcon, rcon kick ID|ADDRESS or rcon unban ADDRESS",
-             Printable(arguments, 64));
+    log.warn("rcon {}: use rcon, rcon kick ID|ADDRESS:PORT|ADDRESS or rcon unban ADDRESS",
+             Printable(fmt::format("{}", fmt::join(words, " ")), 64));
   }
 }
 

@@ -8,7 +8,7 @@
 
 namespace devserver {
 
-// The console's `rcon` command: `rcon` alone for the report, `rcon kick ID|ADDRESS`,
+// The console's `rcon` command: `rcon` alone for the report, `rcon kick ID|ADDRESS:PORT|ADDRESS`,
 // `rcon unban ADDRESS`. `rcon` is none while RCON is off.
 void RunRconConsoleCommand(std::string_view arguments, RconControl* rcon, spdlog::logger& log);
 

@@ -12,19 +12,23 @@ std::optional<RconBanTable::Clock::time_point> RconBanTable::BannedUntil(
 }
 
 std::optional<RconBanTable::Ban> RconBanTable::Strike(const std::string& address,
-                                                      Clock::time_point now) {
+                                                      Clock::time_point now, StrikeKind kind) {
   Entry& entry = Touch(address, now);
   if (entry.banned_until > now) return std::nullopt;
   // An address quiet for a whole window since its last ban is a first offender again.
   if (now - std::max(entry.last_strike, entry.banned_until) >= policy_.window) entry.bans = 0;
   entry.last_strike = now;
   std::erase_if(entry.strikes,
-                [&](Clock::time_point when) { return now - when >= policy_.window; });
-  entry.strikes.push_back(now);
+                [&](const Entry::Struck& struck) { return now - struck.when >= policy_.window; });
+  entry.strikes.push_back({now, kind});
   if (static_cast<int>(entry.strikes.size()) < policy_.strikes) return std::nullopt;
+  Ban ban{address, now + NextBan(entry.bans++)};
+  for (const Entry::Struck& struck : entry.strikes) {
+    ++(struck.kind == StrikeKind::kWrongPassword ? ban.wrong_passwords : ban.gave_way);
+  }
   entry.strikes.clear();
-  entry.banned_until = now + NextBan(entry.bans++);
-  return Ban{address, entry.banned_until};
+  entry.banned_until = ban.until;
+  return ban;
 }
 
 void RconBanTable::Success(const std::string& address) {

@@ -11,7 +11,7 @@
 namespace devserver {
 
 // Addresses with too many strikes, and until when each is turned away. A strike is a wrong
-// RCON password, or a connection of the address that gave way to another before it
+// RCON password, or a connection of the address that gave way to a newcomer before it
 // authenticated. The caller gives the time of every event, so the table runs as well on
 // virtual time as on the steady clock.
 class RconBanTable {
@@ -29,9 +29,15 @@ class RconBanTable {
     std::size_t max_addresses = 4096;
   };
 
+  // What a strike was.
+  enum class StrikeKind { kWrongPassword, kGaveWay };
+
   struct Ban {
     std::string address;
     Clock::time_point until;
+    // Of the strikes that started it; none for a ban listed later.
+    int wrong_passwords = 0;
+    int gave_way = 0;
   };
 
   explicit RconBanTable(Policy policy) : policy_(policy) {}
@@ -40,7 +46,8 @@ class RconBanTable {
   std::optional<Clock::time_point> BannedUntil(const std::string& address,
                                                Clock::time_point now) const;
   // A strike against the address; the ban that it starts, if it does.
-  std::optional<Ban> Strike(const std::string& address, Clock::time_point now);
+  std::optional<Ban> Strike(const std::string& address, Clock::time_point now,
+                            StrikeKind kind = StrikeKind::kWrongPassword);
   // A right password: the address starts afresh.
   void Success(const std::string& address);
   // Whether the address gave a wrong password, or a connection of it gave way, within the
@@ -55,7 +62,11 @@ class RconBanTable {
 
  private:
   struct Entry {
-    std::vector<Clock::time_point> strikes;  // within the window, oldest first
+    struct Struck {
+      Clock::time_point when;
+      StrikeKind kind;
+    };
+    std::vector<Struck> strikes;  // within the window, oldest first
     Clock::time_point last_strike{};
     Clock::time_point banned_until{};
     int bans = 0;  // so far: each doubles the next

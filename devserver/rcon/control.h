@@ -11,7 +11,8 @@ class RconControl {
   // The sessions (id, peer, authenticated or not, age, commands run) and the addresses
   // turned away, until when.
   virtual void Report() = 0;
-  // Closes the session of that id, or every session from that address.
+  // Closes the session of that id or of that ADDRESS:PORT ("[::1]:52000" for IPv6), or every
+  // session from that address (for IPv6, from its /64).
   virtual void Kick(std::string target) = 0;
   virtual void Unban(std::string address) = 0;
 

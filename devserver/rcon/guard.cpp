@@ -7,6 +7,7 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
+#include <random>
 #include <vector>
 
 namespace devserver {
@@ -27,6 +28,17 @@ std::string WallTime(std::chrono::steady_clock::time_point when,
   return local ? fmt::format("{:%H:%M:%S}", *local) : "(not a representable time)";
 }
 
+// "5 wrong passwords", "2 wrong passwords and 3 connections that gave way before authenticating".
+std::string WhatCounted(const RconBanTable::Ban& ban) {
+  const auto wrong =
+      fmt::format("{} wrong password{}", ban.wrong_passwords, ban.wrong_passwords == 1 ? "" : "s");
+  const auto gave_way = fmt::format("{} connection{} that gave way before authenticating",
+                                    ban.gave_way, ban.gave_way == 1 ? "" : "s");
+  if (ban.gave_way == 0) return wrong;
+  if (ban.wrong_passwords == 0) return gave_way;
+  return wrong + " and " + gave_way;
+}
+
 std::optional<RconSlots::Id> SessionId(const std::string& text) {
   if (text.empty() || text.size() > 18) return std::nullopt;
   RconSlots::Id id = 0;
@@ -37,6 +49,13 @@ std::optional<RconSlots::Id> SessionId(const std::string& text) {
   return id;
 }
 
+asio::ip::address Unmapped(const asio::ip::address& address) {
+  if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+    return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+  }
+  return address;
+}
+
 std::optional<std::string> ParsedAddress(const std::string& text) {
   std::error_code error;
   const asio::ip::address address = asio::ip::make_address(text, error);
@@ -44,50 +63,84 @@ std::optional<std::string> ParsedAddress(const std::string& text) {
   return AddressKey(address);
 }
 
+// "ADDRESS:PORT" or "[ADDRESS]:PORT", in the form PeerText gives.
+std::optional<std::string> ParsedPeer(const std::string& text) {
+  const std::size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon + 1 == text.size() || text.size() - colon > 6) {
+    return std::nullopt;
+  }
+  std::string host = text.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  } else if (host.find(':') != std::string::npos) {
+    return std::nullopt;  // a bare IPv6 address, whose last group is no port
+  }
+  unsigned port = 0;
+  for (char c : text.substr(colon + 1)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    port = port * 10 + static_cast<unsigned>(c - '0');
+  }
+  std::error_code error;
+  const asio::ip::address address = asio::ip::make_address(host, error);
+  if (error || port > 65535) return std::nullopt;
+  return PeerText({address, static_cast<unsigned short>(port)});
+}
+
 }  // namespace
 
 std::string AddressKey(const asio::ip::address& address) {
-  if (address.is_v6() && address.to_v6().is_v4_mapped()) {
-    return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).to_string();
-  }
-  return address.to_string();
+  const asio::ip::address plain = Unmapped(address);
+  if (plain.is_v4()) return plain.to_string();
+  asio::ip::address_v6::bytes_type bytes = plain.to_v6().to_bytes();
+  std::fill(bytes.begin() + 8, bytes.end(), static_cast<unsigned char>(0));
+  return asio::ip::make_address_v6(bytes).to_string() + "/64";
+}
+
+std::string PeerText(const asio::ip::tcp::endpoint& endpoint) {
+  const asio::ip::address plain = Unmapped(endpoint.address());
+  if (plain.is_v4()) return fmt::format("{}:{}", plain.to_string(), endpoint.port());
+  return fmt::format("[{}]:{}", plain.to_string(), endpoint.port());
 }
 
 RconGuard::RconGuard(asio::io_context& io, RconContext& context, const RconLimits& limits)
     : context_(context),
-      slots_(static_cast<std::size_t>(limits.max_clients),
-             static_cast<std::size_t>(limits.max_per_address)),
+      slots_({static_cast<std::size_t>(limits.max_clients),
+              static_cast<std::size_t>(limits.max_per_address), limits.idle_give_way}),
       bans_(limits.bans),
+      trusted_(limits.trusted_addresses),
+      give_ways_(limits.give_way_bits, limits.bans.window, std::random_device{}()),
       limiter_(limits.log,
                [&log = context.log](spdlog::level::level_enum level, const std::string& line) {
                  log.log(level, "{}", line);
                }),
-      counts_(io) {}
+      counts_(io),
+      interval_(limits.log.interval),
+      give_way_count_(io) {}
 
 void RconGuard::Admit(asio::ip::tcp::socket socket) {
   std::error_code error;
   const asio::ip::tcp::endpoint endpoint = socket.remote_endpoint(error);
   if (error) return;  // gone already; the socket closes with it
   const std::string address = AddressKey(endpoint.address());
-  const std::string peer = fmt::format("{}:{}", address, endpoint.port());
+  const std::string peer = PeerText(endpoint);
   const auto now = Clock::now();
   // Before any slot is taken and before anything is read: no password is compared.
   if (bans_.BannedUntil(address, now)) {
     return Refuse(socket, address, peer, "the address is turned away");
   }
-  const RconSlots::Admission admission = slots_.Admit(
-      address, [this, now](const std::string& held) { return bans_.OnRecord(held, now); });
-  switch (admission.verdict) {
-    case RconSlots::Verdict::kAddressFull:
-      return Refuse(socket, address, peer,
-                    fmt::format("{} connections from this address already", slots_.From(address)));
-    case RconSlots::Verdict::kAllAuthenticated:
-      return Refuse(socket, address, peer,
-                    fmt::format("{} clients connected already, all authenticated", slots_.Size()));
-    case RconSlots::Verdict::kAdmitted:
-      break;
+  const RconSlots::Admission admission =
+      slots_.Admit(address, now, [this, now](const std::string& held) {
+        // A right password outweighs the record: the administrator who mistyped once, or whose
+        // slow login was pushed out, is not ranked with the sprayers.
+        const bool trusted = trusted_.Contains(held);
+        return RconSlots::Standing{
+            !trusted && (bans_.OnRecord(held, now) || give_ways_.Contains(held, now)), trusted};
+      });
+  if (admission.verdict == RconSlots::Verdict::kAllAuthenticated) {
+    return Refuse(socket, address, peer,
+                  fmt::format("{} clients connected already, all authenticated", slots_.Size()));
   }
-  if (admission.evicted) GiveWay(*admission.evicted, now);
+  if (admission.evicted) MakeRoom(admission, now);
   // Giving way may have turned the newcomer's own address away.
   if (bans_.BannedUntil(address, now)) {
     slots_.Leave(admission.id);
@@ -103,6 +156,8 @@ void RconGuard::CloseAll(const std::string& reason) {
   CloseWhere([](const RconSession&) { return true; }, reason);
   counts_.cancel();
   limiter_.Flush(Clock::now());
+  give_way_count_.cancel();
+  WriteGiveWays();
 }
 
 void RconGuard::Report() {
@@ -128,21 +183,24 @@ void RconGuard::Kick(const std::string& target) {
   if (const auto id = SessionId(target)) {
     CloseWhere([id](const RconSession& s) { return s.Id() == *id; }, "kicked from the console",
                &closed);
+  } else if (const auto peer = ParsedPeer(target)) {
+    CloseWhere([&peer](const RconSession& s) { return s.Peer() == *peer; },
+               "kicked from the console", &closed);
   } else if (const auto address = ParsedAddress(target)) {
     CloseWhere([&address](const RconSession& s) { return s.Address() == *address; },
                "kicked from the console", &closed);
   } else {
-    context_.log.warn("rcon kick: \"{}\" is neither a session id nor an address",
+    context_.log.warn("rcon kick {}: not a session id, ADDRESS:PORT or an address",
                       Printable(target, 64));
     return;
   }
-  context_.log.info("rcon kick {}: sessions closed: {}", target, closed);
+  context_.log.info("rcon kick {}: sessions closed: {}", Printable(target, 64), closed);
 }
 
 void RconGuard::Unban(const std::string& text) {
   const auto address = ParsedAddress(text);
   if (!address) {
-    context_.log.warn("rcon unban: \"{}\" is not an address", Printable(text, 64));
+    context_.log.warn("rcon unban {}: not an address", Printable(text, 64));
   } else if (bans_.Unban(*address, Clock::now())) {
     context_.log.info("rcon {} is no longer turned away", *address);
   } else {
@@ -166,16 +224,20 @@ bool RconGuard::TurnedAway(const std::string& address) {
 }
 
 void RconGuard::PasswordChecked(const RconSession& session, bool right) {
+  const auto now = Clock::now();
   if (right) {
     bans_.Success(session.Address());
-    slots_.Authenticated(session.Id());
+    trusted_.Add(session.Address());
+    slots_.Authenticated(session.Id(), now);
     return;
   }
-  const auto now = Clock::now();
+  give_ways_.Mark(session.Address(), now);
   if (const auto ban = bans_.Strike(session.Address(), now)) {
-    TurnAway(*ban, session.Id(), now, "wrong passwords");
+    TurnAway(*ban, session.Id(), now);
   }
 }
+
+void RconGuard::Ran(const RconSession& session) { slots_.Active(session.Id(), Clock::now()); }
 
 void RconGuard::Refuse(asio::ip::tcp::socket& socket, const std::string& address,
                        const std::string& peer, const std::string& reason) {
@@ -183,6 +245,26 @@ void RconGuard::Refuse(asio::ip::tcp::socket& socket, const std::string& address
                     fmt::format("rcon {} refused: {}", peer, reason));
   std::error_code ignored;
   socket.close(ignored);
+}
+
+void RconGuard::MakeRoom(const RconSlots::Admission& admission, Clock::time_point now) {
+  const RconSlots::Id id = *admission.evicted;
+  switch (admission.cause) {
+    case RconSlots::Cause::kOwnAddress:
+      // The address's own business: nothing counts against it, or a local user who fills the
+      // administrator's own address would have it turned away.
+      CountGiveWay();
+      return CloseWhere([id](const RconSession& s) { return s.Id() == id; },
+                        "its slot went to a newer connection of its own address");
+    case RconSlots::Cause::kIdleSession:
+      return CloseWhere(
+          [id](const RconSession& s) { return s.Id() == id; },
+          fmt::format("idle for {} s with every slot authenticated; its slot went to a newcomer",
+                      WholeSeconds(now - admission.idle_since)));
+    case RconSlots::Cause::kNewcomer:
+      CountGiveWay();
+      return GiveWay(id, now);
+  }
 }
 
 // A connection that gives its slot away before authenticating counts against its address as a
@@ -197,20 +279,20 @@ void RconGuard::GiveWay(RconSlots::Id id, Clock::time_point now) {
   CloseWhere([id](const RconSession& s) { return s.Id() == id; },
              "its slot went to a newer connection");
   if (address.empty()) return;
-  if (const auto ban = bans_.Strike(address, now)) {
-    TurnAway(*ban, id, now, "connections that gave way before authenticating");
+  give_ways_.Mark(address, now);
+  if (const auto ban = bans_.Strike(address, now, RconBanTable::StrikeKind::kGaveWay)) {
+    TurnAway(*ban, id, now);
   }
 }
 
 // The connection that gave the last wrong password ends after its answer; the others from the
 // address that have not authenticated end now.
-void RconGuard::TurnAway(const RconBanTable::Ban& ban, RconSlots::Id last, Clock::time_point now,
-                         const std::string& after) {
+void RconGuard::TurnAway(const RconBanTable::Ban& ban, RconSlots::Id last, Clock::time_point now) {
   // A repeat, twice as long, is news: the length is part of the kind of line.
   const std::string kind = fmt::format("turned away for {} s", WholeSeconds(ban.until - now));
   NoteAtBoundedRate(ban.address, kind, spdlog::level::warn,
-                    fmt::format("rcon {} {}, until {}, after too many {}", ban.address, kind,
-                                WallTime(ban.until, now), after));
+                    fmt::format("rcon {} {}, until {}, after {}", ban.address, kind,
+                                WallTime(ban.until, now), WhatCounted(ban)));
   CloseWhere(
       [&ban, last](const RconSession& s) {
         return s.Address() == ban.address && !s.Authenticated() && s.Id() != last;
@@ -227,6 +309,21 @@ void RconGuard::CloseWhere(const std::function<bool(const RconSession&)>& which,
   }
   for (const auto& session : chosen) session->Close(reason);
   if (closed != nullptr) *closed = static_cast<int>(chosen.size());
+}
+
+void RconGuard::CountGiveWay() {
+  if (gave_way_++ > 0) return;
+  give_way_count_.expires_after(interval_);
+  give_way_count_.async_wait([this](std::error_code error) {
+    if (!error) WriteGiveWays();
+  });
+}
+
+void RconGuard::WriteGiveWays() {
+  if (gave_way_ == 0) return;
+  context_.log.warn("rcon: {} connections not yet authenticated gave way to newcomers within {} s",
+                    gave_way_, WholeSeconds(interval_));
+  gave_way_ = 0;
 }
 
 void RconGuard::ScheduleCounts() {

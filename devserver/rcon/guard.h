@@ -1,10 +1,12 @@
 #pragma once
 
 #include "devserver/rcon/ban_table.h"
+#include "devserver/rcon/give_way_filter.h"
 #include "devserver/rcon/limits.h"
 #include "devserver/rcon/log_limiter.h"
 #include "devserver/rcon/session.h"
 #include "devserver/rcon/slots.h"
+#include "devserver/rcon/trusted_addresses.h"
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
@@ -30,6 +32,7 @@ class RconGuard final : public RconSessions {
   void CloseAll(const std::string& reason);
 
   void Report();
+  // `target`: a session id, ADDRESS:PORT as the report shows it, or an address.
   void Kick(const std::string& target);
   void Unban(const std::string& address);
 
@@ -42,26 +45,39 @@ class RconGuard final : public RconSessions {
   void Forget(RconSession* session) override;
   bool TurnedAway(const std::string& address) override;
   void PasswordChecked(const RconSession& session, bool right) override;
+  void Ran(const RconSession& session) override;
 
   void Refuse(asio::ip::tcp::socket& socket, const std::string& address, const std::string& peer,
               const std::string& reason);
+  void MakeRoom(const RconSlots::Admission& admission, Clock::time_point now);
   void GiveWay(RconSlots::Id id, Clock::time_point now);
-  void TurnAway(const RconBanTable::Ban& ban, RconSlots::Id last, Clock::time_point now,
-                const std::string& after);
+  void TurnAway(const RconBanTable::Ban& ban, RconSlots::Id last, Clock::time_point now);
   void CloseWhere(const std::function<bool(const RconSession&)>& which, const std::string& reason,
                   int* closed = nullptr);
   void ScheduleCounts();
+  void CountGiveWay();
+  void WriteGiveWays();
 
   RconContext& context_;
   RconSlots slots_;
   RconBanTable bans_;
+  RconTrustedAddresses trusted_;
+  RconGiveWayFilter give_ways_;
   RconLogLimiter limiter_;
   asio::steady_timer counts_;
   std::optional<Clock::time_point> counts_at_;
+  // Give-ways of connections not yet authenticated within the current interval: one line for
+  // all of them, whatever the per-address lines that the limiter had no room for.
+  Clock::duration interval_;
+  asio::steady_timer give_way_count_;
+  long long gave_way_ = 0;
   std::map<RconSlots::Id, std::weak_ptr<RconSession>> sessions_;
 };
 
-// The address as the guard keys it: IPv4 mapped into IPv6 as IPv4.
+// The address as the guard keys it: IPv4 mapped into IPv6 as IPv4, and IPv6 by its /64, the
+// least that one host is given ("2001:db8:1:2::/64").
 std::string AddressKey(const asio::ip::address& address);
+// A peer as the log and the console show it: "127.0.0.1:52000", "[::1]:52000".
+std::string PeerText(const asio::ip::tcp::endpoint& endpoint);
 
 }  // namespace devserver

@@ -4,6 +4,7 @@
 #include "devserver/rcon/log_limiter.h"
 
 #include <chrono>
+#include <cstddef>
 
 namespace devserver {
 
@@ -11,9 +12,14 @@ namespace devserver {
 // help take them from here.
 struct RconLimits {
   int max_clients = 16;
-  int max_per_address = 4;
+  int max_per_address = 4;  // connections of an address not yet authenticated: its share
   // A connection that has not authenticated by then is closed.
   std::chrono::steady_clock::duration auth_timeout = std::chrono::seconds(10);
+  // When every slot is authenticated, the session idle longest gives way to a newcomer once it
+  // has been idle this long.
+  std::chrono::steady_clock::duration idle_give_way = std::chrono::seconds(60);
+  std::size_t trusted_addresses = 64;
+  std::size_t give_way_bits = std::size_t{1} << 20;  // 128 KiB a generation
   RconBanTable::Policy bans;
   RconLogLimiter::Policy log;
 };

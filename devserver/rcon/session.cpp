@@ -105,13 +105,20 @@ void RconSession::Authenticate(const rcon::Packet& packet) {
   Reply(rcon::AuthAnswer(packet.id, authenticated_));
   if (authenticated_) {
     context_.log.info("rcon {} authenticated", peer_);
+    return;
+  }
+  Note(spdlog::level::warn, "failed to authenticate");
+  if (sessions_.TurnedAway(address_)) {
+    CloseAfterWriting("wrong password; the address is turned away");
   } else {
-    Note(spdlog::level::warn, "failed to authenticate");
-    CloseAfterWriting("wrong password");
+    StartDeadline();
   }
 }
 
 void RconSession::RunCommand(const rcon::Packet& packet) {
+  sessions_.Ran(*this);
+  // Some clients send an empty command after each one, to find where its answer ends.
+  if (packet.body.empty()) return Reply({packet.id, rcon::kResponseValue, ""});
   ++commands_;
   command_running_ = true;
   // The reply is handed back to this connection's executor, where its last reference then

@@ -28,6 +28,8 @@ class RconSessions {
   // An address turned away has no password compared, not even the right one.
   virtual bool TurnedAway(const std::string& address) = 0;
   virtual void PasswordChecked(const RconSession& session, bool right) = 0;
+  // An authenticated session ran a command: it is not idle.
+  virtual void Ran(const RconSession& session) = 0;
   // A line about a connection that has not authenticated: anyone who reaches the port can
   // cause it, so it goes to the log at a bounded rate. `kind` is the line less the peer.
   virtual void NoteAtBoundedRate(const std::string& address, const std::string& kind,
@@ -50,6 +52,9 @@ struct RconContext {
 
 // One RCON connection, on the I/O thread. Packets are taken in order; while a command runs
 // on the game thread nothing more is read, so a client cannot queue up work without bound.
+// After a wrong password the connection stays open for another try, with the time to
+// authenticate started afresh, until its address is turned away: a person's shell that asks
+// again for the password sends it on the same connection.
 class RconSession : public std::enable_shared_from_this<RconSession> {
  public:
   // `address` is the peer's address alone, `peer` with its port. `sessions` is told of the

@@ -1,47 +1,94 @@
 #include "devserver/rcon/slots.h"
 
+#include <array>
+
 namespace devserver {
 
-RconSlots::Admission RconSlots::Admit(const std::string& address, const OnRecord& on_record) {
-  if (From(address) >= max_per_address_) return {Verdict::kAddressFull, 0, std::nullopt};
+RconSlots::Admission RconSlots::Admit(const std::string& address, Clock::time_point now,
+                                      const StandingOf& standing) {
   Admission admission;
-  if (slots_.size() >= max_clients_) {
-    admission.evicted = OldestUnauthenticated(on_record);
-    if (!admission.evicted) return {Verdict::kAllAuthenticated, 0, std::nullopt};
+  if (slots_.size() >= policy_.max_clients) {
+    if (Waiting(address) >= policy_.share) {
+      admission.evicted = OldestWaitingOf(address);
+      admission.cause = Cause::kOwnAddress;
+    } else if ((admission.evicted = LeastDeserving(standing))) {
+      admission.cause = Cause::kNewcomer;
+    } else if ((admission.evicted = IdleLongest(now))) {
+      admission.cause = Cause::kIdleSession;
+      admission.idle_since = ActiveAt(*admission.evicted);
+    } else {
+      return {Verdict::kAllAuthenticated, 0, std::nullopt, Cause::kNewcomer, {}};
+    }
     Leave(*admission.evicted);
   }
   admission.id = next_id_++;
-  slots_.emplace(admission.id, Slot{address});
-  ++per_address_[address];
+  slots_.emplace(admission.id, Slot{address, false, now});
+  ++waiting_[address];
   return admission;
 }
 
-void RconSlots::Authenticated(Id id) {
+void RconSlots::Authenticated(Id id, Clock::time_point now) {
   const auto found = slots_.find(id);
-  if (found != slots_.end()) found->second.authenticated = true;
+  if (found == slots_.end() || found->second.authenticated) return;
+  found->second.authenticated = true;
+  found->second.active = now;
+  const auto count = waiting_.find(found->second.address);
+  if (--count->second == 0) waiting_.erase(count);
+}
+
+void RconSlots::Active(Id id, Clock::time_point now) {
+  const auto found = slots_.find(id);
+  if (found != slots_.end()) found->second.active = now;
 }
 
 void RconSlots::Leave(Id id) {
   const auto found = slots_.find(id);
   if (found == slots_.end()) return;
-  const auto count = per_address_.find(found->second.address);
-  if (--count->second == 0) per_address_.erase(count);
+  if (!found->second.authenticated) {
+    const auto count = waiting_.find(found->second.address);
+    if (--count->second == 0) waiting_.erase(count);
+  }
   slots_.erase(found);
 }
 
-std::size_t RconSlots::From(const std::string& address) const {
-  const auto found = per_address_.find(address);
-  return found == per_address_.end() ? 0 : found->second;
+std::size_t RconSlots::Waiting(const std::string& address) const {
+  const auto found = waiting_.find(address);
+  return found == waiting_.end() ? 0 : found->second;
 }
 
-std::optional<RconSlots::Id> RconSlots::OldestUnauthenticated(const OnRecord& on_record) const {
-  std::optional<Id> oldest;
+std::optional<RconSlots::Id> RconSlots::OldestWaitingOf(const std::string& address) const {
+  for (const auto& [id, slot] : slots_) {
+    if (!slot.authenticated && slot.address == address) return id;
+  }
+  return std::nullopt;
+}
+
+// The oldest of the first rank that has one: on record, holding its share, never trusted, any.
+std::optional<RconSlots::Id> RconSlots::LeastDeserving(const StandingOf& standing) const {
+  std::array<std::optional<Id>, 4> oldest;
   for (const auto& [id, slot] : slots_) {
     if (slot.authenticated) continue;
-    if (on_record && on_record(slot.address)) return id;
-    if (!oldest) oldest = id;
+    const Standing of = standing ? standing(slot.address) : Standing{};
+    if (of.on_record) return id;
+    const std::size_t rank = Waiting(slot.address) >= policy_.share ? 1 : !of.trusted ? 2 : 3;
+    if (!oldest[rank]) oldest[rank] = id;
   }
-  return oldest;
+  for (const auto& id : oldest) {
+    if (id) return id;
+  }
+  return std::nullopt;
+}
+
+std::optional<RconSlots::Id> RconSlots::IdleLongest(Clock::time_point now) const {
+  std::optional<Id> chosen;
+  Clock::time_point since = now - policy_.idle_give_way;
+  for (const auto& [id, slot] : slots_) {
+    if (slot.authenticated && slot.active <= since) {
+      chosen = id;
+      since = slot.active;
+    }
+  }
+  return chosen;
 }
 
 }  // namespace devserver

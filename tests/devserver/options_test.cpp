@@ -206,12 +206,23 @@ TEST(Help, ExplainsEveryOptionWithAnExample) {
   for (const char* option :
        {"--server-dir", "--plugin", "--tick-ms", "--day-seconds", "--start-day", "--run-for",
         "--clock", "--speed", "--rcon-bind", "--rcon-port", "--rcon-password-file",
-        "--rcon-max-clients", "--rcon-max-per-address", "--rcon-auth-timeout", "--simulate",
-        "--timeline", "--chart", "--quiet"}) {
+        "--rcon-max-clients", "--rcon-max-per-address", "--rcon-auth-timeout",
+        "--rcon-idle-give-way", "--simulate", "--timeline", "--chart", "--quiet"}) {
     EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
     EXPECT_NE(help.find(std::string("(e.g. ") + option + " "), std::string::npos) << option;
   }
   EXPECT_NE(help.find("HOROLANE_RCON_PASSWORD"), std::string::npos);
+  // The console's rcon commands and the ban rule, one line each.
+  EXPECT_FALSE(LinesMatching(help,
+                             R"(^Console: rcon lists .*, rcon kick ID\|ADDRESS:PORT\|ADDRESS )"
+                             R"(closes sessions, rcon unban ADDRESS lifts a ban\.$)")
+                   .empty())
+      << help;
+  EXPECT_FALSE(LinesMatching(help, R"(^Bans: 5 wrong passwords or connections that gave way )"
+                                   R"(before authenticating, .* within 10 min, turn it away for 1 )"
+                                   R"(min, doubled at each repeat up to 15 min\.$)")
+                   .empty())
+      << help;
 }
 
 }  // namespace

@@ -39,6 +39,18 @@ TEST_F(BanTable, TheFifthWrongPasswordInTenMinutesTurnsTheAddressAwayForAMinute)
   EXPECT_FALSE(table_.BannedUntil("127.0.0.2", kStart + 6min));
 }
 
+// Connections that gave way count as wrong passwords do, and the ban tells the two apart.
+TEST_F(BanTable, GiveWaysCountWithWrongPasswordsAndTheBanSaysHowManyOfEach) {
+  using StrikeKind = RconBanTable::StrikeKind;
+  Fail("a", 2, kStart);
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(table_.Strike("a", kStart + 1min, StrikeKind::kGaveWay));
+  const auto ban = table_.Strike("a", kStart + 2min, StrikeKind::kGaveWay);
+  ASSERT_TRUE(ban);
+  EXPECT_EQ(ban->wrong_passwords, 2);
+  EXPECT_EQ(ban->gave_way, 3);
+  EXPECT_EQ(Fail("b", 5, kStart)->wrong_passwords, 5);
+}
+
 TEST_F(BanTable, AnAddressIsOnRecordForTenMinutesAfterItsLastWrongPasswordUntilARightOne) {
   EXPECT_FALSE(table_.OnRecord("a", kStart));
   Fail("a", 1, kStart);

@@ -11,6 +11,17 @@
 
 namespace devserver_test {
 
+// Asks the console for the RCON listing until it shows `pattern`: what the listing counts is
+// the server's own view, which the log may fold or still be catching up on.
+inline bool ListingShows(ServerProcess& server, const std::string& pattern) {
+  using namespace std::chrono_literals;
+  for (int tries = 0; tries < 50; ++tries) {
+    server.Send("rcon\n");
+    if (server.WaitForLine(pattern, 200ms)) return true;
+  }
+  return false;
+}
+
 // The real program with RCON on, and what every RCON test asks of it: an administrator's
 // login, and a command that is still run and answered.
 class RconServerTest : public DevServerTest {

@@ -12,16 +12,6 @@ namespace {
 
 using Client = RconClient;
 
-// Asks the console for the RCON listing until it shows `pattern`: what the listing counts is
-// the server's own view, which the log may fold or still be catching up on.
-bool ListingShows(ServerProcess& server, const std::string& pattern) {
-  for (int tries = 0; tries < 50; ++tries) {
-    server.Send("rcon\n");
-    if (server.WaitForLine(pattern, 200ms)) return true;
-  }
-  return false;
-}
-
 class RconGuards : public RconServerTest {
  protected:
   AuthOutcome Try(const std::string& source, std::string_view password) {
@@ -94,16 +84,29 @@ TEST_F(RconGuards, BytesThatTrickleInDoNotPutTheDeadlineOff) {
       << server_->Output();
 }
 
-TEST_F(RconGuards, OneAddressHoldsNoMoreThanItsShareOfConnections) {
-  Serve({"--rcon-max-per-address", "2"});
-  Client first(port_, "127.0.0.2");
-  Client second(port_, "127.0.0.2");
-  Client third(port_, "127.0.0.2");
-  EXPECT_TRUE(third.ClosedByServer());
-  EXPECT_TRUE(server_->WaitForLine(R"(127\.0\.0\.2:\d+ refused: 2 connections from this address)"))
-      << server_->Output();
-  EXPECT_FALSE(first.ClosedByServer(200ms));
+// Once every slot is taken, an address holding its share pushes out only its own oldest, and
+// that counts nothing against it: a local user on the administrator's own address cannot get it
+// turned away that way.
+TEST_F(RconGuards, AnAddressHoldingItsShareMakesRoomForItsOwnNewcomerFirst) {
+  Serve({"--rcon-max-clients", "3", "--rcon-max-per-address", "2"});
   Client other(port_, "127.0.0.3");
+  ASSERT_TRUE(server_->WaitForLine(R"(127\.0\.0\.3:\d+ connected$)"));
+  Client first(port_, "127.0.0.2");
+  ASSERT_TRUE(server_->WaitForLine(R"(127\.0\.0\.2:\d+ connected$)"));
+  Client second(port_, "127.0.0.2");
+  ASSERT_TRUE(ListingShows(*server_, R"(rcon: sessions: 3 of 3;)")) << server_->Output();
+  // More newcomers than the wrong passwords and give-ways that turn an address away.
+  std::vector<std::unique_ptr<Client>> newcomers;
+  for (int n = 0; n < 6; ++n) newcomers.push_back(std::make_unique<Client>(port_, "127.0.0.2"));
+  EXPECT_TRUE(first.ClosedByServer());
+  EXPECT_TRUE(second.ClosedByServer());
+  for (int n = 0; n < 4; ++n) EXPECT_TRUE(newcomers[n]->ClosedByServer()) << n;
+  EXPECT_FALSE(newcomers[5]->ClosedByServer(200ms));
+  EXPECT_FALSE(other.ClosedByServer(200ms));
+  EXPECT_TRUE(server_->WaitForLine(
+      R"(127\.0\.0\.2:\d+ closed: its slot went to a newer connection of its own address$)"))
+      << server_->Output();
+  EXPECT_EQ(server_->Output().find("turned away for"), std::string::npos) << server_->Output();
   EXPECT_TRUE(other.Authenticate(kPassword));
   auto admin = Authenticated();
   ExpectServing(*admin, 33);
@@ -138,7 +141,7 @@ TEST_F(RconGuards, FiveWrongPasswordsTurnTheAddressAwayAndItsRightPasswordIsRefu
   Client open_before(port_, "127.0.0.2");
   Guess("127.0.0.2", 5);
   EXPECT_TRUE(server_->WaitForLine(
-      R"(rcon 127\.0\.0\.2 turned away for 60 s, until \d\d:\d\d:\d\d, after too many wrong passwords$)"))
+      R"(rcon 127\.0\.0\.2 turned away for 60 s, until \d\d:\d\d:\d\d, after 5 wrong passwords$)"))
       << server_->Output();
   EXPECT_TRUE(open_before.ClosedByServer());
   EXPECT_EQ(Try("127.0.0.2", kPassword), AuthOutcome::kClosedUnanswered);
@@ -245,34 +248,73 @@ TEST_F(RconGuards, TheConsoleListsSessionsAndKicksThemByIdOrAddress) {
   ExpectServing(*admin, 41);
   Client first(port_, "127.0.0.2");
   Client second(port_, "127.0.0.2");
-  // The log folds the second connection into a later count, so the listing itself shows
-  // when the server has accepted both.
-  ASSERT_TRUE(ListingShows(*server_, R"(rcon: sessions: 3 of 16; addresses turned away: 0$)"))
+  Client third(port_, "127.0.0.3");
+  // The log folds the later connections into a later count, so the listing itself shows
+  // when the server has accepted them all.
+  ASSERT_TRUE(ListingShows(*server_, R"(rcon: sessions: 4 of 16; addresses turned away: 0$)"))
       << server_->Output();
   EXPECT_TRUE(server_->WaitForLine(
       R"(rcon session \d+: 127\.0\.0\.1:\d+, authenticated, \d+ s, 2 commands$)"))
       << server_->Output();
   const auto listed = server_->WaitForLine(
-      R"(rcon session (\d+): 127\.0\.0\.2:\d+, not authenticated, \d+ s, 0 commands$)");
+      R"(rcon session \d+: (127\.0\.0\.2:\d+), not authenticated, \d+ s, 0 commands$)");
   ASSERT_TRUE(listed) << server_->Output();
-  const std::string id = listed->groups.at(0);
+  const std::string peer = listed->groups.at(0);
+  const auto listed_id = server_->WaitForLine(
+      R"(rcon session (\d+): 127\.0\.0\.3:\d+, not authenticated, \d+ s, 0 commands$)");
+  ASSERT_TRUE(listed_id) << server_->Output();
+  const std::string id = listed_id->groups.at(0);
   server_->Send("rcon kick " + id + "\n");
   EXPECT_TRUE(server_->WaitForLine(EndsWith("rcon kick " + id + ": sessions closed: 1")));
+  server_->Send("rcon kick " + peer + "\n");
+  EXPECT_TRUE(server_->WaitForLine(EndsWith("rcon kick " + peer + ": sessions closed: 1")));
   server_->Send("rcon kick 127.0.0.2\n");
   EXPECT_TRUE(server_->WaitForLine(EndsWith("rcon kick 127.0.0.2: sessions closed: 1")));
   EXPECT_TRUE(first.ClosedByServer());
   EXPECT_TRUE(second.ClosedByServer());
+  EXPECT_TRUE(third.ClosedByServer());
   server_->Send("rcon kick 999999\n");
   EXPECT_TRUE(server_->WaitForLine(EndsWith("rcon kick 999999: sessions closed: 0")));
+  server_->Send("rcon kick 127.0.0.2:70000\n");
+  EXPECT_TRUE(server_->WaitForLine(
+      EndsWith("rcon kick 127.0.0.2:70000: not a session id, ADDRESS:PORT or an address")));
   server_->Send("rcon kick somewhere\n");
   EXPECT_TRUE(server_->WaitForLine(
-      EndsWith("rcon kick: \"somewhere\" is neither a session id nor an address")));
+      EndsWith("rcon kick somewhere: not a session id, ADDRESS:PORT or an address")));
   server_->Send("rcon frobnicate\n");
-  EXPECT_TRUE(server_->WaitForLine("use rcon, rcon kick ID|ADDRESS or rcon unban ADDRESS$"));
+  EXPECT_TRUE(server_->WaitForLine(EndsWith(
+      "rcon frobnicate: use rcon, rcon kick ID|ADDRESS:PORT|ADDRESS or rcon unban ADDRESS")));
+  server_->Send("rcon unban nowhere\n");
+  EXPECT_TRUE(server_->WaitForLine(EndsWith("rcon unban nowhere: not an address")));
   ExpectServing(*admin, 42);
   server_->Send("rcon kick 127.0.0.1\n");
   EXPECT_TRUE(admin->ClosedByServer());
   EXPECT_TRUE(server_->WaitForLine(R"(127\.0\.0\.1:\d+ closed: kicked from the console$)"));
+}
+
+// IPv6 peers in brackets, as ADDRESS:PORT is written for them, in the log, the listing and the
+// kick; the listener's own line too.
+TEST_F(RconGuards, IPv6PeersAreWrittenInBracketsAndKickedSo) {
+  server_ =
+      Start({"--rcon-bind", "::1", "--rcon-port", "0"}, {{"HOROLANE_RCON_PASSWORD", kPassword}});
+  const auto listening = server_->WaitForLine(R"(RCON listening on \[::1\]:(\d+)$)");
+  ASSERT_TRUE(listening) << server_->Output();
+  port_ = std::stoi(listening->groups.at(0));
+  Client admin(port_, "::1");
+  ASSERT_TRUE(admin.Authenticate(kPassword));
+  const auto peer = server_->WaitForLine(R"(rcon (\[::1\]:\d+) authenticated$)");
+  ASSERT_TRUE(peer) << server_->Output();
+  server_->Send("rcon\n");
+  EXPECT_TRUE(server_->WaitForLine(
+      R"(rcon session \d+: )" +
+      std::regex_replace(peer->groups.at(0), std::regex(R"([\[\]])"), R"(\$&)") +
+      ", authenticated"))
+      << server_->Output();
+  server_->Send("rcon kick " + peer->groups.at(0) + "\n");
+  EXPECT_TRUE(
+      server_->WaitForLine(EndsWith("rcon kick " + peer->groups.at(0) + ": sessions closed: 1")))
+      << server_->Output();
+  EXPECT_TRUE(admin.ClosedByServer());
 }
 
 TEST_F(RconGuards, WithRconOffTheConsoleSaysSo) {

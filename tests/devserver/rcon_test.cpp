@@ -29,16 +29,42 @@ TEST_F(Rcon, RightPasswordGetsTheAuthResponseAloneWithTheRequestsId) {
   EXPECT_EQ(client.Receive(), (RconReply{8, Client::kResponseValue, ""}));
 }
 
-TEST_F(Rcon, WrongPasswordGetsIdMinusOneAndTheConnectionCloses) {
+// A person's shell asks again after a wrong password and sends the next one on the same
+// connection: it stays open, until the address is turned away.
+TEST_F(Rcon, WrongPasswordGetsIdMinusOneAndTheConnectionStaysOpenForAnotherTry) {
   Client client(port_);
   client.Send(7, Client::kAuth, "correct horse");
   EXPECT_EQ(client.Receive(), (RconReply{-1, Client::kAuthResponse, ""}));
-  // Nothing else before the connection ends.
-  EXPECT_EQ(client.Receive(), std::nullopt);
+  // Nothing else, and the connection still open.
+  EXPECT_FALSE(client.ClosedByServer(300ms));
+  EXPECT_TRUE(server_->WaitForLine("failed to authenticate$"));
+  EXPECT_TRUE(client.Authenticate(kPassword, 8));
+  ExpectServing(client, 21);
+}
+
+TEST_F(Rcon, AConnectionThatKeepsGuessingClosesWhenItsAddressIsTurnedAway) {
+  Client client(port_, "127.0.0.2");
+  for (int guess = 0; guess < 5; ++guess) {
+    client.Send(guess, Client::kAuth, "guess " + std::to_string(guess));
+    EXPECT_EQ(client.Receive(), (RconReply{-1, Client::kAuthResponse, ""})) << guess;
+  }
   EXPECT_TRUE(client.ClosedByServer());
-  EXPECT_TRUE(server_->WaitForLine("closed: wrong password$"));
-  auto next = Authenticated();
-  ExpectServing(*next, 21);
+  EXPECT_TRUE(server_->WaitForLine(
+      R"(127\.0\.0\.2:\d+ closed: wrong password; the address is turned away$)"))
+      << server_->Output();
+  auto admin = Authenticated();
+  ExpectServing(*admin, 22);
+}
+
+// Clients that mark the end of an answer with an empty command read up to its empty answer.
+TEST_F(Rcon, AnEmptyCommandGetsAnEmptyAnswer) {
+  auto client = Authenticated();
+  client->Send(9, Client::kExecCommand, "day.set 23");
+  client->Send(10, Client::kExecCommand, "");
+  EXPECT_EQ(client->Receive(), (RconReply{9, Client::kResponseValue, ""}));
+  EXPECT_EQ(client->Receive(), (RconReply{10, Client::kResponseValue, ""}));
+  EXPECT_TRUE(server_->WaitForLine("DayNumber=23$")) << server_->Output();
+  EXPECT_EQ(server_->Output().find("unknown command"), std::string::npos) << server_->Output();
 }
 
 TEST_F(Rcon, DaySetForcesTheDayAndGetsAnEmptyAnswer) {
@@ -119,7 +145,7 @@ TEST_F(Rcon, ThePasswordIsNeverLogged) {
   {
     Client wrong(port_);
     wrong.Send(1, Client::kAuth, "a guess at the password");
-    EXPECT_TRUE(wrong.ClosedByServer());
+    EXPECT_EQ(wrong.Receive(), (RconReply{-1, Client::kAuthResponse, ""}));
   }
   server_->Send("quit\n");
   ASSERT_EQ(server_->WaitForExit(), 0);

@@ -1,7 +1,9 @@
 """Real Source RCON clients that this project did not write, against the real development
 server: each logs in, runs commands and is refused with a wrong password, many times over,
 one client after another (so that one address never holds more than a couple of connections).
-Every day.set that a client saw answered must also have its line in the server's log."""
+Debian's interactive rconshell is driven on a pseudo-terminal as a person types at it, with a
+mistyped password before the right one. Every day.set that a client saw answered must also have
+its line in the server's log."""
 
 import argparse
 import json
@@ -23,7 +25,7 @@ NPM_CLIENTS = ["rcon", "rcon-client", "rcon-srcds", "dathost-rcon-client"]
 
 
 def version_of(client, modules):
-    if client == "python3-rcon":
+    if client in ("python3-rcon", "rconshell"):
         return subprocess.run(["dpkg-query", "-W", "-f=${Version}", "python3-rcon"],
                               capture_output=True, text=True).stdout or "?"
     package = json.loads((Path(modules) / client / "package.json").read_text())
@@ -56,6 +58,8 @@ def drive(client, port, args, first_day, env):
     if client == "python3-rcon":
         # Debian's own interpreter, whose packages python3-rcon is installed into.
         command = [DEBIAN_PYTHON, str(HERE / "python_client.py")]
+    elif client == "rconshell":
+        command = [DEBIAN_PYTHON, str(HERE / "rconshell_client.py")]
     else:
         command = ["node", str(HERE / "node_client.mjs"), "--client", client,
                    "--modules-dir", args.modules]
@@ -78,7 +82,8 @@ def main():
     parser.add_argument("--devserver", required=True)
     parser.add_argument("--plugin", required=True)
     parser.add_argument("--modules", required=True, help="the npm clients' node_modules folder")
-    parser.add_argument("--clients", default=",".join(["python3-rcon"] + NPM_CLIENTS))
+    parser.add_argument("--clients",
+                        default=",".join(["python3-rcon", "rconshell"] + NPM_CLIENTS))
     parser.add_argument("--rounds", type=int, default=100)
     parser.add_argument("--timeout-ms", type=int, default=2000)
     parser.add_argument("--keep-going", action="store_true",
