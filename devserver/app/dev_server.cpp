@@ -58,7 +58,8 @@ DevServer::DevServer(ServerOptions options)
         Stop(0);
       })),
       loop_(host_, *ticks_, ledger_, options_.day_seconds),
-      commands_(host_, options_.plugin, ConfigPath(), options_.speed, [this] { Stop(0); }),
+      commands_(host_, options_.plugin, ConfigPath(),
+                options_.simulate_ticks ? 0.0 : options_.speed, [this] { Stop(0); }),
       load_watch_(host_, ConfigPath()),
       console_(
           *sink_,
@@ -221,7 +222,10 @@ void DevServer::SetUpHost() {
   platform::UseSimulatedClock(options_.clock_ticks.value_or(platform::WallClockTicks()),
                               options_.simulate_ticks ? 0.0 : options_.speed);
   if (ClockIsSimulated(options_)) sink_->StampWith(&platform::WallClockTicks);
-  commands_.OnClockSet([this] { sink_->StampWith(&platform::WallClockTicks); });
+  commands_.OnClockSet([this](std::int64_t ticks) {
+    sink_->StampWith(&platform::WallClockTicks);
+    if (virtual_ticks_ != nullptr) virtual_ticks_->MoveTo(ticks);
+  });
 #endif
   host_.Reset({}, {sink_});
   sink_->ReportAs(host_.Log().name());

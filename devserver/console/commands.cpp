@@ -100,10 +100,16 @@ void ConsoleCommands::Clock(std::string_view arguments) {
     return;
   }
   const std::int64_t before = platform::WallClockTicks();
-  platform::UseSimulatedClock(*ticks, speed_);
-  if (clock_set_) clock_set_();
-  // Worked out in unsigned arithmetic: the two readings may lie far apart.
   const bool back = *ticks < before;
+  // A simulation's summary, timeline and chart run in the order of its ticks.
+  if (speed_ == 0 && back) {
+    host_.Log().warn("clock: in virtual time the clock moves forward only; {} {} is behind it",
+                     FormatLocalTime(*ticks), FormatUtcOffset(*ticks));
+    return;
+  }
+  platform::UseSimulatedClock(*ticks, speed_);
+  if (clock_set_) clock_set_(*ticks);
+  // Worked out in unsigned arithmetic: the two readings may lie far apart.
   const std::uint64_t apart =
       back ? static_cast<std::uint64_t>(before) - static_cast<std::uint64_t>(*ticks)
            : static_cast<std::uint64_t>(*ticks) - static_cast<std::uint64_t>(before);

@@ -22,7 +22,9 @@ class ConsoleCommands {
   void SetRcon(RconControl* rcon) { rcon_ = rcon; }
   void Run(std::string_view line);
   // Called once `clock` has moved the clock, so that the log's stamps can follow it.
-  void OnClockSet(std::function<void()> clock_set) { clock_set_ = std::move(clock_set); }
+  void OnClockSet(std::function<void(std::int64_t ticks)> clock_set) {
+    clock_set_ = std::move(clock_set);
+  }
   // From now on `reload` loads the plugin under `watch`.
   void WatchLoads(LoadWatch& watch) { load_watch_ = &watch; }
 
@@ -49,7 +51,7 @@ class ConsoleCommands {
   std::string config_path_;
   double speed_;
   std::function<void()> quit_;
-  std::function<void()> clock_set_;
+  std::function<void(std::int64_t ticks)> clock_set_;
   LoadWatch* load_watch_ = nullptr;
   RconControl* rcon_ = nullptr;
 };

@@ -23,8 +23,8 @@ std::string Plugin(standin::Host& host) {
 std::vector<std::string> StatusReport(standin::Host& host, double speed) {
   return {
       fmt::format("day number: {}", host.Game().DayNumber()),
-      fmt::format("local time: {} (clock speed x{})", FormatLocalTime(platform::WallClockTicks()),
-                  speed),
+      fmt::format("local time: {} ({})", FormatLocalTime(platform::WallClockTicks()),
+                  speed == 0 ? std::string("virtual time") : fmt::format("clock speed x{}", speed)),
       fmt::format("plugin: {}", Plugin(host)),
       fmt::format("console commands: {}", Held(host, standin::Channel::kConsole)),
       fmt::format("rcon commands: {}", Held(host, standin::Channel::kRcon)),

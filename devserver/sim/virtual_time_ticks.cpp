@@ -41,8 +41,9 @@ void VirtualTimeTicks::RunActionsThrough(std::int64_t instant) {
   while (!stopped_ && next_action_ < actions_.size() && actions_[next_action_].instant <= instant) {
     const Action& action = actions_[next_action_++];
 #if !defined(_WIN32)
-    // Never back: an action before the start runs at the start.
-    if (action.instant > start_) platform::UseSimulatedClock(action.instant, 0.0);
+    // Never back: an action before the clock's reading runs at that reading.
+    if (action.instant > platform::WallClockTicks())
+      platform::UseSimulatedClock(action.instant, 0.0);
 #endif
     action.run();
   }
@@ -51,10 +52,11 @@ void VirtualTimeTicks::RunActionsThrough(std::int64_t instant) {
 void VirtualTimeTicks::RunBatch() {
   const std::int64_t last = std::min(steps_, done_ + kBatch);
   while (!stopped_ && done_ < last) {
-    const std::int64_t now = start_ + (done_ + 1) * period_;
-    RunActionsThrough(now);
+    RunActionsThrough(start_ + (done_ + 1) * period_);
     if (stopped_) return;
     ++done_;
+    // Computed after the actions: a `clock` among them moves the ticks that are left.
+    const std::int64_t now = start_ + done_ * period_;
 #if !defined(_WIN32)  // refused there: the plugin reads the system clock
     platform::UseSimulatedClock(now, 0.0);
 #endif

@@ -23,6 +23,9 @@ class VirtualTimeTicks final : public TickSource {
   // Before Start: `action` runs with the clock at `instant`, before a tick at the same
   // instant; actions at one instant run in the order given. None runs after the end.
   void At(std::int64_t instant, std::function<void()> action);
+  // From within a tick or an action: the clock was set forward to `instant`, from which the
+  // ticks left go on.
+  void MoveTo(std::int64_t instant) { start_ = instant - done_ * period_; }
   void Start(Tick tick, std::function<void()> yield) override;
   void Stop() override { stopped_ = true; }
 

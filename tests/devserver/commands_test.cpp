@@ -3,6 +3,7 @@
 #include "testing/config_file.h"
 #include "tests/devserver/devserver_fixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -71,6 +72,40 @@ TEST_F(Commands, RunAtTheirSimulatedTimesAndWriteAsTheConsole) {
       1u)
       << run.output;
   EXPECT_EQ(LinesMatching(run.output, R"(\[info\] --commands line 3: day\.set 42$)").size(), 1u);
+}
+
+// The ticks left go on from where `clock` set the clock; a step back is refused, since the
+// summary, the timeline and the chart run in the order of the ticks.
+TEST_F(Commands, AClockForwardMovesTheTicksThatAreLeftAndOneBackIsRefused) {
+  WriteConfig(ConfigText(true));
+  const Run run = Simulate(
+      "2026-12-20T13:00 clock 2026-12-21T01:00\n"
+      "2026-12-21T02:00 clock 2026-12-20T15:00\n",
+      {"--timeline", (ServerDir() / "timeline.csv").string()});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<std::string> weekday = TimelineRows("forceweekday");
+  EXPECT_NE(
+      std::find(weekday.begin(), weekday.end(), "2026-12-20 12:59:00.000+00:00,forceweekday,7"),
+      weekday.end());
+  // The next tick is a period after the new time, on a Monday.
+  EXPECT_NE(
+      std::find(weekday.begin(), weekday.end(), "2026-12-21 13:01:00.000+00:00,forceweekday,1"),
+      weekday.end());
+  EXPECT_EQ(std::count_if(weekday.begin(), weekday.end(),
+                          [](const std::string& row) {
+                            return row.starts_with("2026-12-20 13:") ||
+                                   row.starts_with("2026-12-20 15:");
+                          }),
+            0);
+  EXPECT_EQ(LinesMatching(run.output, R"(clock set to 2026-12-21 01:00:00 .*: moved forward 12 h)")
+                .size(),
+            1u)
+      << run.output;
+  EXPECT_EQ(LinesMatching(run.output, R"(\[warning\] clock: in virtual time the clock moves )"
+                                      R"(forward only)")
+                .size(),
+            1u)
+      << run.output;
 }
 
 TEST_F(Commands, AReloadStartsThePoliciesAfreshAtItsTime) {
