@@ -80,9 +80,9 @@ void AddSettings(const ConfigReading& reading, std::vector<std::string>& lines) 
   lines.push_back("settings, as the plugin reads them:");
   for (const SettingReading& setting : reading.settings) lines.push_back(SettingLine(setting));
   for (const ConfigReading::Ignored& ignored : reading.ignored) {
-    lines.push_back(
-        fmt::format("  \"{}\" is no setting: the plugin ignores it{}", ignored.key,
-                    ignored.near.empty() ? "" : " (a typing slip for " + ignored.near + "?)"));
+    lines.push_back(fmt::format(
+        "  \"{}\" is no setting: the plugin ignores it{}", ignored.key,
+        ignored.resembles.empty() ? "" : " (a typing slip for " + ignored.resembles + "?)"));
   }
   if (reading.text_after_value) {
     lines.push_back("  the text after the first JSON value is never read");

@@ -38,7 +38,7 @@ struct ConfigReading {
   std::vector<SettingReading> settings;  // the six in the plugin's order, then the optional one
   struct Ignored {
     std::string key;
-    std::string near;  // the setting it is a letter or two away from, ignoring case; or empty
+    std::string resembles;  // the setting it is a letter or two away from, ignoring case; or empty
   };
   std::vector<Ignored> ignored;  // members that are no setting
 
