@@ -2,11 +2,10 @@
 a login with the right password and two commands, then a login with a wrong password. Prints
 one JSON line of counts; what went wrong goes to standard error."""
 
-import argparse
 import json
-import os
 import sys
 
+from client_args import parse_client_args
 from rcon.exceptions import WrongPassword
 from rcon.source import Client
 
@@ -38,14 +37,7 @@ def round_trip(port, password, day, timeout, counts):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--port", type=int, required=True)
-    parser.add_argument("--rounds", type=int, default=100)
-    parser.add_argument("--first-day", type=int, default=1)
-    parser.add_argument("--timeout-ms", type=int, default=2000)
-    parser.add_argument("--max-failed-rounds", type=int, default=5)
-    args = parser.parse_args()
-    password = os.environ["HOROLANE_RCON_PASSWORD"]
+    args, password = parse_client_args()
     counts = {"logins": 0, "commands": 0, "refusals": 0, "days": []}
     # A client that fails over and over has said what there is to say: stop rather than wait
     # out every round's time-outs.

@@ -3,7 +3,6 @@ person types at it: per round, a mistyped password, then the right one at the se
 then day.set and an unknown command, then exit. Prints one JSON line of counts in the form the
 other clients give; what went wrong goes to standard error."""
 
-import argparse
 import json
 import os
 import pty
@@ -13,6 +12,8 @@ import signal
 import sys
 import tempfile
 import time
+
+from client_args import parse_client_args
 
 DEBIAN_PYTHON = "/usr/bin/python3"
 # The package installs the module without its console script: this is what that script runs.
@@ -103,14 +104,7 @@ def round_trip(port, password, day, timeout, env, counts):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--port", type=int, required=True)
-    parser.add_argument("--rounds", type=int, default=100)
-    parser.add_argument("--first-day", type=int, default=1)
-    parser.add_argument("--timeout-ms", type=int, default=2000)
-    parser.add_argument("--max-failed-rounds", type=int, default=5)
-    args = parser.parse_args()
-    password = os.environ["HOROLANE_RCON_PASSWORD"]
+    args, password = parse_client_args()
     counts = {"logins": 0, "commands": 0, "refusals": 0, "days": []}
     with tempfile.TemporaryDirectory(prefix="horolane-rconshell-") as home:
         # The shell keeps its history in the home folder: a scratch one, not the user's.
