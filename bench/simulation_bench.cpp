@@ -66,10 +66,11 @@ BENCHMARK(BM_SimulatedMonth)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Hands the game loop's tick to the benchmark, which steps it itself.
+// Hands the game loop's tick to the benchmark, which steps it itself; nothing is yielded, as no
+// timeline is kept.
 class HeldTicks final : public devserver::TickSource {
  public:
-  void Start(Tick tick) override { tick_ = std::move(tick); }
+  void Start(Tick tick, std::function<void()> /*yield*/) override { tick_ = std::move(tick); }
   void Stop() override {}
   const Tick& Held() const { return tick_; }
 
