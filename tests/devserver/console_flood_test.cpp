@@ -21,6 +21,15 @@ std::size_t ResidentBytes(pid_t pid) {
   return 0;
 }
 
+// The bound on the server's memory. A sanitizer's shadow memory and its quarantine of freed
+// blocks take far more of it than the server does; the flood that is not held back still
+// takes gigabytes within the seconds of the test.
+#if defined(HOROLANE_SANITIZED)
+constexpr std::size_t kMemoryBound = 400u * 1024 * 1024;
+#else
+constexpr std::size_t kMemoryBound = 50u * 1024 * 1024;
+#endif
+
 // Writes `chunk` to the server's input over and over, as `yes status |` does, until the
 // server's input closes.
 class Feeder {
@@ -66,7 +75,7 @@ TEST_P(ConsoleFlood, KeepsMemoryBoundedAndTheServerAtWork) {
     client.Send(round, RconClient::kExecCommand, "day.set " + std::to_string(100 + round));
     EXPECT_TRUE(client.Receive(10s).has_value()) << round;
     EXPECT_TRUE(WaitForFileLine(timeline, ",rcon," + std::to_string(100 + round) + "$", 10s));
-    EXPECT_LT(ResidentBytes(server->Pid()), 50u * 1024 * 1024) << round;
+    EXPECT_LT(ResidentBytes(server->Pid()), kMemoryBound) << round;
     std::this_thread::sleep_for(300ms);
   }
   // The policy's timer fires on: more of its rows come.

@@ -84,7 +84,12 @@ TEST_P(RconLockOutUnderASpray, ASprayFromMoreAddressesThanTheTableHoldsDoesNotPu
   const auto spray = SlotHolders::Spray(port_, 64, 5000);
   ASSERT_TRUE(server_->WaitForLine("closed: its slot went to a newer connection", 10s))
       << server_->Output();
-  std::this_thread::sleep_for(500ms);  // the spray well under way
+  // Until the spray has come round its addresses: from then on each of them is one whose
+  // connection gave way before, as in a spray that goes on, however fast this machine runs it.
+  for (int polls = 0; polls < 1500 && spray->Closed() < 6000; ++polls) {
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_GE(spray->Closed(), 6000) << server_->Output();
   EXPECT_GE(Logins(
                 "127.0.0.1", [](int n) { return 20ms + n * 80ms / (kLogins - 1); }, 200),
             kLogins - 1)
