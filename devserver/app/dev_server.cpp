@@ -179,7 +179,6 @@ bool DevServer::StartInputs() {
         "are not read",
         options_.simulate_text, options_.tick_ms);
     ledger_.KeepSummary();
-    simulation_start_ = platform::WallClockTicks();
     return ScheduleCommands();
   }
   return StartRcon();
@@ -229,9 +228,6 @@ void DevServer::SetUpHost() {
 #endif
   host_.Reset({}, {sink_});
   sink_->ReportAs(host_.Log().name());
-  // A simulation writes a line per write as fast as it runs: the output is flushed at its end,
-  // and at once only for what must not wait, warnings and errors.
-  if (options_.simulate_ticks) host_.Log().flush_on(spdlog::level::warn);
   if (options_.quiet) {
     // The sink's level holds for every logger on it; the host's own then skips formatting
     // the lines it would not print.
@@ -351,7 +347,7 @@ void DevServer::Stop(int status, std::string cause) {
 void DevServer::AddStopToSummary(std::vector<std::string>& summary) const {
   if (summary.empty() || stop_cause_.empty()) return;
   const std::int64_t now = platform::WallClockTicks();
-  const std::int64_t end = simulation_start_ + *options_.simulate_ticks;
+  const std::int64_t end = virtual_ticks_->End();
   summary.push_back(fmt::format("simulation cut short by {} at {} {}, before its end at {} {}",
                                 stop_cause_, FormatLocalTime(now), FormatUtcOffset(now),
                                 FormatLocalTime(end), FormatUtcOffset(end)));

@@ -79,7 +79,6 @@ class DevServer {
   asio::signal_set signals_;
   asio::steady_timer run_for_;
   // The simulated clock's reading at the start of a simulation.
-  std::int64_t simulation_start_ = 0;
   bool stopping_ = false;
   int status_ = 0;
   std::string stop_cause_;

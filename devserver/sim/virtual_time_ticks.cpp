@@ -68,7 +68,7 @@ void VirtualTimeTicks::RunBatch() {
     asio::post(game_, [this] { RunBatch(); });
     return;
   }
-  RunActionsThrough(start_ + duration_);
+  RunActionsThrough(End());
   if (stopped_) return;
   stopped_ = true;
   on_end_();

@@ -26,6 +26,8 @@ class VirtualTimeTicks final : public TickSource {
   // From within a tick or an action: the clock was set forward to `instant`, from which the
   // ticks left go on.
   void MoveTo(std::int64_t instant) { start_ = instant - done_ * period_; }
+  // Where the run ends, once started: moved with the ticks by MoveTo.
+  std::int64_t End() const { return start_ + duration_; }
   void Start(Tick tick, std::function<void()> yield) override;
   void Stop() override { stopped_ = true; }
 
