@@ -114,6 +114,25 @@ CLI::Validator IpAddress() {
       "");
 }
 
+// An option of seconds, from 0.01 to `most`, kept as a duration whose value beforehand is the
+// default shown.
+void AddSecondsOption(CLI::App& app, const std::string& name,
+                      std::chrono::steady_clock::duration& duration, double most,
+                      const std::string& help) {
+  const double seconds = std::chrono::duration<double>(duration).count();
+  app.add_option_function<double>(
+         name,
+         [&duration](double value) {
+           duration = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+               std::chrono::duration<double>(value));
+         },
+         help)
+      ->type_name("SECONDS")
+      ->check(Finite())
+      ->check(CLI::Range(0.01, most))
+      ->default_str(fmt::format("{:g}", seconds));
+}
+
 void AddPlacement(CLI::App& app, ServerOptions& o) {
   app.add_option("--server-dir", o.server_dir,
                  "The host's current directory; the plugin reads " +
@@ -245,36 +264,14 @@ void AddRcon(CLI::App& app, ServerOptions& o) {
       ->type_name("N")
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();
-  app.add_option_function<double>(
-         "--rcon-auth-timeout",
-         [&o](double seconds) {
-           o.rcon_limits.auth_timeout =
-               std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                   std::chrono::duration<double>(seconds));
-         },
-         "Wall-clock seconds an RCON connection has to authenticate before it is closed; a "
-         "wrong password, after which it stays open for another try, starts them afresh "
-         "(e.g. --rcon-auth-timeout 5)")
-      ->type_name("SECONDS")
-      ->check(Finite())
-      ->check(CLI::Range(0.01, 3600.0))
-      ->default_str(
-          fmt::format("{:g}", std::chrono::duration<double>(RconLimits{}.auth_timeout).count()));
-  app.add_option_function<double>(
-         "--rcon-idle-give-way",
-         [&o](double seconds) {
-           o.rcon_limits.idle_give_way =
-               std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                   std::chrono::duration<double>(seconds));
-         },
-         "When every RCON slot is authenticated, the session idle longest gives way to a "
-         "newcomer once it has run no command for this many seconds "
-         "(e.g. --rcon-idle-give-way 300)")
-      ->type_name("SECONDS")
-      ->check(Finite())
-      ->check(CLI::Range(0.01, 86400.0))
-      ->default_str(
-          fmt::format("{:g}", std::chrono::duration<double>(RconLimits{}.idle_give_way).count()));
+  AddSecondsOption(app, "--rcon-auth-timeout", o.rcon_limits.auth_timeout, 3600,
+                   "Wall-clock seconds an RCON connection has to authenticate before it is "
+                   "closed; a wrong password, after which it stays open for another try, starts "
+                   "them afresh (e.g. --rcon-auth-timeout 5)");
+  AddSecondsOption(app, "--rcon-idle-give-way", o.rcon_limits.idle_give_way, 86400,
+                   "When every RCON slot is authenticated, the session idle longest gives way to "
+                   "a newcomer once it has run no command for this many seconds "
+                   "(e.g. --rcon-idle-give-way 300)");
 }
 
 // What the options say together, once each is well formed on its own: CLI::ValidationError for
