@@ -6,6 +6,7 @@
 #include "devserver/text/duration_text.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/log_text.h"
+#include "devserver/text/words.h"
 #include "platform/wall_clock.h"
 #include "standin/host/text.h"
 #if !defined(_WIN32)
@@ -84,11 +85,7 @@ void ConsoleCommands::Status(std::string_view /*arguments*/) {
 }
 
 void ConsoleCommands::Clock(std::string_view arguments) {
-  const std::size_t first = arguments.find_first_not_of(" \t");
-  const std::string_view text =
-      first == std::string_view::npos
-          ? std::string_view()
-          : arguments.substr(first, arguments.find_last_not_of(" \t") - first + 1);
+  const std::string_view text = Trimmed(arguments);
 #if defined(_WIN32)
   static_cast<void>(text);
   host_.Log().error("clock needs the Linux build: on Windows the plugin reads the system clock");

@@ -1,6 +1,7 @@
 #include "devserver/console/rcon_command.h"
 
 #include "devserver/text/log_text.h"
+#include "devserver/text/words.h"
 #include "standin/host/text.h"
 
 #include <fmt/format.h>
@@ -11,18 +12,6 @@
 
 namespace devserver {
 namespace {
-
-std::vector<std::string> Words(std::string_view text) {
-  std::vector<std::string> words;
-  std::size_t start = 0;
-  while (true) {
-    start = text.find_first_not_of(" \t", start);
-    if (start == std::string_view::npos) return words;
-    const std::size_t end = std::min(text.find_first_of(" \t", start), text.size());
-    words.emplace_back(text.substr(start, end - start));
-    start = end;
-  }
-}
 
 // As the console's own command words: ASCII case-insensitively.
 bool IsWord(const std::string& word, std::u16string_view expected) {

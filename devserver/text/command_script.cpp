@@ -1,6 +1,7 @@
 #include "devserver/text/command_script.h"
 
 #include "devserver/text/local_time_text.h"
+#include "devserver/text/words.h"
 #include "standin/host/text.h"
 
 #include <fmt/format.h>
@@ -11,16 +12,6 @@
 
 namespace devserver {
 namespace {
-
-constexpr std::string_view kBlanks = " \t";
-
-// The word at `from` and where the text after it starts; an empty word at the end.
-std::string_view WordAt(std::string_view text, std::size_t& from) {
-  const std::size_t start = std::min(text.find_first_not_of(kBlanks, from), text.size());
-  const std::size_t end = std::min(text.find_first_of(kBlanks, start), text.size());
-  from = end;
-  return text.substr(start, end - start);
-}
 
 struct Stamped {
   std::int64_t ticks;
@@ -41,12 +32,6 @@ std::optional<Stamped> ReadTime(std::string_view text) {
   return std::nullopt;
 }
 
-std::string Trimmed(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(kBlanks);
-  if (start == std::string_view::npos) return "";
-  return std::string(text.substr(start, text.find_last_not_of(kBlanks) - start + 1));
-}
-
 [[noreturn]] void Refuse(int line, const std::string& why) {
   throw std::runtime_error(fmt::format("line {}: {}", line, why));
 }
@@ -60,14 +45,14 @@ std::vector<ScriptedCommand> ReadCommandScript(std::istream& in, std::int64_t fi
   for (std::string line; std::getline(in, line);) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string text = Trimmed(line);
+    const std::string text(Trimmed(line));
     if (text.empty() || text.front() == '#') continue;
     if (standin::ValidUtf8(text) != text) Refuse(number, "not UTF-8 text");
     const auto stamped = ReadTime(text);
     if (!stamped) {
       Refuse(number, "does not begin with a local date and time such as 2026-12-24T18:00:00");
     }
-    std::string command = Trimmed(std::string_view(text).substr(stamped->rest));
+    std::string command(Trimmed(std::string_view(text).substr(stamped->rest)));
     if (command.empty()) Refuse(number, "no command after the time");
     if (stamped->ticks < first || stamped->ticks > last) {
       Refuse(number, fmt::format("{} is outside the simulated span, {} to {}",
