@@ -72,9 +72,9 @@ host-package: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target $(HOST_PACKAGE_TARGETS)
 	cmake --install $(BUILD) --prefix $(abspath $(PREFIX)) --component host_package
 
-# The plugin's tree alone (HEAD, without standin/, devserver/, testing/, tests/, bench/ and
-# fuzz/) built against that package and loaded into the development server of BUILD; then
-# built against the second host of testing/second_host/, a host of another shape written from
+# The plugin's tree alone (HEAD, without standin/, second_host/, devserver/, testing/, tests/,
+# bench/ and fuzz/) built against that package and loaded into the development server of BUILD;
+# then built against the second host of second_host/, a host of another shape written from
 # docs/porting.md, and loaded by that host's own program. CI runs it after make test.
 check-host-package: build
 	MAKE="$(MAKE)" tests/standalone_host_package.sh $(BUILD)

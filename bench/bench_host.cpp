@@ -1,6 +1,6 @@
 #include "bench/bench_host.h"
 
-#include "standin/crt/clock_source.h"
+#include "standin/clock_source.h"
 
 #include <spdlog/sinks/null_sink.h>
 

@@ -5,12 +5,12 @@
 // policies' own calls, which the game loop can only add to.
 #include "bench/bench_host.h"
 #include "bench/ratio_reporter.h"
-#include "devserver/sim/game_loop.h"
-#include "devserver/sim/tick_source.h"
-#include "devserver/sim/virtual_time_ticks.h"
-#include "devserver/sim/write_ledger.h"
-#include "standin/crt/clock_source.h"
-#include "standin/host/text.h"
+#include "devserver/loop/game_loop.h"
+#include "devserver/loop/tick_source.h"
+#include "devserver/loop/virtual_time_ticks.h"
+#include "devserver/record/write_ledger.h"
+#include "standin/clock_source.h"
+#include "standin/text.h"
 
 #include <benchmark/benchmark.h>
 

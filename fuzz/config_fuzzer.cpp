@@ -1,11 +1,11 @@
 // Arbitrary bytes as config.json: ReadConfig, then the optional "FollowMonthDayNumber" read,
 // must end in the settings read or in one of the failures the configuration reading lists,
 // and what they leave behind must agree with the document that was read.
+#include "config/day_settings.h"
+#include "config/plugin_config.h"
 #include "fuzz/config_model.h"
 #include "fuzz/fuzz_check.h"
-#include "plugin/config/day_settings.h"
-#include "plugin/config/plugin_config.h"
-#include "standin/host/host.h"
+#include "standin/host.h"
 #include "testing/config_file.h"
 
 #include <nlohmann/json.hpp>

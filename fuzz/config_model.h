@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/config/day_settings.h"
+#include "config/day_settings.h"
 
 #include <nlohmann/json.hpp>
 

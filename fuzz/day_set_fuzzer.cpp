@@ -4,7 +4,7 @@
 #include "fuzz/day_set_model.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/quiet_plugin.h"
-#include "standin/host/host.h"
+#include "standin/host.h"
 
 #include <cstddef>
 #include <cstdint>

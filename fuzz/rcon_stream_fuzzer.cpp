@@ -6,7 +6,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/loopback_stream.h"
 #include "fuzz/quiet_plugin.h"
-#include "standin/host/host.h"
+#include "standin/host.h"
 #include "testing/rcon_frames.h"
 
 #include <asio/executor_work_guard.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "standin/host/plugin_files.h"
+#include "standin/plugin_files.h"
 
 #include <filesystem>
 #include <string>

@@ -1,6 +1,6 @@
 // The simulated clock as a reader sees it while another thread changes it: always one whole
 // setting, never a start from one and a rate from another.
-#include "standin/crt/clock_source.h"
+#include "standin/clock_source.h"
 #include "platform/wall_clock.h"
 
 #include <gtest/gtest.h>

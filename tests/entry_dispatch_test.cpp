@@ -1,4 +1,4 @@
-#include "plugin/lifecycle/windows_types.h"
+#include "lifecycle/windows_types.h"
 #include "tests/plugin_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "plugin/lifecycle/plugin_log.h"
+#include "lifecycle/plugin_log.h"
 #include "tests/plugin_fixture.h"
 #include "tests/time_zone.h"
 

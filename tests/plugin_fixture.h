@@ -1,9 +1,9 @@
 #pragma once
 
-#include "standin/host/host.h"
+#include "standin/host.h"
 #include "testing/config_file.h"
 #if !defined(_WIN32)
-#include "standin/crt/clock_source.h"
+#include "standin/clock_source.h"
 #endif
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "plugin/config/day_settings.h"
-#include "plugin/config/plugin_config.h"
+#include "config/day_settings.h"
+#include "config/plugin_config.h"
 #include "tests/config_cases.h"
 #include "tests/plugin_fixture.h"
 

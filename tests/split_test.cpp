@@ -1,5 +1,5 @@
 #include "host/fstring.h"
-#include "standin/host/text.h"
+#include "standin/text.h"
 #include "tests/plugin_fixture.h"
 
 #include <ostream>

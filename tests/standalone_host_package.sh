@@ -6,8 +6,8 @@
 # Without an option the package is the stand-in host, installed from the normal build in
 # BUILD (build, or build-windows with --windows, whose server runs under Wine), and the plugin
 # is loaded into that build's development server. With --second-host it is the host of
-# testing/second_host/, built here, whose own program loads the plugin (Linux only). The
-# plugin's tree is taken from HEAD, without the stand-in, the development server and the test
+# second_host/, built here, whose own program loads the plugin (Linux only). The
+# plugin's tree is taken from HEAD, without the hosts, the development server and the test
 # support: uncommitted changes are not in it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,13 +37,13 @@ case $mode in
   standin) $make host-package PREFIX="$P/host" BUILD="$build" ;;
   windows) $make host-package-windows PREFIX="$P/host" WINDOWS_BUILD="$build" ;;
   second)
-    cmake -S testing/second_host -B "$P/host-build" -G Ninja
+    cmake -S second_host -B "$P/host-build" -G Ninja
     cmake --build "$P/host-build"
     cmake --install "$P/host-build" --prefix "$P/host" ;;
 esac
 mkdir "$P/src"
 git archive HEAD | tar -x -C "$P/src"
-rm -rf "$P/src/standin" "$P/src/devserver" "$P/src/testing" "$P/src/tests" "$P/src/bench" "$P/src/fuzz"
+rm -rf "$P/src/standin" "$P/src/second_host" "$P/src/devserver" "$P/src/testing" "$P/src/tests" "$P/src/bench" "$P/src/fuzz"
 if [ $mode = windows ]; then
   cmake -S "$P/src" -B "$P/b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$P/src/cmake/mingw-w64.cmake" \
     -DHOROLANE_HOST_DIR="$P/host" && cmake --build "$P/b"
@@ -58,8 +58,8 @@ fi
 # include paths are in the compile commands, or in response files beside them (MinGW).
 compile_lines=(-r --include=compile_commands.json --include='*.rsp')
 grep -l "${compile_lines[@]}" -e "$P/host/include" "$P/b"
-if grep -q "${compile_lines[@]}" -e "$P/src/plugin/interface" "$P/b"; then
-  echo "FAILED: the plugin built alone reached the tree's plugin/interface/" >&2
+if grep -q "${compile_lines[@]}" -e "$P/src/interface" "$P/b"; then
+  echo "FAILED: the plugin built alone reached the tree's interface/" >&2
   exit 1
 fi
 { set +x; } 2>/dev/null

@@ -1,18 +1,18 @@
 #include "devserver/app/dev_server.h"
 
 #include "devserver/check/config_check.h"
+#include "devserver/load/plugin_load.h"
+#include "devserver/loop/real_time_ticks.h"
+#include "devserver/loop/virtual_time_ticks.h"
 #include "devserver/rcon/descriptor_headroom.h"
-#include "devserver/sim/day_summary.h"
-#include "devserver/sim/plugin_load.h"
-#include "devserver/sim/real_time_ticks.h"
-#include "devserver/sim/virtual_time_ticks.h"
+#include "devserver/record/day_summary.h"
 #include "devserver/text/command_script.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/log_text.h"
 #include "devserver/text/time_zone_name.h"
 #include "platform/wall_clock.h"
-#include "standin/crt/clock_source.h"
-#include "standin/host/plugin_files.h"
+#include "standin/clock_source.h"
+#include "standin/plugin_files.h"
 
 #include <fmt/format.h>
 #include <asio/post.hpp>

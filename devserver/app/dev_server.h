@@ -4,13 +4,13 @@
 #include "devserver/console/commands.h"
 #include "devserver/console/console.h"
 #include "devserver/console/sink.h"
+#include "devserver/load/load_watch.h"
+#include "devserver/loop/game_loop.h"
+#include "devserver/loop/tick_source.h"
+#include "devserver/loop/virtual_time_ticks.h"
 #include "devserver/rcon/server.h"
-#include "devserver/sim/game_loop.h"
-#include "devserver/sim/load_watch.h"
-#include "devserver/sim/tick_source.h"
-#include "devserver/sim/virtual_time_ticks.h"
-#include "devserver/sim/write_ledger.h"
-#include "standin/host/host.h"
+#include "devserver/record/write_ledger.h"
+#include "standin/host.h"
 
 #include <asio/io_context.hpp>
 #include <asio/signal_set.hpp>

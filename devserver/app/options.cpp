@@ -1,12 +1,12 @@
 #include "devserver/app/options.h"
 
 #include "devserver/rcon/ban_table.h"
-#include "devserver/sim/timeline_target.h"
+#include "devserver/record/timeline_target.h"
 #include "devserver/text/duration_text.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/time_zone_name.h"
 #include "platform/wall_clock.h"
-#include "standin/host/plugin_files.h"
+#include "standin/plugin_files.h"
 
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>

@@ -5,7 +5,7 @@
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/log_text.h"
 #include "platform/wall_clock.h"
-#include "standin/host/text.h"
+#include "standin/text.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>

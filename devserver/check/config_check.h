@@ -1,6 +1,6 @@
 #pragma once
 
-#include "standin/host/host.h"
+#include "standin/host.h"
 
 #include <cstdint>
 #include <string>

@@ -2,15 +2,15 @@
 
 #include "devserver/console/rcon_command.h"
 #include "devserver/console/status_report.h"
-#include "devserver/sim/plugin_load.h"
+#include "devserver/load/plugin_load.h"
 #include "devserver/text/duration_text.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/log_text.h"
 #include "devserver/text/words.h"
 #include "platform/wall_clock.h"
-#include "standin/host/text.h"
+#include "standin/text.h"
 #if !defined(_WIN32)
-#include "standin/crt/clock_source.h"
+#include "standin/clock_source.h"
 #endif
 
 #include <fmt/format.h>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "devserver/load/load_watch.h"
 #include "devserver/rcon/control.h"
-#include "devserver/sim/load_watch.h"
-#include "standin/host/host.h"
+#include "standin/host.h"
 
 #include <array>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "devserver/text/log_text.h"
 #include "devserver/text/words.h"
-#include "standin/host/text.h"
+#include "standin/text.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>

@@ -1,4 +1,4 @@
-#include "devserver/sim/load_watch.h"
+#include "devserver/load/load_watch.h"
 
 #include <condition_variable>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "devserver/sim/plugin_load.h"
+#include "devserver/load/plugin_load.h"
 
-#include "standin/host/text.h"
+#include "standin/text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "devserver/sim/game_loop.h"
+#include "devserver/loop/game_loop.h"
 
 #include "platform/wall_clock.h"
 

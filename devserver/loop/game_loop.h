@@ -1,8 +1,8 @@
 #pragma once
 
-#include "devserver/sim/tick_source.h"
-#include "devserver/sim/write_ledger.h"
-#include "standin/host/host.h"
+#include "devserver/loop/tick_source.h"
+#include "devserver/record/write_ledger.h"
+#include "standin/host.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "devserver/sim/real_time_ticks.h"
+#include "devserver/loop/real_time_ticks.h"
 
 #include "platform/wall_clock.h"
 

@@ -1,7 +1,7 @@
-#include "devserver/sim/virtual_time_ticks.h"
+#include "devserver/loop/virtual_time_ticks.h"
 
 #include "platform/wall_clock.h"
-#include "standin/crt/clock_source.h"
+#include "standin/clock_source.h"
 
 #include <asio/post.hpp>
 

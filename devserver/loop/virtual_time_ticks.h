@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devserver/sim/tick_source.h"
+#include "devserver/loop/tick_source.h"
 
 #include <asio/io_context.hpp>
 

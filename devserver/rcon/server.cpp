@@ -1,7 +1,7 @@
 #include "devserver/rcon/server.h"
 
 #include "devserver/text/log_text.h"
-#include "standin/host/text.h"
+#include "standin/text.h"
 
 #include <asio/post.hpp>
 

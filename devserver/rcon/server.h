@@ -3,7 +3,7 @@
 #include "devserver/rcon/control.h"
 #include "devserver/rcon/guard.h"
 #include "devserver/rcon/session.h"
-#include "standin/host/host.h"
+#include "standin/host.h"
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>

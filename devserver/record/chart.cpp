@@ -1,6 +1,6 @@
-#include "devserver/sim/chart.h"
+#include "devserver/record/chart.h"
 
-#include "devserver/sim/chart_time_axis.h"
+#include "devserver/record/chart_time_axis.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/xml_text.h"
 #include "platform/wall_clock.h"

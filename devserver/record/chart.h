@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devserver/sim/chart_record.h"
+#include "devserver/record/chart_record.h"
 
 #include <cstdint>
 #include <string>

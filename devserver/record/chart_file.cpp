@@ -1,6 +1,6 @@
-#include "devserver/sim/chart_file.h"
+#include "devserver/record/chart_file.h"
 
-#include "devserver/sim/chart.h"
+#include "devserver/record/chart.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "devserver/sim/chart_record.h"
+#include "devserver/record/chart_record.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "devserver/sim/chart_time_axis.h"
+#include "devserver/record/chart_time_axis.h"
 
-#include "devserver/sim/local_days.h"
+#include "devserver/record/local_days.h"
 #include "platform/wall_clock.h"
 
 #include <fmt/format.h>

@@ -1,4 +1,4 @@
-#include "devserver/sim/conflict_watch.h"
+#include "devserver/record/conflict_watch.h"
 
 #include <fmt/format.h>
 

@@ -1,6 +1,6 @@
-#include "devserver/sim/day_summary.h"
+#include "devserver/record/day_summary.h"
 
-#include "devserver/sim/local_days.h"
+#include "devserver/record/local_days.h"
 #include "devserver/text/local_time_text.h"
 
 #include <fmt/format.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devserver/sim/day_write.h"
+#include "devserver/record/day_write.h"
 
 #include <chrono>
 #include <cstdint>

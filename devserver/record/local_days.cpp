@@ -1,4 +1,4 @@
-#include "devserver/sim/local_days.h"
+#include "devserver/record/local_days.h"
 
 #include "devserver/text/local_time_text.h"
 #include "platform/wall_clock.h"

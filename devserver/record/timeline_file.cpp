@@ -1,4 +1,4 @@
-#include "devserver/sim/timeline_file.h"
+#include "devserver/record/timeline_file.h"
 
 #include "devserver/text/local_time_text.h"
 

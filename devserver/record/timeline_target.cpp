@@ -1,6 +1,6 @@
-#include "devserver/sim/timeline_target.h"
+#include "devserver/record/timeline_target.h"
 
-#include "devserver/sim/timeline_file.h"
+#include "devserver/record/timeline_file.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "devserver/sim/write_ledger.h"
+#include "devserver/record/write_ledger.h"
 
 #include "platform/wall_clock.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "devserver/sim/chart_file.h"
-#include "devserver/sim/conflict_watch.h"
-#include "devserver/sim/day_summary.h"
-#include "devserver/sim/day_write.h"
-#include "devserver/sim/timeline_file.h"
-#include "standin/host/host.h"
+#include "devserver/record/chart_file.h"
+#include "devserver/record/conflict_watch.h"
+#include "devserver/record/day_summary.h"
+#include "devserver/record/day_write.h"
+#include "devserver/record/timeline_file.h"
+#include "standin/host.h"
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "devserver/text/local_time_text.h"
 
-#include "standin/crt/clock_source.h"
+#include "standin/clock_source.h"
 
 #include <time.h>
 

@@ -1,6 +1,6 @@
 #include "devserver/text/log_text.h"
 
-#include "standin/host/text.h"
+#include "standin/text.h"
 
 namespace devserver {
 namespace {

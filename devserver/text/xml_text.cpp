@@ -1,6 +1,6 @@
 #include "devserver/text/xml_text.h"
 
-#include "standin/host/text.h"
+#include "standin/text.h"
 
 namespace devserver {
 

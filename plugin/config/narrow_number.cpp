@@ -1,4 +1,4 @@
-#include "plugin/config/narrow_number.h"
+#include "config/narrow_number.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
+#include "config/day_settings.h"
+#include "config/narrow_number.h"
+#include "config/plugin_config.h"
 #include "host/tools.h"
-#include "plugin/config/day_settings.h"
-#include "plugin/config/narrow_number.h"
-#include "plugin/config/plugin_config.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,8 +1,8 @@
-#include "plugin/day/day_set_command.h"
+#include "day/day_set_command.h"
 
+#include "day/set_day_number.h"
 #include "host/api_utils.h"
 #include "platform/crt.h"
-#include "plugin/day/set_day_number.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "plugin/day/game_state.h"
+#include "day/game_state.h"
 
 #include "host/address.h"
 

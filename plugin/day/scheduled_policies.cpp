@@ -1,11 +1,11 @@
-#include "plugin/day/scheduled_policies.h"
+#include "day/scheduled_policies.h"
 
+#include "config/day_settings.h"
+#include "day/game_state.h"
+#include "day/set_day_number.h"
 #include "host/api_utils.h"
 #include "platform/crt.h"
 #include "platform/wall_clock.h"
-#include "plugin/config/day_settings.h"
-#include "plugin/day/game_state.h"
-#include "plugin/day/set_day_number.h"
 
 #include <cstdint>
 #include <limits>

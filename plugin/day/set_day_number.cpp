@@ -1,7 +1,7 @@
-#include "plugin/day/set_day_number.h"
+#include "day/set_day_number.h"
 
+#include "day/game_state.h"
 #include "host/address.h"
-#include "plugin/day/game_state.h"
 
 namespace {
 

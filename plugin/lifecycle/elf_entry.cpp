@@ -5,9 +5,9 @@
 // with the C++ runtime for this library right after the attach, like the destructor of a
 // static object built last: it therefore runs before any static object of the library is
 // destroyed, whether the library is unloaded or the process exits with it loaded.
+#include "lifecycle/type_name.h"
+#include "lifecycle/windows_types.h"
 #include "platform/attach_report.h"
-#include "plugin/lifecycle/type_name.h"
-#include "plugin/lifecycle/windows_types.h"
 
 #include <exception>
 #include <string>

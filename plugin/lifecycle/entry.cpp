@@ -1,5 +1,5 @@
-#include "plugin/lifecycle/lifecycle.h"
-#include "plugin/lifecycle/windows_types.h"
+#include "lifecycle/lifecycle.h"
+#include "lifecycle/windows_types.h"
 
 BOOL WINAPI DllMain(HINSTANCE /*instance*/, DWORD reason, LPVOID /*reserved*/) {
   switch (reason) {

@@ -1,11 +1,11 @@
-#include "plugin/lifecycle/lifecycle.h"
+#include "lifecycle/lifecycle.h"
 
-#include "plugin/config/day_settings.h"
-#include "plugin/config/plugin_config.h"
-#include "plugin/day/day_set_command.h"
-#include "plugin/day/scheduled_policies.h"
-#include "plugin/lifecycle/plugin_log.h"
-#include "plugin/lifecycle/registration.h"
+#include "config/day_settings.h"
+#include "config/plugin_config.h"
+#include "day/day_set_command.h"
+#include "day/scheduled_policies.h"
+#include "lifecycle/plugin_log.h"
+#include "lifecycle/registration.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "plugin/lifecycle/plugin_log.h"
+#include "lifecycle/plugin_log.h"
 
 OwnPatternLogger::OwnPatternLogger(std::string name, const LogSinks& sinks)
     : spdlog::logger(std::move(name), sinks.begin(), sinks.end()) {}

@@ -1,4 +1,4 @@
-#include "plugin/lifecycle/registration.h"
+#include "lifecycle/registration.h"
 
 #include "host/commands.h"
 

@@ -3,8 +3,8 @@
 // the Windows loader: what DllMain raises is caught here and written as the library's debug
 // output, where the host's loader (or a debugger) reads it; the attach then fails the way
 // Windows lets a library fail it, by returning FALSE, and the C runtime delivers the detach.
-#include "plugin/lifecycle/type_name.h"
-#include "plugin/lifecycle/windows_types.h"
+#include "lifecycle/type_name.h"
+#include "lifecycle/windows_types.h"
 
 #include <exception>
 #include <string>

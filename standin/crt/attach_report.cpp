@@ -1,4 +1,4 @@
-#include "standin/crt/attach_report.h"
+#include "crt/attach_report.h"
 
 #include <mutex>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "standin/crt/clock_source.h"
+#include "standin/clock_source.h"
 
 #include "platform/wall_clock.h"
 

@@ -1,5 +1,5 @@
 #include "platform/crt.h"
-#include "standin/crt/clock_source.h"
+#include "standin/clock_source.h"
 
 #include <time.h>
 

@@ -1,6 +1,6 @@
-#include "standin/host/command_registry.h"
+#include "standin/command_registry.h"
 
-#include "standin/host/text.h"
+#include "standin/text.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "standin/host/game_allocator.h"
+#include "standin/game_allocator.h"
 
 #include <algorithm>
 #include <cstdlib>

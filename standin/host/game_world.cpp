@@ -1,4 +1,4 @@
-#include "standin/host/game_world.h"
+#include "standin/game_world.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include "standin/host/host.h"
+#include "standin/host.h"
 
-#include "standin/host/text.h"
+#include "standin/text.h"
 
 #include <spdlog/pattern_formatter.h>
 

@@ -3,7 +3,7 @@
 #include "host/api_utils.h"
 #include "host/commands.h"
 #include "host/tools.h"
-#include "standin/host/host.h"
+#include "standin/host.h"
 
 namespace {
 

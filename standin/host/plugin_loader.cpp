@@ -1,6 +1,6 @@
-#include "standin/host/plugin_loader.h"
+#include "standin/plugin_loader.h"
 
-#include "standin/crt/attach_report.h"
+#include "crt/attach_report.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>

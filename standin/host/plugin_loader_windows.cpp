@@ -2,7 +2,7 @@
 // point's notifications itself. The file itself is loaded, not a copy: Windows keeps a loaded
 // DLL from being rewritten or deleted, so a new build cannot be copied over it until it is
 // unloaded, and the process never runs from a changed file.
-#include "standin/host/plugin_loader.h"
+#include "standin/plugin_loader.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "standin/host/text.h"
+#include "standin/text.h"
 
 #include <optional>
 

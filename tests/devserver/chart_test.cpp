@@ -1,7 +1,7 @@
 // The chart of a run: its record in bounded memory, a document that XML parses, labels and marks
 // that fit, and what a real renderer draws of it.
-#include "devserver/sim/chart.h"
-#include "devserver/sim/chart_record.h"
+#include "devserver/record/chart.h"
+#include "devserver/record/chart_record.h"
 #include "platform/wall_clock.h"
 #include "tests/time_zone.h"
 

@@ -1,8 +1,8 @@
 // The pieces of a simulation on their own: the duration text, the watch for writers that
 // overwrite one another, the local days, the day summary.
-#include "devserver/sim/conflict_watch.h"
-#include "devserver/sim/day_summary.h"
-#include "devserver/sim/local_days.h"
+#include "devserver/record/conflict_watch.h"
+#include "devserver/record/day_summary.h"
+#include "devserver/record/local_days.h"
 #include "devserver/text/duration_text.h"
 #include "platform/wall_clock.h"
 #include "tests/time_zone.h"

@@ -1,7 +1,7 @@
 // Bytes from clients made into text, for the log and for the plugin alike: what is UTF-8
 // stays, each maximal bad piece becomes one U+FFFD.
 #include "devserver/text/log_text.h"
-#include "standin/host/text.h"
+#include "standin/text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "host/log_sinks.h"
-#include "standin/host/command_registry.h"
-#include "standin/host/game_allocator.h"
-#include "standin/host/game_world.h"
-#include "standin/host/plugin_loader.h"
+#include "standin/command_registry.h"
+#include "standin/game_allocator.h"
+#include "standin/game_world.h"
+#include "standin/plugin_loader.h"
 
 #include <functional>
 #include <memory>
