@@ -31,15 +31,15 @@ double SimulateMonth(bench::BenchHost& bench_host) {
   standin::Host& host = bench_host.Host();
   const auto began = std::chrono::steady_clock::now();
   platform::UseSimulatedClock(kStart, 0.0);
-  devserver::WriteLedger ledger(host);
+  devserver::record::WriteLedger ledger(host);
   ledger.KeepSummary();
   host.OnForcedUpdate([&](const standin::ForcedUpdate& update) {
     ledger.Record(update.writer, update.day_number);
   });
   if (const std::string error = bench_host.Load(); !error.empty()) throw std::runtime_error(error);
   asio::io_context game;
-  devserver::VirtualTimeTicks ticks(game, std::chrono::seconds(1), kDays * kDayTicks, [] {});
-  devserver::GameLoop loop(host, ticks, ledger, 120);
+  devserver::loop::VirtualTimeTicks ticks(game, std::chrono::seconds(1), kDays * kDayTicks, [] {});
+  devserver::loop::GameLoop loop(host, ticks, ledger, 120);
   loop.Start();
   game.run();
   std::vector<std::string> summary;
@@ -68,7 +68,7 @@ BENCHMARK(BM_SimulatedMonth)
 
 // Hands the game loop's tick to the benchmark, which steps it itself; nothing is yielded, as no
 // timeline is kept.
-class HeldTicks final : public devserver::TickSource {
+class HeldTicks final : public devserver::loop::TickSource {
  public:
   void Start(Tick tick, std::function<void()> /*yield*/) override { tick_ = std::move(tick); }
   void Stop() override {}
@@ -96,7 +96,7 @@ void BM_SimulatedTick(benchmark::State& state) {
   standin::Host& host = bench_host.Host();
   SteppedClock clock;
   clock.Step();
-  devserver::WriteLedger ledger(host);
+  devserver::record::WriteLedger ledger(host);
   ledger.KeepSummary();
   host.OnForcedUpdate([&](const standin::ForcedUpdate& update) {
     ledger.Record(update.writer, update.day_number);
@@ -105,9 +105,9 @@ void BM_SimulatedTick(benchmark::State& state) {
     return state.SkipWithError(error.c_str());
   }
   HeldTicks ticks;
-  devserver::GameLoop loop(host, ticks, ledger, 120);
+  devserver::loop::GameLoop loop(host, ticks, ledger, 120);
   loop.Start();
-  const devserver::TickSource::Tick& tick = ticks.Held();
+  const devserver::loop::TickSource::Tick& tick = ticks.Held();
   tick(clock.now);  // every policy due at its first call
   for (auto _ : state) {
     clock.Step();

@@ -27,7 +27,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace devserver {
+namespace devserver::app {
 namespace {
 
 std::chrono::steady_clock::duration Seconds(double seconds) {
@@ -39,11 +39,11 @@ std::chrono::steady_clock::duration Seconds(double seconds) {
 
 // What paces the game loop: real time, or with --simulate virtual time that calls `on_end`
 // once the duration has passed.
-std::unique_ptr<TickSource> DevServer::MakeTickSource(std::function<void()> on_end) {
+std::unique_ptr<loop::TickSource> DevServer::MakeTickSource(std::function<void()> on_end) {
   const std::chrono::milliseconds period(options_.tick_ms);
-  if (!options_.simulate_ticks) return std::make_unique<RealTimeTicks>(game_, period);
-  auto ticks = std::make_unique<VirtualTimeTicks>(game_, period, *options_.simulate_ticks,
-                                                  std::move(on_end));
+  if (!options_.simulate_ticks) return std::make_unique<loop::RealTimeTicks>(game_, period);
+  auto ticks = std::make_unique<loop::VirtualTimeTicks>(game_, period, *options_.simulate_ticks,
+                                                        std::move(on_end));
   virtual_ticks_ = ticks.get();
   return ticks;
 }
@@ -51,7 +51,7 @@ std::unique_ptr<TickSource> DevServer::MakeTickSource(std::function<void()> on_e
 DevServer::DevServer(ServerOptions options)
     : options_(std::move(options)),
       host_(standin::Host::Instance()),
-      sink_(std::make_shared<ConsoleSink>()),
+      sink_(std::make_shared<console::ConsoleSink>()),
       ledger_(host_),
       ticks_(MakeTickSource([this] {
         host_.Log().info("simulated {}: stopping", options_.simulate_text);
@@ -63,7 +63,7 @@ DevServer::DevServer(ServerOptions options)
       load_watch_(host_, ConfigPath()),
       console_(
           *sink_,
-          [this](std::vector<ConsoleLine> lines, std::function<void()> taken) {
+          [this](std::vector<console::ConsoleLine> lines, std::function<void()> taken) {
             asio::post(game_, [this, lines = std::move(lines), taken = std::move(taken)] {
               RunConsoleLines(lines);
               taken();
@@ -94,8 +94,8 @@ int DevServer::Run() {
   WatchLoads();
   SetUpHost();
   if (!StartInputs()) return 1;
-  const standin::LoadOutcome load =
-      load_watch_.Watch([this] { return LoadPluginInto(host_, options_.plugin, ConfigPath()); });
+  const standin::LoadOutcome load = load_watch_.Watch(
+      [this] { return load::LoadPluginInto(host_, options_.plugin, ConfigPath()); });
   // A live server runs on without the plugin until a reload finds it; a simulation of the game
   // alone would be no preview of the plugin, and must not pass for one.
   if (options_.simulate_ticks && !load.loaded) {
@@ -114,7 +114,7 @@ int DevServer::Run() {
   std::vector<std::string> summary;
   if (!ledger_.Finish(summary) && status_ == 0) status_ = 1;
   AddStopToSummary(summary);
-  sink_->Print(SummaryText(summary));
+  sink_->Print(record::SummaryText(summary));
   sink_->Finish();
   // Everything is done but what exit would do: the flush of standard output would wait for
   // the console's thread, held in a write to a stopped terminal.
@@ -131,10 +131,10 @@ int DevServer::Check() {
 #endif
   int status = 1;
   const std::vector<std::string> report =
-      CheckConfig(host_,
-                  {options_.server_dir, options_.plugin, platform::WallClockTicks(),
-                   options_.tick_ms, options_.start_day},
-                  status);
+      check::CheckConfig(host_,
+                         {options_.server_dir, options_.plugin, platform::WallClockTicks(),
+                          options_.tick_ms, options_.start_day},
+                         status);
   for (const std::string& line : report) std::printf("%s\n", line.c_str());
   std::fflush(stdout);
   return status;
@@ -188,7 +188,7 @@ bool DevServer::StartInputs() {
 bool DevServer::ScheduleCommands() {
   if (options_.commands_file.empty()) return true;
   const std::int64_t start = platform::WallClockTicks();
-  std::vector<ScriptedCommand> script;
+  std::vector<text::ScriptedCommand> script;
   try {
     std::error_code ignored;
     if (std::filesystem::is_directory(options_.commands_file, ignored)) {
@@ -196,15 +196,15 @@ bool DevServer::ScheduleCommands() {
     }
     std::ifstream in(options_.commands_file);
     if (!in) throw std::runtime_error(std::strerror(errno));
-    script = ReadCommandScript(in, start, start + *options_.simulate_ticks);
+    script = text::ReadCommandScript(in, start, start + *options_.simulate_ticks);
   } catch (const std::exception& error) {
     host_.Log().error("--commands {}: {}; simulation not run", options_.commands_file,
                       error.what());
     return false;
   }
-  for (ScriptedCommand& scripted : script) {
+  for (text::ScriptedCommand& scripted : script) {
     virtual_ticks_->At(scripted.ticks, [this, scripted = std::move(scripted)] {
-      host_.Log().info("--commands line {}: {}", scripted.line, Printable(scripted.command));
+      host_.Log().info("--commands line {}: {}", scripted.line, text::Printable(scripted.command));
       commands_.Run(scripted.command);
     });
   }
@@ -240,23 +240,23 @@ void DevServer::SetUpHost() {
   host_.SetCurrentDir(options_.server_dir);
   host_.Game().SetDayNumber(options_.start_day);
   host_.Log().info("server dir {}, day {}, local time {} (TZ {}), {}", options_.server_dir,
-                   options_.start_day, FormatLocalTime(platform::WallClockTicks()),
+                   options_.start_day, text::FormatLocalTime(platform::WallClockTicks()),
                    std::getenv("TZ") != nullptr ? std::getenv("TZ") : "unset",
                    options_.simulate_ticks ? std::string("virtual time")
                                            : fmt::format("clock speed x{}", options_.speed));
   // A simulation with such a zone was refused among the options; a live server runs on in UTC.
-  if (const std::string zone = TimeZoneProblem(std::getenv("TZ")); !zone.empty()) {
+  if (const std::string zone = text::TimeZoneProblem(std::getenv("TZ")); !zone.empty()) {
     host_.Log().warn("{}", zone);
   }
 }
 
 bool DevServer::StartRcon() {
   std::string warning;
-  std::optional<RconPassword> password;
+  std::optional<rcon::RconPassword> password;
   std::string raised;
   try {
-    password = RconPassword::Find(options_.rcon_password_file, warning);
-    if (password) raised = EnsureDescriptorHeadroom(options_.rcon_limits.max_clients);
+    password = rcon::RconPassword::Find(options_.rcon_password_file, warning);
+    if (password) raised = rcon::EnsureDescriptorHeadroom(options_.rcon_limits.max_clients);
   } catch (const std::exception& error) {
     host_.Log().error("RCON: {}", error.what());
     return false;
@@ -268,11 +268,11 @@ bool DevServer::StartRcon() {
   }
   if (!raised.empty()) host_.Log().info("RCON: {}", raised);
   rcon_.emplace(
-      game_, [this](const std::string& body) { return RunRconBody(host_, body); },
+      game_, [this](const std::string& body) { return rcon::RunRconBody(host_, body); },
       std::move(*password), options_.rcon_limits, host_.Log());
   try {
     const auto bound = rcon_->Listen(options_.rcon_bind, options_.rcon_port);
-    host_.Log().info("RCON listening on {}", PeerText(bound));
+    host_.Log().info("RCON listening on {}", rcon::PeerText(bound));
   } catch (const std::exception& error) {
     host_.Log().error("RCON cannot listen on {} port {}: {}", options_.rcon_bind,
                       options_.rcon_port, error.what());
@@ -297,13 +297,13 @@ void DevServer::StartStopTriggers() {
   });
 }
 
-void DevServer::RunConsoleLines(const std::vector<ConsoleLine>& lines) {
-  for (const ConsoleLine& line : lines) {
+void DevServer::RunConsoleLines(const std::vector<console::ConsoleLine>& lines) {
+  for (const console::ConsoleLine& line : lines) {
     // A line after `quit` in the same batch is not run.
     if (stopping_) return;
     if (line.cut) {
       host_.Log().warn("console line longer than {} bytes: cut there, the rest of it skipped",
-                       kMaxConsoleLine);
+                       console::kMaxConsoleLine);
     }
     commands_.Run(line.text);
   }
@@ -349,8 +349,8 @@ void DevServer::AddStopToSummary(std::vector<std::string>& summary) const {
   const std::int64_t now = platform::WallClockTicks();
   const std::int64_t end = virtual_ticks_->End();
   summary.push_back(fmt::format("simulation cut short by {} at {} {}, before its end at {} {}",
-                                stop_cause_, FormatLocalTime(now), FormatUtcOffset(now),
-                                FormatLocalTime(end), FormatUtcOffset(end)));
+                                stop_cause_, text::FormatLocalTime(now), text::FormatUtcOffset(now),
+                                text::FormatLocalTime(end), text::FormatUtcOffset(end)));
 }
 
-}  // namespace devserver
+}  // namespace devserver::app

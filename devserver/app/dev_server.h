@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace devserver {
+namespace devserver::app {
 
 // The development server: the stand-in host with the plugin loaded, the game loop, the
 // console and RCON. The thread that calls Run is the game thread, the only one that calls
@@ -45,7 +45,7 @@ class DevServer {
 
  private:
   std::string ConfigPath() const;
-  std::unique_ptr<TickSource> MakeTickSource(std::function<void()> on_end);
+  std::unique_ptr<loop::TickSource> MakeTickSource(std::function<void()> on_end);
   bool ScheduleCommands();
   int Check();
   void WatchLoads();
@@ -53,7 +53,7 @@ class DevServer {
   bool StartInputs();
   bool StartRcon();
   void StartStopTriggers();
-  void RunConsoleLines(const std::vector<ConsoleLine>& lines);
+  void RunConsoleLines(const std::vector<console::ConsoleLine>& lines);
   void EndOfInput();
   void OnSignal(int signal);
   // `cause` says what cut a simulation short, for its summary; empty for its planned end.
@@ -62,20 +62,20 @@ class DevServer {
 
   ServerOptions options_;
   standin::Host& host_;
-  std::shared_ptr<ConsoleSink> sink_;
+  std::shared_ptr<console::ConsoleSink> sink_;
   // Before the game context, so that it outlives the connections that the game thread's
   // queue may still hold when the server stops.
-  std::optional<RconServer> rcon_;
+  std::optional<rcon::RconServer> rcon_;
   asio::io_context game_;
-  WriteLedger ledger_;
-  VirtualTimeTicks* virtual_ticks_ = nullptr;  // ticks_, in a simulation
-  std::unique_ptr<TickSource> ticks_;
-  GameLoop loop_;
-  ConsoleCommands commands_;
-  LoadWatch load_watch_;
+  record::WriteLedger ledger_;
+  loop::VirtualTimeTicks* virtual_ticks_ = nullptr;  // ticks_, in a simulation
+  std::unique_ptr<loop::TickSource> ticks_;
+  loop::GameLoop loop_;
+  console::ConsoleCommands commands_;
+  load::LoadWatch load_watch_;
   // When --run-for ends the run, counted from the start of Run.
   std::optional<std::chrono::steady_clock::time_point> end_of_run_;
-  Console console_;
+  console::Console console_;
   asio::signal_set signals_;
   asio::steady_timer run_for_;
   // The simulated clock's reading at the start of a simulation.
@@ -84,4 +84,4 @@ class DevServer {
   std::string stop_cause_;
 };
 
-}  // namespace devserver
+}  // namespace devserver::app

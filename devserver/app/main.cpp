@@ -7,11 +7,11 @@
 #include <variant>
 
 int main(int argc, char** argv) {
-  devserver::OpenMissingStandardDescriptors();
-  devserver::IgnoreBrokenPipes();
-  auto parsed =
-      devserver::ParseOptions(argc, argv, HOROLANE_DEFAULT_SERVER_DIR, HOROLANE_DEFAULT_PLUGIN);
+  devserver::app::OpenMissingStandardDescriptors();
+  devserver::app::IgnoreBrokenPipes();
+  auto parsed = devserver::app::ParseOptions(argc, argv, HOROLANE_DEFAULT_SERVER_DIR,
+                                             HOROLANE_DEFAULT_PLUGIN);
   if (const int* status = std::get_if<int>(&parsed)) return *status;
-  devserver::DevServer server(std::get<devserver::ServerOptions>(std::move(parsed)));
+  devserver::app::DevServer server(std::get<devserver::app::ServerOptions>(std::move(parsed)));
   return server.Run();
 }

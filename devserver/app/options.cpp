@@ -16,7 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace devserver {
+namespace devserver::app {
 namespace {
 
 constexpr const char* kFooter =
@@ -37,7 +37,7 @@ Example: the coming year as a chart, with nothing printed but warnings and the s
 
 // The ban rule, in one line, from the ban table's own defaults.
 std::string BanRule() {
-  const RconBanTable::Policy bans;
+  const rcon::RconBanTable::Policy bans;
   const auto minutes = [](auto duration) {
     return std::chrono::duration_cast<std::chrono::minutes>(duration).count();
   };
@@ -87,9 +87,10 @@ CLI::Validator ZeroOrATickAtLeast() {
 CLI::Validator LocalTimeText() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
-        return ParseLocalTime(text) ? ""
-                                    : "not a local date and time such as 2026-12-20T23:59:30, "
-                                      "its year in four digits";
+        return text::ParseLocalTime(text)
+                   ? ""
+                   : "not a local date and time such as 2026-12-20T23:59:30, "
+                     "its year in four digits";
       },
       "");
 }
@@ -97,9 +98,10 @@ CLI::Validator LocalTimeText() {
 CLI::Validator DurationText() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
-        return ParseDuration(text) ? ""
-                                   : "not a duration such as 90m, 36h, 14d or 3600 (seconds), up "
-                                     "to 100 years";
+        return text::ParseDuration(text)
+                   ? ""
+                   : "not a duration such as 90m, 36h, 14d or 3600 (seconds), up "
+                     "to 100 years";
       },
       "");
 }
@@ -285,13 +287,13 @@ void CheckTogether(const ServerOptions& o) {
 #if !defined(_WIN32)
   // A preview of the wrong zone is worse than none; a live server only warns (see its start).
   // Windows refuses a simulation whatever the zone.
-  if (const std::string zone = TimeZoneProblem(std::getenv("TZ"));
+  if (const std::string zone = text::TimeZoneProblem(std::getenv("TZ"));
       o.simulate_ticks && !zone.empty()) {
     throw CLI::ValidationError("--simulate", zone);
   }
 #endif
   if (!o.timeline_file.empty()) {
-    const std::string problem = TimelineTargetProblem(o.timeline_file, ConfigPathOf(o));
+    const std::string problem = record::TimelineTargetProblem(o.timeline_file, ConfigPathOf(o));
     if (!problem.empty()) throw CLI::ValidationError("--timeline", problem);
   }
 }
@@ -325,8 +327,9 @@ std::variant<ServerOptions, int> ParseOptions(int argc, const char* const* argv,
   } catch (const CLI::ParseError& error) {
     return app.exit(error);
   }
-  if (!clock.empty()) options.clock_ticks = ParseLocalTime(clock);
-  if (!options.simulate_text.empty()) options.simulate_ticks = ParseDuration(options.simulate_text);
+  if (!clock.empty()) options.clock_ticks = text::ParseLocalTime(clock);
+  if (!options.simulate_text.empty())
+    options.simulate_ticks = text::ParseDuration(options.simulate_text);
   try {
     CheckTogether(options);
   } catch (const CLI::ParseError& error) {
@@ -343,4 +346,4 @@ bool ClockIsSimulated(const ServerOptions& options) {
   return options.clock_ticks || options.speed != 1 || options.simulate_ticks;
 }
 
-}  // namespace devserver
+}  // namespace devserver::app

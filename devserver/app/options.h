@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-namespace devserver {
+namespace devserver::app {
 
 struct ServerOptions {
   std::string server_dir;
@@ -29,7 +29,7 @@ struct ServerOptions {
   std::string rcon_bind = "127.0.0.1";
   std::uint16_t rcon_port = 27020;
   std::string rcon_password_file;
-  RconLimits rcon_limits;
+  rcon::RconLimits rcon_limits;
 };
 
 // Where the plugin reads its configuration, below the server directory.
@@ -45,4 +45,4 @@ std::variant<ServerOptions, int> ParseOptions(int argc, const char* const* argv,
                                               const std::string& default_server_dir,
                                               const std::string& default_plugin);
 
-}  // namespace devserver
+}  // namespace devserver::app

@@ -8,7 +8,7 @@
 #include <cerrno>
 #endif
 
-namespace devserver {
+namespace devserver::app {
 
 void OpenMissingStandardDescriptors() {
 #if !defined(_WIN32)
@@ -28,4 +28,4 @@ void IgnoreBrokenPipes() {
 #endif
 }
 
-}  // namespace devserver
+}  // namespace devserver::app

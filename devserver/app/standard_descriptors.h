@@ -1,6 +1,6 @@
 #pragma once
 
-namespace devserver {
+namespace devserver::app {
 
 // Opens /dev/null on each of descriptors 0, 1 and 2 that the process was started without
 // (`<&-`, `>&-`, some service managers), so that no descriptor opened later (the console's
@@ -13,4 +13,4 @@ void OpenMissingStandardDescriptors();
 // process, which then still unloads the plugin and completes its timeline; nothing on Windows.
 void IgnoreBrokenPipes();
 
-}  // namespace devserver
+}  // namespace devserver::app

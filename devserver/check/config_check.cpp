@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <climits>
 
-namespace devserver {
+namespace devserver::check {
 namespace {
 
 constexpr const char* kConfigTail = "/ArkApi/Plugins/Horolane/config.json";
@@ -50,7 +50,7 @@ PluginProbe ProbePlugin(standin::Host& host, const CheckSettings& settings) {
   probe.attach_failed = !outcome.error_type.empty();
   // Verbatim, but for control characters: a parse error quotes the file, which could hold a
   // terminal's escape sequences.
-  probe.error = Printable(outcome.error, 4096);
+  probe.error = text::Printable(outcome.error, 4096);
   if (outcome.loaded) {
     probe.timers = host.Registry().Held(standin::Channel::kTimer);
     FirePolicies(host, probe);
@@ -92,7 +92,7 @@ void AddSettings(const ConfigReading& reading, std::vector<std::string>& lines) 
 // The line as a terminal shows it (control characters as '?', a long line cut), with a mark
 // under the column where each byte is one character; columns count bytes.
 void AddMarkedLine(const std::string& line, int column, std::vector<std::string>& lines) {
-  const std::string shown = Printable(line);
+  const std::string shown = text::Printable(line);
   lines.push_back("    " + shown);
   const bool one_byte_each =
       shown == line || (shown.size() == line.size() &&
@@ -180,8 +180,8 @@ std::vector<std::string> CheckConfig(standin::Host& host, const CheckSettings& s
   const std::vector<PolicyOutlook> policies =
       PoliciesOf(reading, settings.start_ticks, settings.tick_ms);
   lines.push_back(fmt::format("the plugin loads; policies on, from {} {} with a tick every {} ms:",
-                              FormatLocalTime(settings.start_ticks),
-                              FormatUtcOffset(settings.start_ticks), settings.tick_ms));
+                              text::FormatLocalTime(settings.start_ticks),
+                              text::FormatUtcOffset(settings.start_ticks), settings.tick_ms));
   if (policies.empty()) lines.push_back("  (none: only day.set changes the day number)");
   for (const PolicyOutlook& policy : policies) lines.push_back("  " + policy.text);
   const std::vector<std::string> conflicts = ConflictsOf(reading);
@@ -193,4 +193,4 @@ std::vector<std::string> CheckConfig(standin::Host& host, const CheckSettings& s
   return lines;
 }
 
-}  // namespace devserver
+}  // namespace devserver::check

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace devserver {
+namespace devserver::check {
 
 struct CheckSettings {
   std::string server_dir;
@@ -25,4 +25,4 @@ struct CheckSettings {
 std::vector<std::string> CheckConfig(standin::Host& host, const CheckSettings& settings,
                                      int& status);
 
-}  // namespace devserver
+}  // namespace devserver::check

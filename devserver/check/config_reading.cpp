@@ -14,7 +14,7 @@
 #include <regex>
 #include <sstream>
 
-namespace devserver {
+namespace devserver::check {
 namespace {
 
 using Json = nlohmann::json;
@@ -148,7 +148,7 @@ void ReadSetting(SettingReading& setting, const Json& document) {
       if (key != setting.key && SameIgnoringCase(key, setting.key)) {
         setting.problem += fmt::format(
             "{}the file has \"{}\", which differs only in letter case: keys are matched exactly",
-            setting.problem.empty() ? "" : "; ", Printable(key, 60));
+            setting.problem.empty() ? "" : "; ", text::Printable(key, 60));
       }
     }
     return;
@@ -156,7 +156,7 @@ void ReadSetting(SettingReading& setting, const Json& document) {
   const Json& value = *member;
   setting.present = true;
   // Text from the file, for a terminal: escaped as JSON, and a long value cut.
-  setting.written = Printable(value.dump(), 60);
+  setting.written = text::Printable(value.dump(), 60);
   setting.kind_name = value.type_name();
   if (setting.type == SettingReading::Type::kSwitch) {
     if (value.is_boolean()) {
@@ -249,9 +249,9 @@ ConfigReading ReadConfigAsThePluginDoes(const std::string& path) {
   reading.settings = Settings();
   for (SettingReading& setting : reading.settings) ReadSetting(setting, document);
   for (const auto& [key, value] : document.items()) {
-    if (!IsSetting(key)) reading.ignored.push_back({Printable(key, 60), NearestSetting(key)});
+    if (!IsSetting(key)) reading.ignored.push_back({text::Printable(key, 60), NearestSetting(key)});
   }
   return reading;
 }
 
-}  // namespace devserver
+}  // namespace devserver::check

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace devserver {
+namespace devserver::check {
 
 // config.json read by the rules the plugin follows, to say what it reads and, where it would
 // refuse the file, why. The plugin's own verdict comes from loading it; this is the account
@@ -50,4 +50,4 @@ struct ConfigReading {
 // Reads `path` without blocking: a FIFO or a device is named and left unread.
 ConfigReading ReadConfigAsThePluginDoes(const std::string& path);
 
-}  // namespace devserver
+}  // namespace devserver::check

@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace devserver {
+namespace devserver::check {
 namespace {
 
 constexpr std::int64_t kMinute = 60 * platform::kTicksPerSecond;
@@ -39,18 +39,18 @@ Settings SettingsOf(const ConfigReading& reading) {
 }
 
 int Weekday(std::int64_t ticks) {
-  const auto local = LocalFields(ticks);
+  const auto local = text::LocalFields(ticks);
   if (!local) return 0;
   return local->tm_wday == 0 ? 7 : local->tm_wday;
 }
 
 int MonthDay(std::int64_t ticks) {
-  const auto local = LocalFields(ticks);
+  const auto local = text::LocalFields(ticks);
   return local ? local->tm_mday : 0;
 }
 
 int DateKey(std::int64_t ticks) {
-  const auto local = LocalFields(ticks);
+  const auto local = text::LocalFields(ticks);
   return local ? (local->tm_year * 12 + local->tm_mon) * 32 + local->tm_mday : 0;
 }
 
@@ -77,7 +77,7 @@ std::string Seconds(std::int64_t ticks) {
   return fmt::format("{} s", ticks / platform::kTicksPerSecond);
 }
 
-std::string At(std::int64_t ticks) { return FormatLocalTime(ticks); }
+std::string At(std::int64_t ticks) { return text::FormatLocalTime(ticks); }
 
 std::string CalendarText(const char* what, int (*value)(std::int64_t), const Rhythm& rhythm) {
   std::string text = fmt::format("writes the local {}, {} at first", what, value(rhythm.first));
@@ -175,4 +175,4 @@ std::vector<std::string> ConflictsOf(const ConfigReading& reading) {
   return conflicts;
 }
 
-}  // namespace devserver
+}  // namespace devserver::check

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace devserver {
+namespace devserver::check {
 
 // One policy that a configuration switches on, as --check tells it.
 struct PolicyOutlook {
@@ -26,4 +26,4 @@ std::vector<PolicyOutlook> PoliciesOf(const ConfigReading& reading, std::int64_t
 // The ways the policies that are on overwrite one another's writes, or their own.
 std::vector<std::string> ConflictsOf(const ConfigReading& reading);
 
-}  // namespace devserver
+}  // namespace devserver::check

@@ -22,7 +22,7 @@
 #include <limits>
 #include <optional>
 
-namespace devserver {
+namespace devserver::console {
 
 const std::array<ConsoleCommands::BuiltIn, 6> ConsoleCommands::kBuiltIns = {{
     {u"help", "this list", &ConsoleCommands::Help},
@@ -58,7 +58,7 @@ void ConsoleCommands::Run(std::string_view line) {
   try {
     if (!host_.RunConsole(text)) Unknown(word);
   } catch (const std::exception& error) {
-    host_.Log().error("console command \"{}\" raised: {}", Printable(line), error.what());
+    host_.Log().error("console command \"{}\" raised: {}", text::Printable(line), error.what());
   }
 }
 
@@ -85,15 +85,15 @@ void ConsoleCommands::Status(std::string_view /*arguments*/) {
 }
 
 void ConsoleCommands::Clock(std::string_view arguments) {
-  const std::string_view text = Trimmed(arguments);
+  const std::string_view text = text::Trimmed(arguments);
 #if defined(_WIN32)
   static_cast<void>(text);
   host_.Log().error("clock needs the Linux build: on Windows the plugin reads the system clock");
 #else
-  const std::optional<std::int64_t> ticks = ParseLocalTime(text);
+  const std::optional<std::int64_t> ticks = text::ParseLocalTime(text);
   if (!ticks) {
     host_.Log().warn("clock: \"{}\" is not a local date and time such as 2026-12-20T23:59:30",
-                     Printable(text, 64));
+                     text::Printable(text, 64));
     return;
   }
   const std::int64_t before = platform::WallClockTicks();
@@ -101,7 +101,7 @@ void ConsoleCommands::Clock(std::string_view arguments) {
   // A simulation's summary, timeline and chart run in the order of its ticks.
   if (speed_ == 0 && back) {
     host_.Log().warn("clock: in virtual time the clock moves forward only; {} {} is behind it",
-                     FormatLocalTime(*ticks), FormatUtcOffset(*ticks));
+                     text::FormatLocalTime(*ticks), text::FormatUtcOffset(*ticks));
     return;
   }
   platform::UseSimulatedClock(*ticks, speed_);
@@ -112,14 +112,15 @@ void ConsoleCommands::Clock(std::string_view arguments) {
            : static_cast<std::uint64_t>(*ticks) - static_cast<std::uint64_t>(before);
   const auto distance = static_cast<std::int64_t>(
       std::min<std::uint64_t>(apart, std::numeric_limits<std::int64_t>::max()));
-  host_.Log().info("clock set to {} {}: moved {}{}", FormatLocalTime(*ticks),
-                   FormatUtcOffset(*ticks), back ? "back " : "forward ", FormatDuration(distance));
+  host_.Log().info("clock set to {} {}: moved {}{}", text::FormatLocalTime(*ticks),
+                   text::FormatUtcOffset(*ticks), back ? "back " : "forward ",
+                   text::FormatDuration(distance));
 #endif
 }
 
 void ConsoleCommands::Reload(std::string_view /*arguments*/) {
   host_.UnloadPlugin();
-  const auto load = [this] { return LoadPluginInto(host_, plugin_path_, config_path_); };
+  const auto load = [this] { return load::LoadPluginInto(host_, plugin_path_, config_path_); };
   if (load_watch_ != nullptr) {
     load_watch_->Watch(load);
   } else {
@@ -134,8 +135,8 @@ void ConsoleCommands::Rcon(std::string_view arguments) {
 void ConsoleCommands::Quit(std::string_view /*arguments*/) { quit_(); }
 
 void ConsoleCommands::Unknown(std::u16string_view word) {
-  host_.Log().warn("unknown command \"{}\"; commands: {}", Printable(standin::ToUtf8(word), 64),
-                   CommandList());
+  host_.Log().warn("unknown command \"{}\"; commands: {}",
+                   text::Printable(standin::ToUtf8(word), 64), CommandList());
 }
 
 std::string ConsoleCommands::CommandList() {
@@ -149,4 +150,4 @@ std::string ConsoleCommands::CommandList() {
   return list;
 }
 
-}  // namespace devserver
+}  // namespace devserver::console

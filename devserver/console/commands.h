@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace devserver {
+namespace devserver::console {
 
 // A console line, on the game thread: the server's own commands first, so that no plugin
 // can take `quit` away, then the commands registered on the host's console channel.
@@ -19,14 +19,14 @@ class ConsoleCommands {
                   double speed, std::function<void()> quit);
 
   // RCON once it runs; none while it is off.
-  void SetRcon(RconControl* rcon) { rcon_ = rcon; }
+  void SetRcon(rcon::RconControl* rcon) { rcon_ = rcon; }
   void Run(std::string_view line);
   // Called once `clock` has moved the clock, so that the log's stamps can follow it.
   void OnClockSet(std::function<void(std::int64_t ticks)> clock_set) {
     clock_set_ = std::move(clock_set);
   }
   // From now on `reload` loads the plugin under `watch`.
-  void WatchLoads(LoadWatch& watch) { load_watch_ = &watch; }
+  void WatchLoads(load::LoadWatch& watch) { load_watch_ = &watch; }
 
  private:
   struct BuiltIn {
@@ -52,8 +52,8 @@ class ConsoleCommands {
   double speed_;
   std::function<void()> quit_;
   std::function<void(std::int64_t ticks)> clock_set_;
-  LoadWatch* load_watch_ = nullptr;
-  RconControl* rcon_ = nullptr;
+  load::LoadWatch* load_watch_ = nullptr;
+  rcon::RconControl* rcon_ = nullptr;
 };
 
-}  // namespace devserver
+}  // namespace devserver::console

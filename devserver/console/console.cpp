@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <system_error>
 
-namespace devserver {
+namespace devserver::console {
 namespace {
 
 constexpr const char* kPrompt = "horolane> ";
@@ -132,4 +132,4 @@ void Console::DrainWake() {
 }
 #endif
 
-}  // namespace devserver
+}  // namespace devserver::console

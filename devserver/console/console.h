@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-namespace devserver {
+namespace devserver::console {
 
 class LineEditor;
 
@@ -55,4 +55,4 @@ class Console {
   std::atomic<bool> stopping_ = false;
 };
 
-}  // namespace devserver
+}  // namespace devserver::console

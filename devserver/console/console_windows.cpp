@@ -6,7 +6,7 @@
 #include <pthread.h>
 #include <windows.h>
 
-namespace devserver {
+namespace devserver::console {
 
 Console::Console(ConsoleSink& sink, LineHandOff::LinesHandler on_lines,
                  std::function<void()> on_end)
@@ -46,4 +46,4 @@ void Console::Stop() {
   thread_.detach();
 }
 
-}  // namespace devserver
+}  // namespace devserver::console

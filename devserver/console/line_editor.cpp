@@ -6,7 +6,7 @@
 #include <readline/history.h>
 #include <readline/readline.h>
 
-namespace devserver {
+namespace devserver::console {
 namespace {
 
 LineEditor* active_editor = nullptr;
@@ -57,4 +57,4 @@ void LineEditor::OnLine(char* line) {
   editor->on_line_(std::move(text));
 }
 
-}  // namespace devserver
+}  // namespace devserver::console

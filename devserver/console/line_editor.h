@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace devserver {
+namespace devserver::console {
 
 // GNU readline in its callback mode, so that the console's thread can wait on the terminal
 // and on other work at once. Readline's state is global: one editor at a time.
@@ -30,4 +30,4 @@ class LineEditor {
   bool ended_ = false;
 };
 
-}  // namespace devserver
+}  // namespace devserver::console

@@ -1,6 +1,6 @@
 #include "devserver/console/line_hand_off.h"
 
-namespace devserver {
+namespace devserver::console {
 
 LineHandOff::LineHandOff(LinesHandler on_lines, std::function<void()> on_end)
     : state_(std::make_shared<State>()) {
@@ -38,4 +38,4 @@ void LineHandOff::Close() const {
   state_->changed.notify_all();
 }
 
-}  // namespace devserver
+}  // namespace devserver::console

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-namespace devserver {
+namespace devserver::console {
 
 // Console lines from the console's thread to whoever runs them, one batch at a time: the
 // console's thread waits until a batch has been taken before it reads on, so that input that
@@ -42,4 +42,4 @@ class LineHandOff {
   std::shared_ptr<State> state_;
 };
 
-}  // namespace devserver
+}  // namespace devserver::console

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace devserver {
+namespace devserver::console {
 
 ConsoleLine EditedLine(std::string text) {
   if (text.size() <= kMaxConsoleLine) return {std::move(text), false};
@@ -47,4 +47,4 @@ void LineSplitter::Append(std::string_view piece, std::vector<ConsoleLine>& line
   skipping_ = true;
 }
 
-}  // namespace devserver
+}  // namespace devserver::console

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace devserver {
+namespace devserver::console {
 
 // The longest console line that runs whole; a longer one is cut to its first this many bytes.
 inline constexpr std::size_t kMaxConsoleLine = 4096;
@@ -36,4 +36,4 @@ class LineSplitter {
   bool skipping_ = false;  // in the rest of a cut line
 };
 
-}  // namespace devserver
+}  // namespace devserver::console

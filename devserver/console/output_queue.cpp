@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace devserver {
+namespace devserver::console {
 namespace {
 
 constexpr std::chrono::milliseconds kGather(1);
@@ -108,4 +108,4 @@ void OutputQueue::Close() {
   freed_.notify_all();
 }
 
-}  // namespace devserver
+}  // namespace devserver::console

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace devserver {
+namespace devserver::console {
 
 // Finished lines on their way to an output that may stop taking them, for a while or for
 // good: a pipe nobody reads, a terminal after Ctrl-S, a stuck ssh session. Whoever queues a
@@ -74,4 +74,4 @@ class OutputQueue {
   bool closed_ = false;
 };
 
-}  // namespace devserver
+}  // namespace devserver::console

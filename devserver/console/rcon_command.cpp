@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace devserver {
+namespace devserver::console {
 namespace {
 
 // As the console's own command words: ASCII case-insensitively.
@@ -20,8 +20,9 @@ bool IsWord(const std::string& word, std::u16string_view expected) {
 
 }  // namespace
 
-void RunRconConsoleCommand(std::string_view arguments, RconControl* rcon, spdlog::logger& log) {
-  const std::vector<std::string> words = Words(arguments);
+void RunRconConsoleCommand(std::string_view arguments, rcon::RconControl* rcon,
+                           spdlog::logger& log) {
+  const std::vector<std::string> words = text::Words(arguments);
   if (rcon == nullptr) {
     log.warn("RCON is off");
   } else if (words.empty()) {
@@ -32,8 +33,8 @@ void RunRconConsoleCommand(std::string_view arguments, RconControl* rcon, spdlog
     rcon->Unban(words[1]);
   } else {
     log.warn("rcon {}: use rcon, rcon kick ID|ADDRESS:PORT|ADDRESS or rcon unban ADDRESS",
-             Printable(fmt::format("{}", fmt::join(words, " ")), 64));
+             text::Printable(fmt::format("{}", fmt::join(words, " ")), 64));
   }
 }
 
-}  // namespace devserver
+}  // namespace devserver::console

@@ -11,7 +11,7 @@
 #include <cerrno>
 #endif
 
-namespace devserver {
+namespace devserver::console {
 namespace {
 
 // A batch the writer thread takes at a time, so that the queue's room comes back as the
@@ -125,4 +125,4 @@ void ConsoleSink::KeepReportFormatter() {
   report_->formatter = formatter_->clone();
 }
 
-}  // namespace devserver
+}  // namespace devserver::console

@@ -14,7 +14,7 @@
 
 #include <spdlog/sinks/base_sink.h>
 
-namespace devserver {
+namespace devserver::console {
 
 // The host's log sink on standard output. A thread of its own writes the lines, so that an
 // output that stops taking them (a pipe nobody reads, a terminal after Ctrl-S) never holds up
@@ -74,4 +74,4 @@ class ConsoleSink final : public spdlog::sinks::base_sink<std::mutex> {
   std::thread writer_;
 };
 
-}  // namespace devserver
+}  // namespace devserver::console

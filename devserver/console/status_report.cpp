@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-namespace devserver {
+namespace devserver::console {
 namespace {
 
 std::string Held(standin::Host& host, standin::Channel channel) {
@@ -23,7 +23,7 @@ std::string Plugin(standin::Host& host) {
 std::vector<std::string> StatusReport(standin::Host& host, double speed) {
   return {
       fmt::format("day number: {}", host.Game().DayNumber()),
-      fmt::format("local time: {} ({})", FormatLocalTime(platform::WallClockTicks()),
+      fmt::format("local time: {} ({})", text::FormatLocalTime(platform::WallClockTicks()),
                   speed == 0 ? std::string("virtual time") : fmt::format("clock speed x{}", speed)),
       fmt::format("plugin: {}", Plugin(host)),
       fmt::format("console commands: {}", Held(host, standin::Channel::kConsole)),
@@ -33,4 +33,4 @@ std::vector<std::string> StatusReport(standin::Host& host, double speed) {
   };
 }
 
-}  // namespace devserver
+}  // namespace devserver::console

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-namespace devserver {
+namespace devserver::load {
 
 LoadWatch::LoadWatch(standin::Host& host, std::string config_path,
                      std::chrono::milliseconds warn_after)
@@ -47,4 +47,4 @@ void LoadWatch::Watcher(std::stop_token done) const {
   std::_Exit(exit_status_);
 }
 
-}  // namespace devserver
+}  // namespace devserver::load

@@ -8,7 +8,7 @@
 #include <stop_token>
 #include <string>
 
-namespace devserver {
+namespace devserver::load {
 
 // Watches a plugin load from a thread of its own. The plugin's Load runs on the game thread
 // and may block, reading its configuration from a FIFO or a hung network mount: after
@@ -38,4 +38,4 @@ class LoadWatch {
   std::function<void()> flush_log_;
 };
 
-}  // namespace devserver
+}  // namespace devserver::load

@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace devserver {
+namespace devserver::load {
 
 std::string OpenFailure(const std::string& path) {
 #if defined(_WIN32)
@@ -54,4 +54,4 @@ standin::LoadOutcome LoadPluginInto(standin::Host& host, const std::string& plug
   return outcome;
 }
 
-}  // namespace devserver
+}  // namespace devserver::load

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace devserver {
+namespace devserver::load {
 
 // Loads the plugin library at `plugin_path` into `host`, as the server does at start and at
 // `reload`, and says in the log what the host's own line leaves out.
@@ -21,4 +21,4 @@ standin::LoadOutcome LoadPluginInto(standin::Host& host, const std::string& plug
 // directory"), or empty when it can. Never waits on a FIFO without a writer.
 std::string OpenFailure(const std::string& path);
 
-}  // namespace devserver
+}  // namespace devserver::load

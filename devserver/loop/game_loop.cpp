@@ -5,9 +5,10 @@
 #include <cmath>
 #include <exception>
 
-namespace devserver {
+namespace devserver::loop {
 
-GameLoop::GameLoop(standin::Host& host, TickSource& ticks, WriteLedger& ledger, double day_seconds)
+GameLoop::GameLoop(standin::Host& host, TickSource& ticks, record::WriteLedger& ledger,
+                   double day_seconds)
     : host_(host),
       ticks_(ticks),
       ledger_(ledger),
@@ -43,7 +44,7 @@ void GameLoop::AdvanceGameDay(std::int64_t now) {
   const auto day = static_cast<std::int32_t>(host_.Game().DayNumber() + days);
   host_.Game().SetDayNumber(day);
   host_.Log().info("the game's day counter moved on to day {}", day);
-  ledger_.Record(kGameWriter, day);
+  ledger_.Record(record::kGameWriter, day);
 }
 
-}  // namespace devserver
+}  // namespace devserver::loop

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace devserver {
+namespace devserver::loop {
 
 // The game's own clockwork on the game thread: at every tick of its source, the game's day
 // counter moving on by one every so many seconds of the (simulated) clock, then the host's
@@ -14,7 +14,7 @@ namespace devserver {
 // whenever the ticks hand the game thread back.
 class GameLoop {
  public:
-  GameLoop(standin::Host& host, TickSource& ticks, WriteLedger& ledger, double day_seconds);
+  GameLoop(standin::Host& host, TickSource& ticks, record::WriteLedger& ledger, double day_seconds);
 
   void Start();
   void Stop();
@@ -25,9 +25,9 @@ class GameLoop {
 
   standin::Host& host_;
   TickSource& ticks_;
-  WriteLedger& ledger_;
+  record::WriteLedger& ledger_;
   std::int64_t day_ticks_;  // of the wall clock; 0: the counter stands still
   std::int64_t next_day_ = 0;
 };
 
-}  // namespace devserver
+}  // namespace devserver::loop

@@ -2,7 +2,7 @@
 
 #include "platform/wall_clock.h"
 
-namespace devserver {
+namespace devserver::loop {
 
 RealTimeTicks::RealTimeTicks(asio::io_context& game, std::chrono::milliseconds period)
     : timer_(game), period_(period) {}
@@ -32,4 +32,4 @@ void RealTimeTicks::ScheduleTick() {
   });
 }
 
-}  // namespace devserver
+}  // namespace devserver::loop

@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-namespace devserver {
+namespace devserver::loop {
 
 // Ticks a period of real time apart, on the game thread's context; the process's clock runs by
 // itself meanwhile (the system's, or a simulated one at its speed).
@@ -28,4 +28,4 @@ class RealTimeTicks final : public TickSource {
   bool stopped_ = false;
 };
 
-}  // namespace devserver
+}  // namespace devserver::loop

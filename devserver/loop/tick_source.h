@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace devserver {
+namespace devserver::loop {
 
 // What paces the game loop: the loop's work is the same whether its ticks come in real time
 // or as fast as the machine allows in virtual time.
@@ -22,4 +22,4 @@ class TickSource {
   virtual void Stop() = 0;
 };
 
-}  // namespace devserver
+}  // namespace devserver::loop

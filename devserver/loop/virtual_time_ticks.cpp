@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace devserver {
+namespace devserver::loop {
 namespace {
 
 // Ticks run between two looks at the game thread's queue, so that a signal still stops a long
@@ -74,4 +74,4 @@ void VirtualTimeTicks::RunBatch() {
   on_end_();
 }
 
-}  // namespace devserver
+}  // namespace devserver::loop

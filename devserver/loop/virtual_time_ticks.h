@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-namespace devserver {
+namespace devserver::loop {
 
 // Ticks in virtual time: before each one the process's still clock is moved on by the period,
 // with no waiting, until `duration` (wall-clock ticks) has passed from the clock's reading at
@@ -54,4 +54,4 @@ class VirtualTimeTicks final : public TickSource {
   bool stopped_ = false;
 };
 
-}  // namespace devserver
+}  // namespace devserver::loop

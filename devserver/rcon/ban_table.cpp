@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace devserver {
+namespace devserver::rcon {
 
 std::optional<RconBanTable::Clock::time_point> RconBanTable::BannedUntil(
     const std::string& address, Clock::time_point now) const {
@@ -94,4 +94,4 @@ RconBanTable::Clock::duration RconBanTable::NextBan(int bans) const {
   return std::min(ban, policy_.longest_ban);
 }
 
-}  // namespace devserver
+}  // namespace devserver::rcon

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace devserver {
+namespace devserver::rcon {
 
 // Addresses with too many strikes, and until when each is turned away. A strike is a wrong
 // RCON password, or a connection of the address that gave way to a newcomer before it
@@ -83,4 +83,4 @@ class RconBanTable {
   std::list<std::string> ages_;  // the address left alone longest first
 };
 
-}  // namespace devserver
+}  // namespace devserver::rcon

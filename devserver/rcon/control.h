@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace devserver {
+namespace devserver::rcon {
 
 // What the console may ask of RCON, from the game thread. The work is done on the RCON thread,
 // which writes the outcome to the log.
@@ -20,4 +20,4 @@ class RconControl {
   ~RconControl() = default;
 };
 
-}  // namespace devserver
+}  // namespace devserver::rcon

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #endif
 
-namespace devserver {
+namespace devserver::rcon {
 
 #if defined(_WIN32)
 
@@ -49,4 +49,4 @@ std::string EnsureDescriptorHeadroom(int max_clients) {
 
 #endif
 
-}  // namespace devserver
+}  // namespace devserver::rcon

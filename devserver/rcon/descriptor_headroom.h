@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace devserver {
+namespace devserver::rcon {
 
 // Descriptors kept beside the RCON connections for the server itself (standard streams,
 // event loops, the console's pipes, the listener, a newcomer about to be refused) and for
@@ -15,4 +15,4 @@ inline constexpr int kDescriptorsBesideRcon = 64;
 // std::runtime_error, saying why, when the connections cannot fit.
 std::string EnsureDescriptorHeadroom(int max_clients);
 
-}  // namespace devserver
+}  // namespace devserver::rcon

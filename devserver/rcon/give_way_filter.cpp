@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-namespace devserver {
+namespace devserver::rcon {
 
 RconGiveWayFilter::RconGiveWayFilter(std::size_t bits, Clock::duration window, std::uint64_t key)
     : mask_(bits - 1),
@@ -46,4 +46,4 @@ bool RconGiveWayFilter::Test(const std::vector<std::uint64_t>& words, std::size_
   return (words[bit / 64] >> (bit % 64)) & 1;
 }
 
-}  // namespace devserver
+}  // namespace devserver::rcon

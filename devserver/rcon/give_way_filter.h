@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace devserver {
+namespace devserver::rcon {
 
 // The addresses that gave way or gave a wrong password lately, in a fixed space whatever their
 // number: a spray from more addresses than the ban table holds washes them out of that table,
@@ -39,4 +39,4 @@ class RconGiveWayFilter {
   Clock::time_point turned_{};
 };
 
-}  // namespace devserver
+}  // namespace devserver::rcon

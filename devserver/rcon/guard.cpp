@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-namespace devserver {
+namespace devserver::rcon {
 namespace {
 
 long long WholeSeconds(std::chrono::steady_clock::duration duration) {
@@ -24,7 +24,7 @@ std::string WallTime(std::chrono::steady_clock::time_point when,
                      std::chrono::steady_clock::time_point now) {
   const std::int64_t ticks =
       platform::WallClockTicks() + std::chrono::duration_cast<platform::Ticks>(when - now).count();
-  const auto local = LocalFields(ticks);
+  const auto local = text::LocalFields(ticks);
   return local ? fmt::format("{:%H:%M:%S}", *local) : "(not a representable time)";
 }
 
@@ -191,16 +191,16 @@ void RconGuard::Kick(const std::string& target) {
                "kicked from the console", &closed);
   } else {
     context_.log.warn("rcon kick {}: not a session id, ADDRESS:PORT or an address",
-                      Printable(target, 64));
+                      text::Printable(target, 64));
     return;
   }
-  context_.log.info("rcon kick {}: sessions closed: {}", Printable(target, 64), closed);
+  context_.log.info("rcon kick {}: sessions closed: {}", text::Printable(target, 64), closed);
 }
 
 void RconGuard::Unban(const std::string& text) {
   const auto address = ParsedAddress(text);
   if (!address) {
-    context_.log.warn("rcon unban {}: not an address", Printable(text, 64));
+    context_.log.warn("rcon unban {}: not an address", text::Printable(text, 64));
   } else if (bans_.Unban(*address, Clock::now())) {
     context_.log.info("rcon {} is no longer turned away", *address);
   } else {
@@ -339,4 +339,4 @@ void RconGuard::ScheduleCounts() {
   });
 }
 
-}  // namespace devserver
+}  // namespace devserver::rcon

@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-namespace devserver {
+namespace devserver::rcon {
 
 // Who may hold an RCON connection, on the I/O thread: the slots, the addresses turned away
 // for guessing, and the log lines that any peer can cause, at a bounded rate.
@@ -80,4 +80,4 @@ std::string AddressKey(const asio::ip::address& address);
 // A peer as the log and the console show it: "127.0.0.1:52000", "[::1]:52000".
 std::string PeerText(const asio::ip::tcp::endpoint& endpoint);
 
-}  // namespace devserver
+}  // namespace devserver::rcon

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstddef>
 
-namespace devserver {
+namespace devserver::rcon {
 
 // What RCON allows, with its defaults: the one place they are written; the options and their
 // help take them from here.
@@ -24,4 +24,4 @@ struct RconLimits {
   RconLogLimiter::Policy log;
 };
 
-}  // namespace devserver
+}  // namespace devserver::rcon

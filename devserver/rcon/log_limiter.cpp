@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-namespace devserver {
+namespace devserver::rcon {
 
 void RconLogLimiter::Note(const std::string& address, const std::string& kind,
                           spdlog::level::level_enum level, const std::string& line,
@@ -87,4 +87,4 @@ std::string RconLogLimiter::Seconds() const {
                      std::chrono::duration_cast<std::chrono::seconds>(policy_.interval).count());
 }
 
-}  // namespace devserver
+}  // namespace devserver::rcon

@@ -10,7 +10,7 @@
 
 #include <spdlog/common.h>
 
-namespace devserver {
+namespace devserver::rcon {
 
 // Log lines that anyone who can reach the port can cause, held to a bounded rate. Of each
 // kind of line from one address, the first in an interval is written and the rest are counted,
@@ -64,4 +64,4 @@ class RconLogLimiter {
   long long left_out_ = 0;  // events over the budget, or of a kind there was no room for
 };
 
-}  // namespace devserver
+}  // namespace devserver::rcon

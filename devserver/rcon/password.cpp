@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace devserver {
+namespace devserver::rcon {
 namespace {
 
 constexpr const char* kEnvironmentVariable = "HOROLANE_RCON_PASSWORD";
@@ -84,4 +84,4 @@ bool ConstantTimeEquals(std::string_view a, std::string_view b) {
   return difference == 0;
 }
 
-}  // namespace devserver
+}  // namespace devserver::rcon

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace devserver {
+namespace devserver::rcon {
 
 // The RCON password. It has no way out of the object: nothing prints or logs it, and a
 // candidate is compared in time that does not depend on where the two first differ.
@@ -26,4 +26,4 @@ class RconPassword {
 // Equality whose running time depends only on the lengths of the two texts.
 bool ConstantTimeEquals(std::string_view a, std::string_view b);
 
-}  // namespace devserver
+}  // namespace devserver::rcon

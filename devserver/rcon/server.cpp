@@ -8,7 +8,7 @@
 #include <chrono>
 #include <exception>
 
-namespace devserver {
+namespace devserver::rcon {
 
 RconServer::RconServer(asio::io_context& game, std::function<std::string(const std::string&)> run,
                        RconPassword password, const RconLimits& limits, spdlog::logger& log)
@@ -84,10 +84,10 @@ std::string RunRconBody(standin::Host& host, std::string_view body) {
   try {
     if (host.RunRcon(text)) return "";
   } catch (const std::exception& error) {
-    host.Log().error("rcon command \"{}\" raised: {}", Printable(body), error.what());
+    host.Log().error("rcon command \"{}\" raised: {}", text::Printable(body), error.what());
     return "command failed";
   }
-  return "unknown command: " + Printable(standin::ToUtf8(standin::FirstWord(text)), 64);
+  return "unknown command: " + text::Printable(standin::ToUtf8(standin::FirstWord(text)), 64);
 }
 
-}  // namespace devserver
+}  // namespace devserver::rcon

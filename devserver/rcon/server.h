@@ -14,7 +14,7 @@
 #include <string_view>
 #include <thread>
 
-namespace devserver {
+namespace devserver::rcon {
 
 // The RCON listener and its connections, on an I/O thread of their own. Commands go to the
 // game thread through the context's runner; nothing here calls into the plugin.
@@ -54,4 +54,4 @@ class RconServer final : public RconControl {
 // it (the plugin answers nothing), a short text otherwise.
 std::string RunRconBody(standin::Host& host, std::string_view body);
 
-}  // namespace devserver
+}  // namespace devserver::rcon

@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-namespace devserver {
+namespace devserver::rcon {
 namespace {
 
 // Replies waiting for a client that does not read; past this many, nothing more is taken.
@@ -126,7 +126,7 @@ void RconSession::RunCommand(const rcon::Packet& packet) {
   // too, beside the lines of what it does, and off the I/O thread, which serves every client.
   asio::post(context_.game, [self = shared_from_this(), id = packet.id, body = packet.body,
                              io = socket_.get_executor()]() mutable {
-    self->context_.log.info("rcon {}: {}", self->peer_, Printable(body));
+    self->context_.log.info("rcon {}: {}", self->peer_, text::Printable(body));
     std::string response = self->context_.run(body);
     asio::post(io, [self = std::move(self), id, response = std::move(response)]() mutable {
       self->CommandDone(id, std::move(response));
@@ -184,4 +184,4 @@ void RconSession::CloseAfterWriting(std::string reason) {
   if (!writing_) Close(close_after_writing_);
 }
 
-}  // namespace devserver
+}  // namespace devserver::rcon

@@ -17,7 +17,7 @@
 
 #include <spdlog/logger.h>
 
-namespace devserver {
+namespace devserver::rcon {
 
 class RconSession;
 
@@ -108,4 +108,4 @@ class RconSession : public std::enable_shared_from_this<RconSession> {
   std::string close_after_writing_;  // the reason, once the connection is to end
 };
 
-}  // namespace devserver
+}  // namespace devserver::rcon

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace devserver {
+namespace devserver::rcon {
 
 RconSlots::Admission RconSlots::Admit(const std::string& address, Clock::time_point now,
                                       const StandingOf& standing) {
@@ -91,4 +91,4 @@ std::optional<RconSlots::Id> RconSlots::IdleLongest(Clock::time_point now) const
   return chosen;
 }
 
-}  // namespace devserver
+}  // namespace devserver::rcon

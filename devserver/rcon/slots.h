@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace devserver {
+namespace devserver::rcon {
 
 // Who holds the RCON connection slots: at most `max_clients` connections at once. While a slot
 // is free every newcomer gets one. When none is, one connection gives way to the newcomer, the
@@ -88,4 +88,4 @@ class RconSlots {
   std::unordered_map<std::string, std::size_t> waiting_;
 };
 
-}  // namespace devserver
+}  // namespace devserver::rcon

@@ -1,6 +1,6 @@
 #include "devserver/rcon/trusted_addresses.h"
 
-namespace devserver {
+namespace devserver::rcon {
 
 void RconTrustedAddresses::Add(const std::string& address) {
   if (const auto found = entries_.find(address); found != entries_.end()) {
@@ -15,4 +15,4 @@ void RconTrustedAddresses::Add(const std::string& address) {
   entries_.emplace(address, std::prev(ages_.end()));
 }
 
-}  // namespace devserver
+}  // namespace devserver::rcon

@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace devserver {
+namespace devserver::rcon {
 
 // The addresses that have given the right RCON password, the most recent `capacity` of them.
 // Only someone with the password can add one, so no spray from other addresses can push the
@@ -24,4 +24,4 @@ class RconTrustedAddresses {
   std::unordered_map<std::string, std::list<std::string>::iterator> entries_;
 };
 
-}  // namespace devserver
+}  // namespace devserver::rcon

@@ -15,7 +15,7 @@
 #include <map>
 #include <utility>
 
-namespace devserver {
+namespace devserver::record {
 namespace {
 
 constexpr double kWidth = 1200;
@@ -108,7 +108,7 @@ class Chart {
         R"(font-family="DejaVu Sans, Verdana, sans-serif" font-size="12">)"
         "\n",
         kWidth, height);
-    Put("<title>{}</title>\n", XmlText(Title() + ", " + Span()));
+    Put("<title>{}</title>\n", text::XmlText(Title() + ", " + Span()));
     Put(R"(<rect width="{:.0f}" height="{:.0f}" fill="#ffffff"/>)"
         "\n",
         kWidth, height);
@@ -132,8 +132,9 @@ class Chart {
 
   std::string Title() const { return "Day number players see, " + zone_; }
   std::string Span() const {
-    return fmt::format("{} {} to {} {} ({})", FormatLocalTime(start_), FormatUtcOffset(start_),
-                       FormatLocalTime(end_), FormatUtcOffset(end_), SpanText(end_ - start_));
+    return fmt::format("{} {} to {} {} ({})", text::FormatLocalTime(start_),
+                       text::FormatUtcOffset(start_), text::FormatLocalTime(end_),
+                       text::FormatUtcOffset(end_), SpanText(end_ - start_));
   }
 
   // Every value seen or written, with room above and below.
@@ -156,10 +157,10 @@ class Chart {
   void Heading() {
     Put(R"(<text x="{}" y="30" font-size="18" font-weight="bold">{}</text>)"
         "\n",
-        left_, XmlText(Title()));
+        left_, text::XmlText(Title()));
     Put(R"(<text x="{}" y="52" font-size="13" fill="#333333">{}</text>)"
         "\n",
-        left_, XmlText(Span()));
+        left_, text::XmlText(Span()));
   }
 
   void ValueAxis() {
@@ -201,7 +202,7 @@ class Chart {
     Put(R"(<g text-anchor="middle" fill="#333333">)");
     for (const TimeAxis::Label& label : axis_.labels) {
       Put(R"(<text x="{:.1f}" y="{:.1f}">{}</text>)", label.x,
-          Bottom() + 18 + kRowHeight * label.row, XmlText(label.text));
+          Bottom() + 18 + kRowHeight * label.row, text::XmlText(label.text));
     }
     Put("</g>\n");
   }
@@ -341,8 +342,8 @@ class Chart {
         y += 20;
       }
       legend += swatch(x, y);
-      legend +=
-          fmt::format(R"(<text x="{:.1f}" y="{:.1f}">{}</text>)", x + 30, y + 4, XmlText(text));
+      legend += fmt::format(R"(<text x="{:.1f}" y="{:.1f}">{}</text>)", x + 30, y + 4,
+                            text::XmlText(text));
       x += width;
     };
     entry(
@@ -403,4 +404,4 @@ std::string RenderChart(const ChartRecord& record, std::int64_t end_ticks, std::
   return Chart(record, end_ticks, zone).Render();
 }
 
-}  // namespace devserver
+}  // namespace devserver::record

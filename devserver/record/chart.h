@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace devserver {
+namespace devserver::record {
 
 // The chart of a run as one self-contained SVG document: the day number players see over local
 // time as a step line, each writer's writes as marks in its own colour, the ticks with writes
@@ -17,4 +17,4 @@ namespace devserver {
 // names as `zone` (empty: the system's).
 std::string RenderChart(const ChartRecord& record, std::int64_t end_ticks, std::string_view zone);
 
-}  // namespace devserver
+}  // namespace devserver::record

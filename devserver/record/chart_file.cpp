@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace devserver {
+namespace devserver::record {
 
 ChartFile::ChartFile(const std::string& path, std::string zone, std::int64_t start_ticks,
                      std::int32_t start_day)
@@ -18,4 +18,4 @@ bool ChartFile::Write(std::int64_t end_ticks) {
   return static_cast<bool>(out_);
 }
 
-}  // namespace devserver
+}  // namespace devserver::record

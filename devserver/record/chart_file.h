@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-namespace devserver {
+namespace devserver::record {
 
 // The chart of a run (see RenderChart), written to its file when the run ends. The file is
 // opened at the start, so that a path that cannot be written stops the run before it begins.
@@ -27,4 +27,4 @@ class ChartFile {
   ChartRecord record_;
 };
 
-}  // namespace devserver
+}  // namespace devserver::record

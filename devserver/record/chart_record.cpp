@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace devserver {
+namespace devserver::record {
 
 ChartRecord::ChartRecord(std::int64_t start_ticks, std::int32_t start_day)
     : start_ticks_(start_ticks),
@@ -81,4 +81,4 @@ void ChartRecord::Merge(ChartSeries& series) const {
   samples.resize(kept);
 }
 
-}  // namespace devserver
+}  // namespace devserver::record

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace devserver {
+namespace devserver::record {
 
 // Events of one kind merged to the record's resolution: each sample stands for the events of
 // one span of that length, with the instant of the first and the lowest, highest and last value.
@@ -68,4 +68,4 @@ class ChartRecord {
   ChartSeries overwrites_;
 };
 
-}  // namespace devserver
+}  // namespace devserver::record

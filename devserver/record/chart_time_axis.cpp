@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-namespace devserver {
+namespace devserver::record {
 namespace {
 
 using std::chrono::year_month_day;
@@ -309,4 +309,4 @@ TimeAxis LayOutTimeAxis(std::int64_t start, std::int64_t end, double left, doubl
   return Layout(start, end, left, width).Build();
 }
 
-}  // namespace devserver
+}  // namespace devserver::record

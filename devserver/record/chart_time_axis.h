@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace devserver {
+namespace devserver::record {
 
 // The time axis of a chart in local time: lines at times of day, local midnights and months,
 // and labels in rows below the plot, each as fine as the width allows. Labels that would not
@@ -33,4 +33,4 @@ TimeAxis LayOutTimeAxis(std::int64_t start, std::int64_t end, double left, doubl
 // face at 12 px, a little generous so that neighbours do not touch.
 double LabelWidth(const std::string& text);
 
-}  // namespace devserver
+}  // namespace devserver::record

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-namespace devserver {
+namespace devserver::record {
 
 std::vector<std::string> ConflictWatch::Check(const std::vector<DayWrite>& tick) {
   std::vector<std::string> warnings;
@@ -34,4 +34,4 @@ bool ConflictWatch::AnyOverwritten(const std::vector<DayWrite>& tick) {
   return false;
 }
 
-}  // namespace devserver
+}  // namespace devserver::record

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-namespace devserver {
+namespace devserver::record {
 
 // Writers that store different values within one tick overwrite one another unseen: each such
 // pattern (who wrote what, and what stood) is named once, not at every tick.
@@ -32,4 +32,4 @@ class ConflictWatch {
   bool full_ = false;
 };
 
-}  // namespace devserver
+}  // namespace devserver::record

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <array>
 
-namespace devserver {
+namespace devserver::record {
 namespace {
 
 constexpr std::array<const char*, 7> kWeekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
@@ -90,9 +90,9 @@ std::vector<std::string> DaySummary::Lines(std::int64_t end_ticks) const {
     heading += fmt::format("  {:>{}}", writer, widths.back());
   }
   std::vector<std::string> lines = {
-      fmt::format("day numbers by local day, {} {} to {} {}:", FormatLocalTime(start_ticks_),
-                  FormatUtcOffset(start_ticks_), FormatLocalTime(end_ticks),
-                  FormatUtcOffset(end_ticks)),
+      fmt::format("day numbers by local day, {} {} to {} {}:", text::FormatLocalTime(start_ticks_),
+                  text::FormatUtcOffset(start_ticks_), text::FormatLocalTime(end_ticks),
+                  text::FormatUtcOffset(end_ticks)),
       heading};
   for (const Row& row : through.rows_) {
     std::string line =
@@ -116,4 +116,4 @@ std::string SummaryText(const std::vector<std::string>& lines) {
   return text;
 }
 
-}  // namespace devserver
+}  // namespace devserver::record

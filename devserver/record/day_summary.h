@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace devserver {
+namespace devserver::record {
 
 // A simulation's days at a glance: one row per local calendar day from the start to the end
 // (a date that a change of zone skips has none), with the day number at the start and at the
@@ -60,4 +60,4 @@ class DaySummary {
 // line first; nothing when there are none.
 std::string SummaryText(const std::vector<std::string>& lines);
 
-}  // namespace devserver
+}  // namespace devserver::record

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace devserver {
+namespace devserver::record {
 
 // One write of the game state's day number: when on the process's clock (wall-clock ticks),
 // by whom (a timer id, "console", "rcon" or the game's own counter) and what.
@@ -16,4 +16,4 @@ struct DayWrite {
 // The writer of the game's own day counter.
 inline constexpr const char* kGameWriter = "game";
 
-}  // namespace devserver
+}  // namespace devserver::record

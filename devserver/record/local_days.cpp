@@ -7,7 +7,7 @@
 
 #include <ctime>
 
-namespace devserver {
+namespace devserver::record {
 namespace {
 
 constexpr std::int64_t kHour = 3600;
@@ -46,7 +46,7 @@ std::optional<std::int64_t> SearchDayEnd(std::int64_t from, std::chrono::year_mo
 }  // namespace
 
 std::chrono::year_month_day LocalDate(std::int64_t ticks) {
-  const auto local = LocalFields(ticks);
+  const auto local = text::LocalFields(ticks);
   if (!local) return std::chrono::year_month_day{std::chrono::sys_days{}};
   return std::chrono::year{local->tm_year + 1900} /
          std::chrono::month{static_cast<unsigned>(local->tm_mon + 1)} /
@@ -55,7 +55,7 @@ std::chrono::year_month_day LocalDate(std::int64_t ticks) {
 
 std::optional<std::int64_t> NextLocalDayStart(std::int64_t ticks) {
   const std::int64_t second = FloorSeconds(ticks);
-  const auto local = LocalFields(ticks);
+  const auto local = text::LocalFields(ticks);
   if (!local) return std::nullopt;
   const std::chrono::year_month_day date = LocalDate(ticks);
   // Nearly every day ends when its own clock reaches midnight.
@@ -89,4 +89,4 @@ std::optional<std::int64_t> LocalInstant(std::chrono::year_month_day date, int m
   return static_cast<std::int64_t>(seconds) * platform::kTicksPerSecond;
 }
 
-}  // namespace devserver
+}  // namespace devserver::record

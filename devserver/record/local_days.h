@@ -8,7 +8,7 @@
 // 100 ns ticks since 1970 UTC: where each begins, which dates there are, and the instants of
 // times of day. A zone may cut a day short, make it longer, or skip a date altogether (a zone
 // that moves across the date line), so none of this steps by 24 hours.
-namespace devserver {
+namespace devserver::record {
 
 // The local date of an instant; the epoch's for an instant the C library cannot convert.
 std::chrono::year_month_day LocalDate(std::int64_t ticks);
@@ -23,4 +23,4 @@ std::optional<std::int64_t> NextLocalDayStart(std::int64_t ticks);
 // the clock jumps over it. Where it reads it twice, at the end of summer time, one of the two.
 std::optional<std::int64_t> LocalInstant(std::chrono::year_month_day date, int minute_of_day);
 
-}  // namespace devserver
+}  // namespace devserver::record

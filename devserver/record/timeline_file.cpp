@@ -10,7 +10,7 @@
 #include <unistd.h>
 #endif
 
-namespace devserver {
+namespace devserver::record {
 namespace {
 
 // RFC 4180: a field with a comma, a quote or a line break is quoted, its quotes doubled.
@@ -41,7 +41,7 @@ TimelineFile::~TimelineFile() {
 
 void TimelineFile::Append(const DayWrite& write) {
   if (failed_) return;
-  pending_ += FormatLocalTimestamp(write.ticks) + FormatUtcOffset(write.ticks) + ',' +
+  pending_ += text::FormatLocalTimestamp(write.ticks) + text::FormatUtcOffset(write.ticks) + ',' +
               CsvField(write.writer) + ',' + std::to_string(write.day) + '\n';
 }
 
@@ -80,4 +80,4 @@ std::string TimelineFile::Failed(int error) {
   return "cannot write " + path_ + ": " + std::strerror(error);
 }
 
-}  // namespace devserver
+}  // namespace devserver::record

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace devserver {
+namespace devserver::record {
 
 // The file's first line, by which a file that is a timeline is known.
 inline constexpr std::string_view kTimelineHeader = "local_time,writer,day_number";
@@ -41,4 +41,4 @@ class TimelineFile {
   bool failed_ = false;
 };
 
-}  // namespace devserver
+}  // namespace devserver::record

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <system_error>
 
-namespace devserver {
+namespace devserver::record {
 namespace {
 
 // Only as much as the header and its line break: the file may be large, or not text.
@@ -35,4 +35,4 @@ std::string TimelineTargetProblem(const std::string& path, const std::string& co
          std::string(kTimelineHeader) + "\"): it is left as it is";
 }
 
-}  // namespace devserver
+}  // namespace devserver::record

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace devserver {
+namespace devserver::record {
 
 // Why --timeline must not write `path`, or empty when it may. The timeline truncates its
 // file, so it writes only where nothing is lost: a file that does not exist yet, an empty
@@ -11,4 +11,4 @@ namespace devserver {
 // whatever it holds.
 std::string TimelineTargetProblem(const std::string& path, const std::string& config_path);
 
-}  // namespace devserver
+}  // namespace devserver::record

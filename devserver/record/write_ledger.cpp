@@ -2,7 +2,7 @@
 
 #include "platform/wall_clock.h"
 
-namespace devserver {
+namespace devserver::record {
 
 void WriteLedger::KeepTimeline(const std::string& path, std::function<void()> on_failure) {
   timeline_.emplace(path);
@@ -78,4 +78,4 @@ bool WriteLedger::Finish(std::vector<std::string>& summary) {
   return whole;
 }
 
-}  // namespace devserver
+}  // namespace devserver::record

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace devserver {
+namespace devserver::record {
 
 // Every write of the day number with its writer, at the process's clock: the writes of one tick
 // are looked at together for writers that overwrite one another, and each write goes on to the
@@ -69,4 +69,4 @@ class WriteLedger {
   std::optional<ChartFile> chart_;
 };
 
-}  // namespace devserver
+}  // namespace devserver::record

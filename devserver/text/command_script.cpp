@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string_view>
 
-namespace devserver {
+namespace devserver::text {
 namespace {
 
 struct Stamped {
@@ -65,4 +65,4 @@ std::vector<ScriptedCommand> ReadCommandScript(std::istream& in, std::int64_t fi
   return commands;
 }
 
-}  // namespace devserver
+}  // namespace devserver::text

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace devserver {
+namespace devserver::text {
 
 // One line of a command script: a console command and the simulated local time to run it at.
 struct ScriptedCommand {
@@ -22,4 +22,4 @@ struct ScriptedCommand {
 std::vector<ScriptedCommand> ReadCommandScript(std::istream& in, std::int64_t first,
                                                std::int64_t last);
 
-}  // namespace devserver
+}  // namespace devserver::text

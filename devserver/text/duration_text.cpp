@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-namespace devserver {
+namespace devserver::text {
 namespace {
 
 constexpr double kMaxSeconds = 36'525.0 * 86'400;  // a hundred years
@@ -61,4 +61,4 @@ std::string FormatDuration(std::int64_t ticks) {
   return TwoDecimals(seconds) + " s";
 }
 
-}  // namespace devserver
+}  // namespace devserver::text

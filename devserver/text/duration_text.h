@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace devserver {
+namespace devserver::text {
 
 // "90m", "36h", "14d", "1.5d" or plain seconds ("3600", "2.5s") as wall-clock ticks. None for other
 // text, for nothing at all and for more than a hundred years.
@@ -15,4 +15,4 @@ std::optional<std::int64_t> ParseDuration(std::string_view text);
 // whole, to two decimals at most: "365 d", "1.5 h", "20 min", "0.25 s".
 std::string FormatDuration(std::int64_t ticks);
 
-}  // namespace devserver
+}  // namespace devserver::text

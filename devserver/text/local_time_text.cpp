@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-namespace devserver {
+namespace devserver::text {
 namespace {
 
 constexpr std::array<const char*, 4> kFormats = {"%Y-%m-%dT%H:%M:%S", "%Y-%m-%d %H:%M:%S",
@@ -119,4 +119,4 @@ std::string FormatUtcOffset(std::int64_t ticks) {
   return out.str();
 }
 
-}  // namespace devserver
+}  // namespace devserver::text

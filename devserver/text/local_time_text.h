@@ -8,7 +8,7 @@
 
 // Local date and time as an administrator writes and reads them, in the process's time zone
 // (TZ), against wall-clock ticks.
-namespace devserver {
+namespace devserver::text {
 
 // "2026-12-20T23:59:30" (or with a space for the T, or without the seconds) as ticks, the
 // year in four digits. None for other text and for dates that do not exist, such as
@@ -29,4 +29,4 @@ std::string FormatUtcOffset(std::int64_t ticks);
 // The calendar fields in the zone; none for an instant the C library cannot convert.
 std::optional<std::tm> LocalFields(std::int64_t ticks);
 
-}  // namespace devserver
+}  // namespace devserver::text

@@ -2,7 +2,7 @@
 
 #include "standin/text.h"
 
-namespace devserver {
+namespace devserver::text {
 namespace {
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -27,4 +27,4 @@ std::string Printable(std::string_view text, std::size_t limit) {
   return out;
 }
 
-}  // namespace devserver
+}  // namespace devserver::text

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace devserver {
+namespace devserver::text {
 namespace {
 
 // std offset [dst [offset] [,start[/time],end[/time]]], each name three letters or more, or
@@ -62,4 +62,4 @@ std::string TimeZoneProblem(const char* tz) {
          "Europe/Paris nor a rule such as CET-1CEST): the C library would take it for UTC";
 }
 
-}  // namespace devserver
+}  // namespace devserver::text

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace devserver {
+namespace devserver::text {
 
 // What is wrong with `tz`, the value of TZ, as a time zone; empty when it names one. The C
 // library takes a name it cannot resolve, such as "Europe/paris", for UTC without a word, so
@@ -12,4 +12,4 @@ namespace devserver {
 // system's zone, which is fine.
 std::string TimeZoneProblem(const char* tz);
 
-}  // namespace devserver
+}  // namespace devserver::text

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace devserver {
+namespace devserver::text {
 
 std::string_view Trimmed(std::string_view text) {
   const std::size_t start = text.find_first_not_of(kBlanks);
@@ -26,4 +26,4 @@ std::vector<std::string> Words(std::string_view text) {
   return words;
 }
 
-}  // namespace devserver
+}  // namespace devserver::text

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace devserver {
+namespace devserver::text {
 
 // A console line's words, as an administrator types them: blanks are spaces and tabs.
 inline constexpr std::string_view kBlanks = " \t";
@@ -19,4 +19,4 @@ std::string_view WordAt(std::string_view text, std::size_t& from);
 // Every word of `text`, in order.
 std::vector<std::string> Words(std::string_view text);
 
-}  // namespace devserver
+}  // namespace devserver::text

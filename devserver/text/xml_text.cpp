@@ -2,7 +2,7 @@
 
 #include "standin/text.h"
 
-namespace devserver {
+namespace devserver::text {
 
 std::string XmlText(std::string_view text) {
   std::string out;
@@ -34,4 +34,4 @@ std::string XmlText(std::string_view text) {
   return out;
 }
 
-}  // namespace devserver
+}  // namespace devserver::text

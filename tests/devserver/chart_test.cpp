@@ -34,8 +34,8 @@ constexpr std::int64_t kSundayNoon = 1'797'768'000;
 // The game's counter a day on every two minutes and the weekday policy every minute a second
 // later, for `days` from Sunday noon, as the ledger records them: every write, and the last of
 // a second when it changes what players see.
-ChartRecord WeekdayAgainstTheGame(double days, std::int64_t step_seconds = 1) {
-  ChartRecord record(kSundayNoon * kSecond, 1);
+record::ChartRecord WeekdayAgainstTheGame(double days, std::int64_t step_seconds = 1) {
+  record::ChartRecord record(kSundayNoon * kSecond, 1);
   std::int32_t seen = 1;
   auto write = [&](std::int64_t second, const char* writer, std::int32_t day) {
     record.Wrote(second * kSecond, writer, day);
@@ -77,14 +77,14 @@ std::size_t CountOf(const std::string& text, const std::string& piece) {
 }
 
 TEST_F(ChartTest, TheRecordStaysBoundedAndKeepsEveryValue) {
-  ChartRecord record(0, 7);
+  record::ChartRecord record(0, 7);
   const std::int64_t events = 2'000'000;
   for (std::int64_t i = 1; i <= events; ++i) {
     record.Seen(i * 60 * kSecond, i == events / 2 ? 100 : static_cast<std::int32_t>(7 + i % 2));
   }
   const auto& samples = record.SeenDays().samples;
   EXPECT_EQ(record.SeenDays().events, events);
-  EXPECT_LE(samples.size(), ChartRecord::kMaxSamples);
+  EXPECT_LE(samples.size(), record::ChartRecord::kMaxSamples);
   EXPECT_GT(record.Resolution(), 1);
   EXPECT_EQ(
       std::count_if(samples.begin(), samples.end(), [](const auto& s) { return s.high == 100; }),
@@ -106,10 +106,11 @@ struct SpanCase {
 class ChartSpans : public ChartTest, public ::testing::WithParamInterface<SpanCase> {};
 
 TEST_P(ChartSpans, AreWellFormedSvgWithTheirLabelsAndFewMarks) {
-  const ChartRecord record = WeekdayAgainstTheGame(GetParam().days, GetParam().step_seconds);
+  const record::ChartRecord record =
+      WeekdayAgainstTheGame(GetParam().days, GetParam().step_seconds);
   const std::int64_t end =
       (kSundayNoon + static_cast<std::int64_t>(GetParam().days * kDay)) * kSecond;
-  const std::string svg = RenderChart(record, end, "UTC0");
+  const std::string svg = record::RenderChart(record, end, "UTC0");
   const Document document(svg);
   ASSERT_NE(document.Root(), nullptr) << svg.substr(0, 2000);
   EXPECT_STREQ(reinterpret_cast<const char*>(document.Root()->name), "svg");
@@ -139,10 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return test.param.name; });
 
 TEST_F(ChartTest, NamesAndZonesAreEscaped) {
-  ChartRecord record(kSundayNoon * kSecond, 1);
+  record::ChartRecord record(kSundayNoon * kSecond, 1);
   record.Wrote((kSundayNoon + 60) * kSecond, "<b>&\"it's\"", 2);
   record.Seen((kSundayNoon + 60) * kSecond, 2);
-  const std::string svg = RenderChart(record, (kSundayNoon + 3600) * kSecond, "Bad\x01Zone\xff<");
+  const std::string svg =
+      record::RenderChart(record, (kSundayNoon + 3600) * kSecond, "Bad\x01Zone\xff<");
   const Document document(svg);
   ASSERT_NE(document.Root(), nullptr) << svg;
   EXPECT_NE(svg.find("&lt;b&gt;&amp;&quot;it&apos;s&quot;: 1 write"), std::string::npos) << svg;
@@ -152,8 +154,8 @@ TEST_F(ChartTest, NamesAndZonesAreEscaped) {
 TEST_F(ChartTest, ADateTheZoneSkippedHasNoLabel) {
   testing_support::SetTimeZone("Pacific/Apia");
   const std::int64_t start = 1'325'196'000;  // 2011-12-29 12:00 -10:00
-  const ChartRecord record(start * kSecond, 1);
-  const std::string svg = RenderChart(record, (start + 2 * kDay) * kSecond, "Pacific/Apia");
+  const record::ChartRecord record(start * kSecond, 1);
+  const std::string svg = record::RenderChart(record, (start + 2 * kDay) * kSecond, "Pacific/Apia");
   EXPECT_NE(svg.find(">Thursday 2011-12-29<"), std::string::npos) << svg;
   EXPECT_NE(svg.find(">Saturday 2011-12-31<"), std::string::npos);
   EXPECT_EQ(svg.find("2011-12-30"), std::string::npos);
@@ -233,12 +235,12 @@ class Moments : public ChartTest, public ::testing::WithParamInterface<int> {};
 // reaches the top of the plot, where nothing else is drawn.
 TEST_P(Moments, ShowAtAnySpan) {
   const std::int64_t days = GetParam();
-  ChartRecord record(kSundayNoon * kSecond, 7);
+  record::ChartRecord record(kSundayNoon * kSecond, 7);
   const std::int64_t middle = kSundayNoon + days * kDay / 2 + 17;
   record.Seen(middle * kSecond, 100);
   record.Seen((middle + 1) * kSecond, 7);
-  const Picture picture =
-      Drawn(RenderChart(record, (kSundayNoon + days * kDay) * kSecond, "UTC0"), ScratchDir());
+  const Picture picture = Drawn(
+      record::RenderChart(record, (kSundayNoon + days * kDay) * kSecond, "UTC0"), ScratchDir());
   ASSERT_EQ(picture.width, 1200u);
   // The plot spans rows 84 to 424; 100 is near its top, 7 near its bottom.
   const std::size_t upper = picture.Count(0x1f3d99, 100, 250) + picture.Count(0x8fa8e8, 100, 250);
@@ -248,12 +250,12 @@ TEST_P(Moments, ShowAtAnySpan) {
 INSTANTIATE_TEST_SUITE_P(Spans, Moments, ::testing::Values(1, 7, 30, 365, 36525));
 
 TEST_F(ChartTest, ARealRendererDrawsTheLineAndTheLegend) {
-  ChartRecord record = WeekdayAgainstTheGame(7);
+  record::ChartRecord record = WeekdayAgainstTheGame(7);
   // A forced day overwritten once, for the overwrite's mark.
   record.Wrote((kSundayNoon + 3 * kDay) * kSecond, "forceday", 100);
   record.Overwritten((kSundayNoon + 3 * kDay) * kSecond);
   const Picture picture =
-      Drawn(RenderChart(record, (kSundayNoon + 7 * kDay) * kSecond, "UTC0"), ScratchDir());
+      Drawn(record::RenderChart(record, (kSundayNoon + 7 * kDay) * kSecond, "UTC0"), ScratchDir());
   ASSERT_EQ(picture.width, 1200u);
   ASSERT_GT(picture.height, 400u);
   const std::size_t pixels = std::size_t{picture.width} * picture.height;

@@ -23,17 +23,18 @@ struct SplitCase {
 class SplitLines : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitLines, AsTheyCome) {
-  LineSplitter splitter;
+  console::LineSplitter splitter;
   std::vector<std::string> lines;
-  const auto take = [&](const std::vector<ConsoleLine>& got) {
-    for (const ConsoleLine& line : got) lines.push_back((line.cut ? "cut:" : "") + line.text);
+  const auto take = [&](const std::vector<console::ConsoleLine>& got) {
+    for (const console::ConsoleLine& line : got)
+      lines.push_back((line.cut ? "cut:" : "") + line.text);
   };
   for (const std::string& read : GetParam().reads) take(splitter.Feed(read));
   take(splitter.Finish());
   EXPECT_EQ(lines, GetParam().lines);
 }
 
-const std::string kBound(kMaxConsoleLine, 'a');
+const std::string kBound(console::kMaxConsoleLine, 'a');
 
 INSTANTIATE_TEST_SUITE_P(
     Input, SplitLines,
@@ -50,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return test.param.name; });
 
 TEST(EditedLine, IsCutPastTheBound) {
-  EXPECT_FALSE(EditedLine(kBound).cut);
-  const ConsoleLine cut = EditedLine(kBound + "b");
+  EXPECT_FALSE(console::EditedLine(kBound).cut);
+  const console::ConsoleLine cut = console::EditedLine(kBound + "b");
   EXPECT_TRUE(cut.cut);
   EXPECT_EQ(cut.text, kBound);
 }
@@ -59,8 +60,8 @@ TEST(EditedLine, IsCutPastTheBound) {
 // A queue of 100 bytes whose output takes nothing until told to.
 class StoppedOutput : public ::testing::Test {
  protected:
-  OutputQueue queue_{{100, 10ms},
-                     [](std::uint64_t dropped) { return std::to_string(dropped) + " dropped\n"; }};
+  console::OutputQueue queue_{
+      {100, 10ms}, [](std::uint64_t dropped) { return std::to_string(dropped) + " dropped\n"; }};
 
   std::vector<std::string> TakeAll() {
     std::vector<std::string> all;

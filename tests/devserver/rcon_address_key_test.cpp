@@ -16,8 +16,8 @@ class AddressKeys : public ::testing::TestWithParam<Keyed> {};
 
 TEST_P(AddressKeys, IPv4ByItselfIPv6ByIts64AndPeersInBrackets) {
   const asio::ip::address address = asio::ip::make_address(GetParam().address);
-  EXPECT_EQ(AddressKey(address), GetParam().key);
-  EXPECT_EQ(PeerText({address, 52000}), GetParam().peer);
+  EXPECT_EQ(rcon::AddressKey(address), GetParam().key);
+  EXPECT_EQ(rcon::PeerText({address, 52000}), GetParam().peer);
 }
 
 INSTANTIATE_TEST_SUITE_P(

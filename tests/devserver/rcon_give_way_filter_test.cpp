@@ -10,10 +10,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const RconGiveWayFilter::Clock::time_point kStart{std::chrono::hours(1)};
+const rcon::RconGiveWayFilter::Clock::time_point kStart{std::chrono::hours(1)};
 
 TEST(RconGiveWayFilter, AMarkLastsAtLeastHalfTheWindowAndAtMostTheWhole) {
-  RconGiveWayFilter filter(1 << 10, 10min, 7);
+  rcon::RconGiveWayFilter filter(1 << 10, 10min, 7);
   EXPECT_FALSE(filter.Contains("127.0.0.2", kStart));
   filter.Mark("127.0.0.2", kStart);
   EXPECT_TRUE(filter.Contains("127.0.0.2", kStart + 5min - 1s));
@@ -29,7 +29,7 @@ TEST(RconGiveWayFilter, AMarkLastsAtLeastHalfTheWindowAndAtMostTheWhole) {
 // However many addresses are marked, one never marked is seldom taken for one: in proportion
 // to the bits set, whatever table of addresses overflowed meanwhile.
 TEST(RconGiveWayFilter, ASprayFromManyAddressesLeavesAnUnmarkedOneUnmarked) {
-  RconGiveWayFilter filter(1 << 20, 10min, 12345);
+  rcon::RconGiveWayFilter filter(1 << 20, 10min, 12345);
   for (int n = 0; n < 20000; ++n) filter.Mark("10.0." + std::to_string(n), kStart);
   int taken = 0;
   for (int n = 0; n < 1000; ++n) taken += filter.Contains("192.168." + std::to_string(n), kStart);

@@ -7,7 +7,7 @@ namespace devserver {
 namespace {
 
 TEST(RconTrustedAddresses, TheLeastRecentGoesPastTheCapacityAndARepeatIsRecentAgain) {
-  RconTrustedAddresses trusted(2);
+  rcon::RconTrustedAddresses trusted(2);
   trusted.Add("127.0.0.1");
   trusted.Add("127.0.0.2");
   trusted.Add("127.0.0.1");

@@ -47,7 +47,7 @@ class ParseLocalTimeCase : public ::testing::TestWithParam<LocalTimeCase> {};
 
 TEST_P(ParseLocalTimeCase, GivesTheInstantInTheZone) {
   const InZone zone(GetParam().tz);
-  const auto ticks = ParseLocalTime(GetParam().text);
+  const auto ticks = text::ParseLocalTime(GetParam().text);
   if (!GetParam().seconds) {
     EXPECT_FALSE(ticks.has_value()) << *ticks;
     return;
@@ -76,9 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FormatLocalTime, GivesDateTimeAndWeekdayInTheZone) {
   const InZone zone("XST-9");
-  EXPECT_EQ(FormatLocalTime(1'797'811'170 * kTicks), "2026-12-21 08:59:30 Monday");
+  EXPECT_EQ(text::FormatLocalTime(1'797'811'170 * kTicks), "2026-12-21 08:59:30 Monday");
   // Ticks before a whole second belong to it, also before 1970.
-  EXPECT_EQ(FormatLocalTime(-1), "1970-01-01 08:59:59 Thursday");
+  EXPECT_EQ(text::FormatLocalTime(-1), "1970-01-01 08:59:59 Thursday");
 }
 
 struct EqualsCase {
@@ -90,8 +90,8 @@ struct EqualsCase {
 class ConstantTimeEqualsCase : public ::testing::TestWithParam<EqualsCase> {};
 
 TEST_P(ConstantTimeEqualsCase, IsPlainEquality) {
-  EXPECT_EQ(ConstantTimeEquals(GetParam().a, GetParam().b), GetParam().equal);
-  EXPECT_EQ(ConstantTimeEquals(GetParam().b, GetParam().a), GetParam().equal);
+  EXPECT_EQ(rcon::ConstantTimeEquals(GetParam().a, GetParam().b), GetParam().equal);
+  EXPECT_EQ(rcon::ConstantTimeEquals(GetParam().b, GetParam().a), GetParam().equal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,19 +101,19 @@ INSTANTIATE_TEST_SUITE_P(
                       EqualsCase{"secret", "", false}, EqualsCase{"abc", "ab", false}));
 
 TEST(ConstantTimeEquals, ABytePastTheShorterTextIsNotTakenForPadding) {
-  EXPECT_FALSE(ConstantTimeEquals(std::string_view("ab\0", 3), "ab"));
+  EXPECT_FALSE(rcon::ConstantTimeEquals(std::string_view("ab\0", 3), "ab"));
 }
 
 TEST(RconPasswordFind, TheEnvironmentGivesItWhenNoFileIsNamed) {
   std::string warning;
   setenv("HOROLANE_RCON_PASSWORD", "env secret", 1);
-  const auto found = RconPassword::Find("", warning);
+  const auto found = rcon::RconPassword::Find("", warning);
   unsetenv("HOROLANE_RCON_PASSWORD");
   ASSERT_TRUE(found.has_value());
   EXPECT_TRUE(found->Matches("env secret"));
   EXPECT_FALSE(found->Matches("env secre"));
   std::string none;
-  EXPECT_FALSE(RconPassword::Find("", none).has_value());
+  EXPECT_FALSE(rcon::RconPassword::Find("", none).has_value());
 }
 
 struct PrintableCase {
@@ -125,7 +125,7 @@ struct PrintableCase {
 class PrintableText : public ::testing::TestWithParam<PrintableCase> {};
 
 TEST_P(PrintableText, KeepsOneLineOfBoundedLength) {
-  EXPECT_EQ(Printable(GetParam().in, GetParam().limit), GetParam().out);
+  EXPECT_EQ(text::Printable(GetParam().in, GetParam().limit), GetParam().out);
 }
 
 INSTANTIATE_TEST_SUITE_P(

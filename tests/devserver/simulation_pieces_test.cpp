@@ -25,7 +25,7 @@ struct DurationCase {
 class DurationText : public ::testing::TestWithParam<DurationCase> {};
 
 TEST_P(DurationText, GivesTicksOrNothing) {
-  const auto ticks = ParseDuration(GetParam().text);
+  const auto ticks = text::ParseDuration(GetParam().text);
   if (!GetParam().seconds) {
     EXPECT_FALSE(ticks.has_value()) << *ticks;
     return;
@@ -48,13 +48,13 @@ INSTANTIATE_TEST_SUITE_P(
                       DurationCase{"inf", std::nullopt}, DurationCase{"nan", std::nullopt},
                       DurationCase{"1dd", std::nullopt}));
 
-DayWrite At(std::int64_t second, const char* writer, std::int32_t day) {
+record::DayWrite At(std::int64_t second, const char* writer, std::int32_t day) {
   return {second * kSecond, writer, day};
 }
 
 TEST(ConflictWatch, NamesEachPatternOnceWithWhatStood) {
-  ConflictWatch watch;
-  const std::vector<DayWrite> tick = {At(1, "forceday", 100), At(1, "forceweekday", 7)};
+  record::ConflictWatch watch;
+  const std::vector<record::DayWrite> tick = {At(1, "forceday", 100), At(1, "forceweekday", 7)};
   EXPECT_EQ(watch.Check(tick),
             (std::vector<std::string>{"forceday wrote 100 and forceweekday wrote 7 in the same "
                                       "tick; 7 stands"}));
@@ -64,7 +64,7 @@ TEST(ConflictWatch, NamesEachPatternOnceWithWhatStood) {
 }
 
 TEST(ConflictWatch, SameValuesOneWriterOrOneWriteAreNoConflict) {
-  ConflictWatch watch;
+  record::ConflictWatch watch;
   EXPECT_TRUE(watch.Check({At(1, "forceday", 7), At(1, "forceweekday", 7)}).empty());
   EXPECT_TRUE(watch.Check({At(1, "console", 3), At(1, "console", 4)}).empty());
   EXPECT_TRUE(watch.Check({At(1, "forceday", 7)}).empty());
@@ -72,7 +72,7 @@ TEST(ConflictWatch, SameValuesOneWriterOrOneWriteAreNoConflict) {
 }
 
 TEST(ConflictWatch, EveryOverwrittenWriteIsSetAgainstTheOneThatStood) {
-  ConflictWatch watch;
+  record::ConflictWatch watch;
   EXPECT_EQ(watch.Check({At(1, "game", 366), At(1, "forceday", 100), At(1, "resetdays", 1)}),
             (std::vector<std::string>{
                 "game wrote 366 and resetdays wrote 1 in the same tick; 1 stands",
@@ -80,7 +80,7 @@ TEST(ConflictWatch, EveryOverwrittenWriteIsSetAgainstTheOneThatStood) {
 }
 
 TEST(ConflictWatch, StopsNamingAfterABoundWithOneLineSayingSo) {
-  ConflictWatch watch;
+  record::ConflictWatch watch;
   std::size_t warnings = 0;
   for (std::int32_t day = 0; day < 1100; ++day) {
     warnings += watch.Check({At(day, "game", day), At(day, "forceday", -1)}).size();
@@ -89,13 +89,15 @@ TEST(ConflictWatch, StopsNamingAfterABoundWithOneLineSayingSo) {
 }
 
 TEST(ConflictWatch, AnOverwriteIsAnotherWritersOtherValueBeforeTheLast) {
-  EXPECT_TRUE(ConflictWatch::AnyOverwritten({At(1, "forceday", 100), At(1, "forceweekday", 7)}));
-  EXPECT_TRUE(ConflictWatch::AnyOverwritten(
+  EXPECT_TRUE(
+      record::ConflictWatch::AnyOverwritten({At(1, "forceday", 100), At(1, "forceweekday", 7)}));
+  EXPECT_TRUE(record::ConflictWatch::AnyOverwritten(
       {At(1, "game", 8), At(1, "forceweekday", 7), At(1, "forceweekday", 7)}));
-  EXPECT_FALSE(ConflictWatch::AnyOverwritten({At(1, "forceday", 7), At(1, "forceweekday", 7)}));
-  EXPECT_FALSE(ConflictWatch::AnyOverwritten({At(1, "console", 3), At(1, "console", 4)}));
-  EXPECT_FALSE(ConflictWatch::AnyOverwritten({At(1, "forceday", 7)}));
-  EXPECT_FALSE(ConflictWatch::AnyOverwritten({}));
+  EXPECT_FALSE(
+      record::ConflictWatch::AnyOverwritten({At(1, "forceday", 7), At(1, "forceweekday", 7)}));
+  EXPECT_FALSE(record::ConflictWatch::AnyOverwritten({At(1, "console", 3), At(1, "console", 4)}));
+  EXPECT_FALSE(record::ConflictWatch::AnyOverwritten({At(1, "forceday", 7)}));
+  EXPECT_FALSE(record::ConflictWatch::AnyOverwritten({}));
 }
 
 struct DayStartCase {
@@ -113,10 +115,10 @@ class LocalDayStarts : public ::testing::TestWithParam<DayStartCase> {
 
 TEST_P(LocalDayStarts, AreTheFirstSecondOfTheNextDateThereIs) {
   testing_support::SetTimeZone(GetParam().tz);
-  const auto next = NextLocalDayStart(GetParam().from * kSecond);
+  const auto next = record::NextLocalDayStart(GetParam().from * kSecond);
   ASSERT_TRUE(next.has_value());
   EXPECT_EQ(*next, GetParam().next * kSecond);
-  const std::chrono::year_month_day date = LocalDate(*next);
+  const std::chrono::year_month_day date = record::LocalDate(*next);
   EXPECT_EQ(fmt::format("{:04}-{:02}-{:02}", static_cast<int>(date.year()),
                         static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day())),
             GetParam().date);
@@ -141,9 +143,9 @@ TEST(LocalInstant, IsNoneForATimeTheClockJumpsOver) {
   testing_support::SetTimeZone("EST5EDT,M3.2.0,M11.1.0");
   const std::chrono::year_month_day spring{std::chrono::year{2026}, std::chrono::March,
                                            std::chrono::day{8}};
-  EXPECT_FALSE(LocalInstant(spring, 2 * 60 + 30).has_value());
-  EXPECT_EQ(LocalInstant(spring, 3 * 60), 1'772'953'200 * kSecond);  // 07:00 UTC
-  EXPECT_EQ(LocalInstant(spring, 60), 1'772'949'600 * kSecond);      // 06:00 UTC
+  EXPECT_FALSE(record::LocalInstant(spring, 2 * 60 + 30).has_value());
+  EXPECT_EQ(record::LocalInstant(spring, 3 * 60), 1'772'953'200 * kSecond);  // 07:00 UTC
+  EXPECT_EQ(record::LocalInstant(spring, 60), 1'772'949'600 * kSecond);      // 06:00 UTC
   testing_support::ClearTimeZone();
 }
 
@@ -157,13 +159,13 @@ class DaySummaryTest : public ::testing::Test {
 constexpr std::int64_t kSunday = 1'797'724'800;
 
 // Each write as the ledger gives it to the summary: counted, and seen when it changes the day.
-void Play(DaySummary& summary, std::int64_t second, const char* writer, std::int32_t day) {
+void Play(record::DaySummary& summary, std::int64_t second, const char* writer, std::int32_t day) {
   summary.Record(At(second, writer, day));
   summary.Seen(second * kSecond, day);
 }
 
 TEST_F(DaySummaryTest, DaysWithoutWritesKeepTheDayThatStood) {
-  DaySummary summary(kSunday * kSecond + 12 * 3600 * kSecond, 5);
+  record::DaySummary summary(kSunday * kSecond + 12 * 3600 * kSecond, 5);
   Play(summary, kSunday + 13 * 3600, "forceday", 9);
   Play(summary, kSunday + 3 * 86'400 + 60, "console", 2);
   Play(summary, kSunday + 3 * 86'400 + 120, "forceday", 9);
@@ -179,7 +181,7 @@ TEST_F(DaySummaryTest, DaysWithoutWritesKeepTheDayThatStood) {
 }
 
 TEST_F(DaySummaryTest, ARunWithinOneDayHasOneRow) {
-  const DaySummary summary(kSunday * kSecond, -3);
+  const record::DaySummary summary(kSunday * kSecond, -3);
   EXPECT_EQ(summary.Lines((kSunday + 60) * kSecond),
             (std::vector<std::string>{
                 "day numbers by local day, 2026-12-20 00:00:00 Sunday +00:00 to 2026-12-20 "
@@ -191,7 +193,7 @@ TEST_F(DaySummaryTest, ARunWithinOneDayHasOneRow) {
 // The game's counter a day on every two minutes, the weekday policy a second later putting it
 // back: players see two changes every two minutes, and the weekday nearly all the time.
 TEST_F(DaySummaryTest, MostAndChangesTellWhatPlayersSawNotWhatWasWritten) {
-  DaySummary summary(kSunday * kSecond, 1);
+  record::DaySummary summary(kSunday * kSecond, 1);
   std::int32_t day = 1;
   for (std::int64_t second = 1; second < 2 * 86'400; ++second) {
     const std::int32_t weekday = second < 86'400 ? 7 : 1;
@@ -212,7 +214,7 @@ TEST_F(DaySummaryTest, MostAndChangesTellWhatPlayersSawNotWhatWasWritten) {
 }
 
 TEST_F(DaySummaryTest, OfTwoDaysThatStoodAsLongTheFirstIsMost) {
-  DaySummary summary(kSunday * kSecond, 4);
+  record::DaySummary summary(kSunday * kSecond, 4);
   Play(summary, kSunday + 6 * 3600, "console", 9);   // 4 for 6 h
   Play(summary, kSunday + 12 * 3600, "console", 4);  // 9 for 6 h
   Play(summary, kSunday + 18 * 3600, "console", 9);  // 4 for 6 h, 9 for 6 h to the end
@@ -238,7 +240,7 @@ class SummaryZones : public ::testing::TestWithParam<ZoneCase> {
 
 TEST_P(SummaryZones, HaveARowForEachDateThereWasAndTheirWholeOffset) {
   testing_support::SetTimeZone(GetParam().tz);
-  const DaySummary summary(GetParam().start * kSecond, 3);
+  const record::DaySummary summary(GetParam().start * kSecond, 3);
   EXPECT_EQ(summary.Lines((GetParam().start + GetParam().seconds) * kSecond), GetParam().lines);
 }
 

@@ -53,18 +53,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return test.param.name; });
 
 TEST(PrintableUtf8, BadBytesInAClientsLineAreReplacedBeforeTheLineIsLogged) {
-  EXPECT_EQ(Printable("listplayers \xFF\xFE\n"), "listplayers " + kBad + kBad + "?");
+  EXPECT_EQ(text::Printable("listplayers \xFF\xFE\n"), "listplayers " + kBad + kBad + "?");
 }
 
 TEST(PrintableUtf8, ACutKeepsWholeCharactersOnly) {
   // The limit falls inside the euro sign, which then goes whole.
-  EXPECT_EQ(Printable("ab\xE2\x82\xAC"
-                      "cd",
-                      4),
+  EXPECT_EQ(text::Printable("ab\xE2\x82\xAC"
+                            "cd",
+                            4),
             "ab...");
-  EXPECT_EQ(Printable("ab\xE2\x82\xAC"
-                      "cd",
-                      5),
+  EXPECT_EQ(text::Printable("ab\xE2\x82\xAC"
+                            "cd",
+                            5),
             "ab\xE2\x82\xAC...");
 }
 
