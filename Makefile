@@ -77,8 +77,8 @@ host-package: deps $(BUILD)/build.ninja
 # then built against the second host of second_host/, a host of another shape written from
 # docs/porting.md, and loaded by that host's own program. CI runs it after make test.
 check-host-package: build
-	MAKE="$(MAKE)" tests/standalone_host_package.sh $(BUILD)
-	tests/standalone_host_package.sh --second-host
+	MAKE="$(MAKE)" tests/package/standalone_host_package.sh $(BUILD)
+	tests/package/standalone_host_package.sh --second-host
 
 # The Windows build, cross-compiled with MinGW-w64: Horolane.dll, the stand-in host's DLL and
 # the tests as .exe, run under Wine in a prefix inside the build folder.
@@ -118,7 +118,7 @@ check-host-package-windows: deps-windows
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target horolane-devserver wine_prefix
 	$(WINE_ENV) $(WINESERVER) -p
 	$(WINE_ENV) $(WINE) wineboot </dev/null >/dev/null 2>&1
-	MAKE="$(MAKE)" tests/standalone_host_package.sh --windows $(WINDOWS_BUILD); \
+	MAKE="$(MAKE)" tests/package/standalone_host_package.sh --windows $(WINDOWS_BUILD); \
 	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
 
 # Hardening: the sanitizer builds, the libFuzzer targets and the benchmarks, each in a folder

@@ -1,4 +1,4 @@
-#include "tests/policy_clock.h"
+#include "tests/plugin/policy_clock.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // administrator connects from 127.0.0.1: the slots, the auth deadline, the cap per address,
 // turning guessers away, the bounded log, the descriptors, and the console's rcon command.
 #include "testing/hostile_peers.h"
-#include "tests/devserver/rcon_fixture.h"
+#include "tests/devserver/rcon/rcon_fixture.h"
 
 #include <regex>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "tests/config_cases.h"
+#include "tests/plugin/config_cases.h"
 #include "tests/plugin_fixture.h"
 
 #include <vector>

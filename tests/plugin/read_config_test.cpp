@@ -1,6 +1,6 @@
 #include "config/day_settings.h"
 #include "config/plugin_config.h"
-#include "tests/config_cases.h"
+#include "tests/plugin/config_cases.h"
 #include "tests/plugin_fixture.h"
 
 #include <stdexcept>

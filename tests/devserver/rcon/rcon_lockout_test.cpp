@@ -4,7 +4,7 @@
 // while; and every slot taken by authenticated sessions that sit idle. Each case is twenty
 // logins, each followed by a day.set that must reach the log, while the attack goes on.
 #include "testing/hostile_peers.h"
-#include "tests/devserver/rcon_fixture.h"
+#include "tests/devserver/rcon/rcon_fixture.h"
 
 #include <thread>
 

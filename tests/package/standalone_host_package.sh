@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The plugin built on its own against an installed host package, then loaded into that host,
 # where day.set 42 must reach the game state.
-#   tests/standalone_host_package.sh [--windows] [BUILD]
-#   tests/standalone_host_package.sh --second-host
+#   tests/package/standalone_host_package.sh [--windows] [BUILD]
+#   tests/package/standalone_host_package.sh --second-host
 # Without an option the package is the stand-in host, installed from the normal build in
 # BUILD (build, or build-windows with --windows, whose server runs under Wine), and the plugin
 # is loaded into that build's development server. With --second-host it is the host of
@@ -10,7 +10,7 @@
 # plugin's tree is taken from HEAD, without the hosts, the development server and the test
 # support: uncommitted changes are not in it.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 mode=standin
 case "${1:-}" in
   --windows) mode=windows; shift ;;

@@ -1,5 +1,5 @@
 // RCON as existing clients speak it, through a client written from the wire format.
-#include "tests/devserver/rcon_fixture.h"
+#include "tests/devserver/rcon/rcon_fixture.h"
 
 #include <sys/stat.h>
 
