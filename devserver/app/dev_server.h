@@ -78,7 +78,6 @@ class DevServer {
   console::Console console_;
   asio::signal_set signals_;
   asio::steady_timer run_for_;
-  // The simulated clock's reading at the start of a simulation.
   bool stopping_ = false;
   int status_ = 0;
   std::string stop_cause_;

@@ -5,7 +5,7 @@
 #include <variant>
 
 // One registration with the host: an id and a handler, whose kind is the channel it is
-// registered on. The rows of the plugin are in plugin/lifecycle.cpp.
+// registered on. The rows of the plugin are in lifecycle/lifecycle.cpp.
 struct RegistrationRow {
   using ConsoleHandler = void (*)(APlayerController*, FString*, bool);
   using RconHandler = void (*)(RCONClientConnection*, RCONPacket*, UWorld*);
