@@ -10,7 +10,7 @@
 namespace devserver::rcon {
 namespace {
 
-using Status = rcon::Decoded::Status;
+using Status = Decoded::Status;
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string out;
@@ -21,56 +21,52 @@ std::string Bytes(std::initializer_list<int> values) {
 // The test client and the fuzz target's frames are written from the wire format, apart from
 // the server; the limits they hold must still be the server's.
 TEST(RconLimits, TheTestClientAndTheFuzzFramesHoldTheServersSizeLimits) {
-  static_assert(devserver_test::RconClient::kMinSize == rcon::kMinSize);
-  static_assert(devserver_test::RconClient::kMaxSize == rcon::kMaxSize);
-  static_assert(fuzz::kMinSize == rcon::kMinSize);
-  static_assert(fuzz::kMaxSize == rcon::kMaxSize);
-  EXPECT_EQ(
-      rcon::Encode({1, rcon::kExecCommand, std::string(rcon::kMaxBody, 'x')}),
-      devserver_test::RconClient::Packet(1, rcon::kExecCommand, std::string(rcon::kMaxBody, 'x')));
-  EXPECT_EQ(rcon::Encode({1, rcon::kExecCommand, "day.set 2"}),
-            fuzz::Encode({1, rcon::kExecCommand, "day.set 2"}));
+  static_assert(devserver_test::RconClient::kMinSize == kMinSize);
+  static_assert(devserver_test::RconClient::kMaxSize == kMaxSize);
+  static_assert(fuzz::kMinSize == kMinSize);
+  static_assert(fuzz::kMaxSize == kMaxSize);
+  EXPECT_EQ(Encode({1, kExecCommand, std::string(kMaxBody, 'x')}),
+            devserver_test::RconClient::Packet(1, kExecCommand, std::string(kMaxBody, 'x')));
+  EXPECT_EQ(Encode({1, kExecCommand, "day.set 2"}), fuzz::Encode({1, kExecCommand, "day.set 2"}));
 }
 
 TEST(RconEncode, WritesTheSizeIdTypeBodyAndTwoNulsLittleEndian) {
-  EXPECT_EQ(rcon::Encode({0x01020304, rcon::kAuth, "pw"}),
+  EXPECT_EQ(Encode({0x01020304, kAuth, "pw"}),
             Bytes({12, 0, 0, 0, 4, 3, 2, 1, 3, 0, 0, 0, 'p', 'w', 0, 0}));
-  EXPECT_EQ(rcon::Encode({-1, rcon::kAuthResponse, ""}),
+  EXPECT_EQ(Encode({-1, kAuthResponse, ""}),
             Bytes({10, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0, 0, 0}));
 }
 
 TEST(RconEncode, RefusesWhatNoPacketCanCarry) {
-  EXPECT_THROW(rcon::Encode({1, rcon::kResponseValue, std::string(rcon::kMaxBody + 1, 'a')}),
-               std::invalid_argument);
-  EXPECT_THROW(rcon::Encode({1, rcon::kResponseValue, std::string("a\0b", 3)}),
-               std::invalid_argument);
-  EXPECT_NO_THROW(rcon::Encode({1, rcon::kResponseValue, std::string(rcon::kMaxBody, 'a')}));
+  EXPECT_THROW(Encode({1, kResponseValue, std::string(kMaxBody + 1, 'a')}), std::invalid_argument);
+  EXPECT_THROW(Encode({1, kResponseValue, std::string("a\0b", 3)}), std::invalid_argument);
+  EXPECT_NO_THROW(Encode({1, kResponseValue, std::string(kMaxBody, 'a')}));
 }
 
 TEST(RconDecode, ReadsBackWhatWasEncodedAndOnlyThatPacket) {
-  const rcon::Packet first{7, rcon::kExecCommand, "day.set 42"};
-  const rcon::Packet second{8, rcon::kResponseValue, ""};
-  const std::string bytes = rcon::Encode(first) + rcon::Encode(second);
-  const rcon::Decoded one = rcon::Decode(bytes);
+  const Packet first{7, kExecCommand, "day.set 42"};
+  const Packet second{8, kResponseValue, ""};
+  const std::string bytes = Encode(first) + Encode(second);
+  const Decoded one = Decode(bytes);
   ASSERT_EQ(one.status, Status::kPacket);
   EXPECT_EQ(one.packet, first);
-  EXPECT_EQ(one.consumed, rcon::Encode(first).size());
-  const rcon::Decoded two = rcon::Decode(std::string_view(bytes).substr(one.consumed));
+  EXPECT_EQ(one.consumed, Encode(first).size());
+  const Decoded two = Decode(std::string_view(bytes).substr(one.consumed));
   ASSERT_EQ(two.status, Status::kPacket);
   EXPECT_EQ(two.packet, second);
 }
 
 TEST(RconDecode, EveryProperPrefixNeedsMore) {
-  const std::string bytes = rcon::Encode({3, rcon::kAuth, "secret"});
+  const std::string bytes = Encode({3, kAuth, "secret"});
   for (std::size_t length = 0; length < bytes.size(); ++length) {
-    EXPECT_EQ(rcon::Decode(std::string_view(bytes).substr(0, length)).status, Status::kNeedMore)
+    EXPECT_EQ(Decode(std::string_view(bytes).substr(0, length)).status, Status::kNeedMore)
         << length;
   }
 }
 
 TEST(RconDecode, TakesTheLargestPacket) {
-  const rcon::Packet largest{1, rcon::kExecCommand, std::string(rcon::kMaxBody, 'x')};
-  const rcon::Decoded decoded = rcon::Decode(rcon::Encode(largest));
+  const Packet largest{1, kExecCommand, std::string(kMaxBody, 'x')};
+  const Decoded decoded = Decode(Encode(largest));
   ASSERT_EQ(decoded.status, Status::kPacket);
   EXPECT_EQ(decoded.packet, largest);
 }
@@ -85,7 +81,7 @@ class RconDecodeMalformed : public ::testing::TestWithParam<MalformedCase> {};
 
 // Decided from the size alone where it can be, before the rest arrives.
 TEST_P(RconDecodeMalformed, IsRefusedWithItsReason) {
-  const rcon::Decoded decoded = rcon::Decode(GetParam().bytes);
+  const Decoded decoded = Decode(GetParam().bytes);
   EXPECT_EQ(decoded.status, Status::kMalformed);
   EXPECT_EQ(decoded.reason, GetParam().reason);
 }
