@@ -6,6 +6,7 @@
 // static object built last: it therefore runs before any static object of the library is
 // destroyed, whether the library is unloaded or the process exits with it loaded.
 #include "platform/attach_report.h"
+#include "plugin/lifecycle/entry.h"
 #include "plugin/lifecycle/type_name.h"
 #include "plugin/lifecycle/windows_types.h"
 
@@ -34,7 +35,7 @@ void Report(std::string type, std::string message) {
 // Nothing may leave an initialiser or a teardown: what the entry raises goes to the loader.
 void Notify(DWORD reason) noexcept {
   try {
-    DllMain(nullptr, reason, nullptr);
+    DispatchEntry(nullptr, reason, nullptr);
   } catch (const std::exception& e) {
     Report(platform::TypeName(typeid(e)), e.what());
   } catch (...) {

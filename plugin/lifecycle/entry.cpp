@@ -1,7 +1,8 @@
-#include "plugin/lifecycle/lifecycle.h"
-#include "plugin/lifecycle/windows_types.h"
+#include "plugin/lifecycle/entry.h"
 
-BOOL WINAPI DllMain(HINSTANCE /*instance*/, DWORD reason, LPVOID /*reserved*/) {
+#include "plugin/lifecycle/lifecycle.h"
+
+BOOL DispatchEntry(HINSTANCE /*instance*/, DWORD reason, LPVOID /*reserved*/) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
       Load();
