@@ -15,7 +15,7 @@ PACKAGES := cmake ninja-build g++ pkg-config binutils \
 # What the Windows build needs: MinGW-w64 and Wine, GoogleTest's source, the header-only
 # libraries.
 WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-                    wine64 googletest nlohmann-json3-dev libspdlog-dev libfmt-dev
+                    wine64 googletest nlohmann-json3-dev libspdlog-dev libfmt-dev llvm
 
 WINDOWS_BUILD ?= build-windows
 
@@ -34,7 +34,7 @@ endef
 .PHONY: all deps build test run clean format deps-windows test-windows \
         deps-fuzz test-sanitize fuzz bench host-package check-host-package \
         host-package-windows check-host-package-windows \
-        deps-interop test-interop
+        deps-interop test-interop deps-msvc-configure check-msvc-configure
 
 all: build
 
@@ -120,6 +120,25 @@ check-host-package-windows: deps-windows
 	$(WINE_ENV) $(WINE) wineboot </dev/null >/dev/null 2>&1
 	MAKE="$(MAKE)" tests/package/standalone_host_package.sh --windows $(WINDOWS_BUILD); \
 	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
+
+# The plugin alone configured as Microsoft's compiler sees it, with Debian's clang-cl and
+# lld-link (clang-cl-14 comes with clang-tools-14; lld-link with lld; llvm-lib, llvm-rc,
+# llvm-mt and llvm-objdump with llvm), against the Windows host package. Configure only:
+# Microsoft's headers and libraries are not to be had here. Its compile commands must carry
+# /MD, /EHsc and /W4 /WX and no flag of GCC's form.
+MSVC_CONFIGURE_PACKAGES := cmake ninja-build clang-tools-14 lld llvm nlohmann-json3-dev \
+                           libspdlog-dev libfmt-dev
+MSVC_CONFIGURE_BUILD := build-clang-cl
+
+deps-msvc-configure:
+	$(call install_missing,$(MSVC_CONFIGURE_PACKAGES))
+
+check-msvc-configure: deps-msvc-configure
+	$(MAKE) host-package-windows PREFIX=$(MSVC_CONFIGURE_BUILD)/host-package
+	cmake --fresh --preset clang-cl-configure \
+	  -DHOROLANE_HOST_DIR=$(abspath $(MSVC_CONFIGURE_BUILD))/host-package
+	cmake -DCOMPILE_COMMANDS=$(MSVC_CONFIGURE_BUILD)/compile_commands.json -DWERROR=ON \
+	  -P cmake/check_msvc_compile_commands.cmake
 
 # Hardening: the sanitizer builds, the libFuzzer targets and the benchmarks, each in a folder
 # of its own.
@@ -224,7 +243,8 @@ test-interop: build deps-interop $(INTEROP_NPM)/node_modules/.package-lock.json
 	  --rounds $(INTEROP_ROUNDS)
 
 clean:
-	rm -rf $(BUILD) $(WINDOWS_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) \
+	  $(MSVC_CONFIGURE_BUILD)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

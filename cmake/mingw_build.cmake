@@ -57,11 +57,8 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 # nothing beside it but the host and Windows' own libraries.
 add_link_options(-static)
 
-# The plugin's entry guard reaches DllMain through GNU ld's --wrap (plugin/lifecycle/
-# windows_entry.cpp). ld exports every symbol of a DLL that marks none for export; the plugin
-# exports nothing.
-set(HOROLANE_MINGW_PLUGIN_LINK_OPTIONS -Wl,--wrap=DllMain -Wl,--exclude-all-symbols
-                                       -Wl,--no-undefined)
+# ld exports every symbol of a DLL that marks none for export; the plugin exports nothing.
+set(HOROLANE_MINGW_PLUGIN_LINK_OPTIONS -Wl,--exclude-all-symbols -Wl,--no-undefined)
 
 # GoogleTest from Debian's source package, built with its own flags rather than the
 # project's warnings.

@@ -5,6 +5,7 @@
 // with the C++ runtime for this library right after the attach, like the destructor of a
 // static object built last: it therefore runs before any static object of the library is
 // destroyed, whether the library is unloaded or the process exits with it loaded.
+#include "lifecycle/entry.h"
 #include "lifecycle/type_name.h"
 #include "lifecycle/windows_types.h"
 #include "platform/attach_report.h"
@@ -34,7 +35,7 @@ void Report(std::string type, std::string message) {
 // Nothing may leave an initialiser or a teardown: what the entry raises goes to the loader.
 void Notify(DWORD reason) noexcept {
   try {
-    DllMain(nullptr, reason, nullptr);
+    DispatchEntry(nullptr, reason, nullptr);
   } catch (const std::exception& e) {
     Report(platform::TypeName(typeid(e)), e.what());
   } catch (...) {

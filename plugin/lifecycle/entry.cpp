@@ -1,7 +1,8 @@
-#include "lifecycle/lifecycle.h"
-#include "lifecycle/windows_types.h"
+#include "lifecycle/entry.h"
 
-BOOL WINAPI DllMain(HINSTANCE /*instance*/, DWORD reason, LPVOID /*reserved*/) {
+#include "lifecycle/lifecycle.h"
+
+BOOL DispatchEntry(HINSTANCE /*instance*/, DWORD reason, LPVOID /*reserved*/) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
       Load();

@@ -3,7 +3,8 @@
 #if defined(_WIN32)
 #include <windows.h>
 
-// The C runtime's DllMainCRTStartup calls it by its C name; <windows.h> does not declare it.
+// The C runtime's DLL entry (_DllMainCRTStartup, DllMainCRTStartup with MinGW-w64) calls it
+// by its C name once the library's static objects are built; <windows.h> does not declare it.
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 #else
 #include <cstdint>
@@ -19,7 +20,4 @@ using LPVOID = void*;
 #define DLL_PROCESS_ATTACH 1
 #define DLL_THREAD_ATTACH 2
 #define DLL_THREAD_DETACH 3
-
-// Defined by the library that the platform's entry notifications are delivered to.
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 #endif
