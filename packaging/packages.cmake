@@ -10,7 +10,8 @@ set(CPACK_PACKAGE_CONTACT "The Horolane developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Sets the game's day number by command and keeps it to a rule")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_STRIP_FILES OFF)
+# The build keeps its debug information; what ships does not need it.
+set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
   set(HOROLANE_COMPILER "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}")
@@ -49,14 +50,16 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION games)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # The stand-in host's libraries are the package's own, beside the plugin.
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
-      ${CMAKE_BINARY_DIR}/standin)
-  set(CPACK_COMPONENT_DEVSERVER_DESCRIPTION
-      "Development server for the Horolane game-server plugin
- horolane-devserver loads the Horolane plugin into a stand-in game server, driven from a
- console and over RCON, on a clock that may start at any local time, run faster, or play
- days in virtual time. It previews a config.json before a real server reads it
- (--check, --simulate). The plugin it loads is in /usr/lib/horolane, an example server
- in /usr/share/doc/horolane-devserver/examples.")
+  if(TARGET standin_host)
+    get_target_property(standin_folder standin_host BINARY_DIR)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${standin_folder})
+  endif()
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "development server for the Horolane game-server plugin")
+  set(CPACK_DEBIAN_DEVSERVER_DESCRIPTION
+      "horolane-devserver loads the Horolane plugin into a stand-in game server, driven from a
+console and over RCON, on a clock that may start at any local time, run faster, or play days
+in virtual time. It previews a config.json before a real server reads it (--check,
+--simulate). The plugin it loads is in /usr/lib/horolane, an example server in
+/usr/share/doc/horolane-devserver/examples.")
 endif()
 include(CPack)
