@@ -34,7 +34,7 @@ endef
 .PHONY: all deps build test run clean format deps-windows test-windows \
         deps-fuzz test-sanitize fuzz bench host-package check-host-package \
         host-package-windows check-host-package-windows \
-        deps-interop test-interop
+        deps-interop test-interop deps-release release check-release
 
 all: build
 
@@ -119,6 +119,31 @@ check-host-package-windows: deps-windows
 	$(WINE_ENV) $(WINESERVER) -p
 	$(WINE_ENV) $(WINE) wineboot </dev/null >/dev/null 2>&1
 	MAKE="$(MAKE)" tests/standalone_host_package.sh --windows $(WINDOWS_BUILD); \
+	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
+
+# The release, made with CPack into RELEASE_DIR: from the Windows build the plugin as
+# Horolane-VERSION-windows-x64.zip, to be extracted into a server's folder; from the Linux build
+# the development server as the Debian package horolane-devserver. check-release uses each as
+# its reader would (tests/release/check_release.sh); CI runs it after the Windows stages.
+RELEASE_DIR ?= $(BUILD)/release
+RELEASE_PACKAGES := dpkg-dev
+
+deps-release:
+	$(call install_missing,$(RELEASE_PACKAGES))
+
+release: build deps-windows deps-release
+	$(CONFIGURE_WINDOWS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	rm -rf $(RELEASE_DIR)
+	cpack --config $(BUILD)/CPackConfig.cmake -B $(abspath $(RELEASE_DIR))
+	cpack --config $(WINDOWS_BUILD)/CPackConfig.cmake -B $(abspath $(RELEASE_DIR))
+	rm -rf $(RELEASE_DIR)/_CPack_Packages
+	@ls -l $(RELEASE_DIR)
+
+check-release: release
+	$(WINE_ENV) $(WINESERVER) -p
+	$(WINE_ENV) $(WINE) wineboot </dev/null >/dev/null 2>&1
+	tests/release/check_release.sh $(RELEASE_DIR) $(BUILD) $(WINDOWS_BUILD); \
 	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
 
 # Hardening: the sanitizer builds, the libFuzzer targets and the benchmarks, each in a folder
