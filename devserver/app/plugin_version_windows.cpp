@@ -40,7 +40,8 @@ class DataModule {
 
 std::string PluginVersion(const std::string& library) {
   const DataModule module(library);
-  HRSRC found = FindResourceW(module.get(), MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
+  // The generic names: RT_VERSION follows UNICODE, and an integer id is the same in both.
+  HRSRC found = FindResource(module.get(), MAKEINTRESOURCE(VS_VERSION_INFO), RT_VERSION);
   if (found == nullptr) throw std::runtime_error("records no version (it has no version resource)");
   const auto* bytes =
       static_cast<const unsigned char*>(LockResource(LoadResource(module.get(), found)));
