@@ -9,7 +9,7 @@ CMAKE_FLAGS ?=
 PACKAGES := cmake ninja-build g++ pkg-config binutils \
             nlohmann-json3-dev libspdlog-dev libfmt-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
-            libasio-dev libcli11-dev libreadline-dev \
+            libasio-dev libcli11-dev libreadline-dev libelf-dev \
             tzdata libxml2-dev libpng-dev librsvg2-bin fonts-dejavu-core
 
 # What the Windows build needs: MinGW-w64 and Wine, GoogleTest's source, the header-only
@@ -34,7 +34,8 @@ endef
 .PHONY: all deps build test run clean format deps-windows test-windows \
         deps-fuzz test-sanitize fuzz bench host-package check-host-package \
         host-package-windows check-host-package-windows \
-        deps-interop test-interop deps-msvc-configure check-msvc-configure
+        deps-interop test-interop deps-msvc-configure check-msvc-configure \
+        deps-release release check-release
 
 all: build
 
@@ -139,6 +140,31 @@ check-msvc-configure: deps-msvc-configure
 	  -DHOROLANE_HOST_DIR=$(abspath $(MSVC_CONFIGURE_BUILD))/host-package
 	cmake -DCOMPILE_COMMANDS=$(MSVC_CONFIGURE_BUILD)/compile_commands.json -DWERROR=ON \
 	  -P cmake/check_msvc_compile_commands.cmake
+
+# The release, made with CPack into RELEASE_DIR: from the Windows build the plugin as
+# Horolane-VERSION-windows-x64.zip, to be extracted into a server's folder; from the Linux build
+# the development server as the Debian package horolane-devserver. check-release uses each as
+# its reader would (tests/release/check_release.sh); CI runs it after the Windows stages.
+RELEASE_DIR ?= $(BUILD)/release
+RELEASE_PACKAGES := dpkg-dev
+
+deps-release:
+	$(call install_missing,$(RELEASE_PACKAGES))
+
+release: build deps-windows deps-release
+	$(CONFIGURE_WINDOWS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	rm -rf $(RELEASE_DIR)
+	cpack --config $(BUILD)/CPackConfig.cmake -B $(abspath $(RELEASE_DIR))
+	cpack --config $(WINDOWS_BUILD)/CPackConfig.cmake -B $(abspath $(RELEASE_DIR))
+	rm -rf $(RELEASE_DIR)/_CPack_Packages
+	@ls -l $(RELEASE_DIR)
+
+check-release: release
+	$(WINE_ENV) $(WINESERVER) -p
+	$(WINE_ENV) $(WINE) wineboot </dev/null >/dev/null 2>&1
+	tests/release/check_release.sh $(RELEASE_DIR) $(BUILD) $(WINDOWS_BUILD); \
+	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
 
 # Hardening: the sanitizer builds, the libFuzzer targets and the benchmarks, each in a folder
 # of its own.

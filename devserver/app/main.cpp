@@ -1,17 +1,29 @@
 // horolane-devserver: the plugin in a stand-in game server, driven from the console and
 // over RCON.
 #include "devserver/app/dev_server.h"
+#include "devserver/app/installed_layout.h"
 #include "devserver/app/options.h"
 #include "devserver/app/standard_descriptors.h"
+#include "devserver/app/version_report.h"
 
+#include <cstdio>
 #include <variant>
 
 int main(int argc, char** argv) {
   devserver::app::OpenMissingStandardDescriptors();
   devserver::app::IgnoreBrokenPipes();
-  auto parsed = devserver::app::ParseOptions(argc, argv, HOROLANE_DEFAULT_SERVER_DIR,
-                                             HOROLANE_DEFAULT_PLUGIN);
+  const devserver::app::Placement defaults =
+      devserver::app::DefaultPlacement({HOROLANE_DEFAULT_SERVER_DIR, HOROLANE_DEFAULT_PLUGIN},
+                                       {HOROLANE_INSTALLED_SERVER_DIR, HOROLANE_INSTALLED_PLUGIN});
+  auto parsed = devserver::app::ParseOptions(argc, argv, defaults.server_dir, defaults.plugin);
   if (const int* status = std::get_if<int>(&parsed)) return *status;
-  devserver::app::DevServer server(std::get<devserver::app::ServerOptions>(std::move(parsed)));
+  auto options = std::get<devserver::app::ServerOptions>(std::move(parsed));
+  if (options.show_version) {
+    for (const std::string& line : devserver::app::VersionReport(options.plugin)) {
+      std::printf("%s\n", line.c_str());
+    }
+    return 0;
+  }
+  devserver::app::DevServer server(std::move(options));
   return server.Run();
 }

@@ -276,6 +276,18 @@ void AddRcon(CLI::App& app, ServerOptions& o) {
                    "(e.g. --rcon-idle-give-way 300)");
 }
 
+void AddVersion(CLI::App& app, ServerOptions& o) {
+  app.add_flag("--version", o.show_version,
+               "Print this program's version and the version of the plugin it would load "
+               "(--plugin), read from the library without loading it, then exit");
+}
+
+// A mistake gets its own line and a pointer to the help, which is long. A suggestion of the
+// option meant would go between the two.
+std::string OneLineFailure(const CLI::App* /*app*/, const CLI::Error& error) {
+  return std::string(error.what()) + "\nRun horolane-devserver --help for the options.\n";
+}
+
 // What the options say together, once each is well formed on its own: CLI::ValidationError for
 // the first that does not fit.
 void CheckTogether(const ServerOptions& o) {
@@ -313,7 +325,7 @@ std::variant<ServerOptions, int> ParseOptions(int argc, const char* const* argv,
       "and over RCON, on a clock that may be simulated.",
       "horolane-devserver");
   app.footer(fmt::format(fmt::runtime(kFooter), BanRule()));
-  app.failure_message(CLI::FailureMessage::help);
+  app.failure_message(OneLineFailure);
   // A later option overrides an earlier one, so that a script can add to a fixed command.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   AddPlacement(app, options);
@@ -322,11 +334,13 @@ std::variant<ServerOptions, int> ParseOptions(int argc, const char* const* argv,
   AddSimulation(app, options);
   AddCheck(app, options);
   AddRcon(app, options);
+  AddVersion(app, options);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     return app.exit(error);
   }
+  if (options.show_version) return options;
   if (!clock.empty()) options.clock_ticks = text::ParseLocalTime(clock);
   if (!options.simulate_text.empty())
     options.simulate_ticks = text::ParseDuration(options.simulate_text);

@@ -24,6 +24,7 @@ struct ServerOptions {
   std::string timeline_file;
   std::string commands_file;  // console commands at simulated times
   bool check = false;         // report on config.json and exit
+  bool show_version = false;  // print the versions and exit
   std::string chart_file;
   bool quiet = false;  // of a simulation: warnings, errors and the summary only
   std::string rcon_bind = "127.0.0.1";
@@ -40,7 +41,8 @@ std::string ConfigPathOf(const ServerOptions& options);
 bool ClockIsSimulated(const ServerOptions& options);
 
 // The options, or the exit status when the program is not to run (after --help, or after a
-// bad option, whose message and the usage have gone to the standard streams).
+// bad option, whose message and a pointer to --help have gone to standard error). With
+// --version the options are as given, and not checked together.
 std::variant<ServerOptions, int> ParseOptions(int argc, const char* const* argv,
                                               const std::string& default_server_dir,
                                               const std::string& default_plugin);

@@ -1,4 +1,4 @@
-// The command line: every option explained, and a bad one refused with the usage.
+// The command line: every option explained, and a bad one refused with its reason.
 #include "testing/config_file.h"
 #include "tests/devserver/devserver_fixture.h"
 
@@ -13,16 +13,20 @@ namespace {
 class BadOption : public DevServerTest,
                   public ::testing::WithParamInterface<std::vector<std::string>> {};
 
-TEST_P(BadOption, ExitsNonZeroWithAMessageAndTheUsage) {
+// The reason in one line, then where the options are told: the whole help would bury it.
+TEST_P(BadOption, ExitsNonZeroWithItsReasonAndAPointerToTheHelp) {
   auto server = std::make_unique<ServerProcess>(GetParam(), std::map<std::string, std::string>{});
   const auto status = server->WaitForExit();
   ASSERT_TRUE(status.has_value());
   EXPECT_NE(*status, 0);
-  EXPECT_NE(server->Errors().find("Usage: horolane-devserver [OPTIONS]"), std::string::npos)
-      << server->Errors();
-  // The message comes first, before the usage.
-  EXPECT_NE(server->Errors().find_first_not_of(" \n"), server->Errors().find("Usage:"))
-      << server->Errors();
+  const std::string errors = server->Errors();
+  const std::string pointer = "\nRun horolane-devserver --help for the options.\n";
+  ASSERT_GT(errors.size(), pointer.size()) << errors;
+  EXPECT_EQ(errors.substr(errors.size() - pointer.size()), pointer) << errors;
+  const std::string reason = errors.substr(0, errors.size() - pointer.size());
+  EXPECT_EQ(reason.find('\n'), std::string::npos) << errors;
+  EXPECT_NE(reason.find_first_not_of(' '), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("Usage:"), std::string::npos) << errors;
   EXPECT_EQ(server->Output().find("loaded plugin"), std::string::npos);
 }
 
@@ -83,7 +87,8 @@ TEST_P(RefusedOption, SaysWhyAndDoesNotRun) {
   EXPECT_NE(*status, 0);
   EXPECT_TRUE(std::regex_search(server.Errors(), std::regex(GetParam().message)))
       << server.Errors();
-  EXPECT_NE(server.Errors().find("Usage: horolane-devserver [OPTIONS]"), std::string::npos);
+  EXPECT_NE(server.Errors().find("Run horolane-devserver --help for the options."),
+            std::string::npos);
   EXPECT_EQ(server.Output().find("loaded plugin"), std::string::npos);
   // Neither file was touched.
   std::ifstream notes(NotATimeline());
