@@ -31,6 +31,17 @@ struct Simulation {
 
 ClockState state;
 std::mutex change_mutex;
+// Set while the process simulates the clock; read first by every reading of the clock.
+std::atomic<bool> simulated{false};
+
+// The nanoseconds are below 10^9: divided unsigned in 32 bits, which is shorter, and every
+// instruction between two readings of the time stamp counter counts.
+std::int64_t SystemTicks() noexcept {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * kTicksPerSecond +
+         static_cast<std::uint32_t>(now.tv_nsec) / 100u;
+}
 
 std::int64_t Nanoseconds(clockid_t clock) {
   timespec now{};
@@ -43,7 +54,7 @@ std::int64_t Nanoseconds(clockid_t clock) {
 bool ReadSimulation(Simulation& out) {
   const std::uint64_t before = state.sequence.load(std::memory_order_acquire);
   if (before % 2 != 0) return false;
-  if (!clock_detail::simulated.load(std::memory_order_acquire)) return false;
+  if (!simulated.load(std::memory_order_acquire)) return false;
   out.start_ticks = state.start_ticks.load(std::memory_order_acquire);
   out.rate = state.rate.load(std::memory_order_acquire);
   out.origin_ns = state.origin_ns.load(std::memory_order_acquire);
@@ -69,11 +80,11 @@ std::int64_t TicksOf(const Simulation& s) {
   return now;
 }
 
-void Change(bool simulated, std::int64_t start_ticks, double rate) {
+void Change(bool simulate, std::int64_t start_ticks, double rate) {
   const std::lock_guard lock(change_mutex);
   const std::uint64_t sequence = state.sequence.load(std::memory_order_relaxed);
   state.sequence.store(sequence + 1, std::memory_order_relaxed);
-  clock_detail::simulated.store(simulated, std::memory_order_release);
+  simulated.store(simulate, std::memory_order_release);
   state.start_ticks.store(start_ticks, std::memory_order_release);
   state.rate.store(rate, std::memory_order_release);
   // A still clock needs no origin: the simulation steps it from outside, often.
@@ -81,20 +92,24 @@ void Change(bool simulated, std::int64_t start_ticks, double rate) {
   state.sequence.store(sequence + 2, std::memory_order_release);
 }
 
-}  // namespace
-
-void UseSimulatedClock(std::int64_t start_ticks, double rate) { Change(true, start_ticks, rate); }
-
-void UseSystemClock() { Change(false, 0, 1.0); }
-
-std::atomic<bool> clock_detail::simulated{false};
-
-std::int64_t clock_detail::SimulatedTicks() {
+std::int64_t SimulatedTicks() noexcept {
   Simulation current{};
   while (!ReadSimulation(current)) {
     if (!simulated.load(std::memory_order_acquire)) return SystemTicks();
   }
   return TicksOf(current);
 }
+
+}  // namespace
+
+std::int64_t WallClockTicks() noexcept {
+  if (!simulated.load(std::memory_order_acquire)) [[likely]]
+    return SystemTicks();
+  return SimulatedTicks();
+}
+
+void UseSimulatedClock(std::int64_t start_ticks, double rate) { Change(true, start_ticks, rate); }
+
+void UseSystemClock() { Change(false, 0, 1.0); }
 
 }  // namespace platform

@@ -3,6 +3,9 @@
 
 #include "src/second_host.h"
 
+#include <time.h>
+
+#include <atomic>
 #include <climits>
 #include <mutex>
 #include <optional>
@@ -41,14 +44,18 @@ std::tm* _localtime64(const __time64_t* time) {
 namespace {
 
 std::atomic<std::int64_t> still_ticks{0};
+std::atomic<bool> held{false};
 std::mutex report_mutex;
 std::optional<platform::AttachFailure> last_failure;
 
 }  // namespace
 
-std::atomic<bool> platform::clock_detail::simulated{false};
-
-std::int64_t platform::clock_detail::SimulatedTicks() { return still_ticks.load(); }
+std::int64_t platform::WallClockTicks() noexcept {
+  if (held.load(std::memory_order_acquire)) return still_ticks.load();
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return std::int64_t{now.tv_sec} * 10'000'000 + now.tv_nsec / 100;
+}
 
 void platform::ReportAttachFailure(AttachFailure failure) {
   const std::lock_guard lock(report_mutex);
@@ -57,7 +64,7 @@ void platform::ReportAttachFailure(AttachFailure failure) {
 
 void second_host::HoldClock(std::int64_t ticks) {
   still_ticks.store(ticks);
-  platform::clock_detail::simulated.store(true, std::memory_order_release);
+  held.store(true, std::memory_order_release);
 }
 
 std::optional<platform::AttachFailure> second_host::TakeAttachFailure() {

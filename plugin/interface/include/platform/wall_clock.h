@@ -25,33 +25,21 @@ inline std::int64_t WallClockTicks() {
 #else
 #include "platform/export.h"
 
-#include <time.h>
-
-#include <atomic>
+// Every policy call reads the clock, so the call is made through the global offset table
+// rather than through a stub in the procedure linkage table: one indirect call, the same cost
+// as a call into the C runtime's own clock.
+#if defined(__has_attribute)
+#if __has_attribute(noplt)
+#define PLATFORM_CLOCK_CALL __attribute__((noplt))
+#endif
+#endif
+#if !defined(PLATFORM_CLOCK_CALL)
+#define PLATFORM_CLOCK_CALL
+#endif
 
 namespace platform {
-namespace clock_detail {
-// Set while the hosting process simulates the clock (the stand-in's clock_source.h).
-PLATFORM_API extern std::atomic<bool> simulated;
-PLATFORM_API std::int64_t SimulatedTicks();
-
-// The nanoseconds are below 10^9: divided unsigned in 32 bits, which is shorter, and every
-// instruction before the next read of the time stamp counter counts.
-inline std::int64_t SystemTicks() {
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * kTicksPerSecond +
-         static_cast<std::uint32_t>(now.tv_nsec) / 100u;
-}
-}  // namespace clock_detail
-
-// Inline, because every policy call reads it: the system clock costs one load beyond the
-// system's own read, and no call into the clock's library.
-inline std::int64_t WallClockTicks() {
-  if (!clock_detail::simulated.load(std::memory_order_acquire)) [[likely]] {
-    return clock_detail::SystemTicks();
-  }
-  return clock_detail::SimulatedTicks();
-}
+// The host process's C runtime answers, from the system's clock or from a clock of the host
+// process's own; safe from any thread.
+PLATFORM_API PLATFORM_CLOCK_CALL std::int64_t WallClockTicks() noexcept;
 }  // namespace platform
 #endif

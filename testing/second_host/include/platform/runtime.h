@@ -3,9 +3,6 @@
 // The second host process's C runtime, as its plugins see it: the Windows C runtime's
 // functions, the wall clock with the process's hook, and the attach report.
 
-#include <time.h>
-
-#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -22,21 +19,8 @@ SECOND_HOST_RUNTIME_API std::tm* _localtime64(const __time64_t* time);
 
 namespace platform {
 
-namespace clock_detail {
-// Set while the host process holds the clock still.
-SECOND_HOST_RUNTIME_API extern std::atomic<bool> simulated;
-SECOND_HOST_RUNTIME_API std::int64_t SimulatedTicks();
-}  // namespace clock_detail
-
-// Ticks of 100 ns since 1970-01-01 00:00 UTC.
-inline std::int64_t WallClockTicks() {
-  if (clock_detail::simulated.load(std::memory_order_acquire)) {
-    return clock_detail::SimulatedTicks();
-  }
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return std::int64_t{now.tv_sec} * 10'000'000 + now.tv_nsec / 100;
-}
+// Ticks of 100 ns since 1970-01-01 00:00 UTC, on the clock the host process may hold still.
+SECOND_HOST_RUNTIME_API std::int64_t WallClockTicks() noexcept;
 
 struct AttachFailure {
   std::string message;
