@@ -45,6 +45,54 @@ TEST_F(ClockSource, ReadersSeeOneWholeSettingWhileAnotherThreadChangesIt) {
   EXPECT_GT(whole, 0u);
 }
 
+// As a simulation steps its still clock on the game thread while the console sets a running one.
+TEST_F(ClockSource, AStepOfAStillClockAndARunningSettingOnTwoThreadsLeaveOneWholeSetting) {
+  constexpr std::int64_t kSteps = 300'000;
+  platform::UseSimulatedClock(kStill, 0.0);
+  std::atomic<bool> done = false;
+  std::atomic<std::uint64_t> torn = 0;
+  std::thread reader([&] {
+    while (!done) {
+      const std::int64_t now = platform::WallClockTicks();
+      const bool still = now >= kStill && now <= kStill + kSteps;
+      const bool running = now >= kRunning && now < kRunning + 600 * kSecond;
+      if (!still && !running) ++torn;
+    }
+  });
+  std::thread console([&] {
+    for (int i = 0; i < 1'000; ++i) platform::UseSimulatedClock(kRunning, 1.0);
+  });
+  for (std::int64_t step = 1; step <= kSteps; ++step) {
+    platform::UseSimulatedClock(kStill + step, 0.0);
+  }
+  console.join();
+  done = true;
+  reader.join();
+  EXPECT_EQ(torn, 0u);
+}
+
+TEST_F(ClockSource, AStillClockSteppedOnOneThreadNeverReadsBackOnAnother) {
+  constexpr std::int64_t kSteps = 300'000;
+  platform::UseSimulatedClock(kStill, 0.0);
+  std::atomic<bool> done = false;
+  std::atomic<std::uint64_t> back = 0;
+  std::thread reader([&] {
+    std::int64_t last = kStill;
+    while (!done) {
+      const std::int64_t now = platform::WallClockTicks();
+      if (now < last || now > kStill + kSteps) ++back;
+      last = now;
+    }
+  });
+  for (std::int64_t step = 1; step <= kSteps; ++step) {
+    platform::UseSimulatedClock(kStill + step, 0.0);
+  }
+  done = true;
+  reader.join();
+  EXPECT_EQ(back, 0u);
+  EXPECT_EQ(platform::WallClockTicks(), kStill + kSteps);
+}
+
 TEST_F(ClockSource, AStillClockStandsAndTheSystemClockComesBack) {
   platform::UseSimulatedClock(kStill, 0.0);
   EXPECT_EQ(platform::WallClockTicks(), kStill);
