@@ -113,6 +113,9 @@ const bool kRegistered = [] {
     const std::string baseline = "BM_LoopbackEcho" + threads;
     bench::Compare({Kind::kRatio, measured, baseline, "p50_us", {}});
     bench::Compare({Kind::kRatio, measured, baseline, "p99_us", {}});
+    // The echo's rate over the server's: at most 1.11 is the server at 0.9 of the echo or more.
+    bench::Compare({Kind::kRatio, baseline, measured, "commands_per_s",
+                    clients >= 16 ? std::optional<double>(1 / 0.9) : std::nullopt});
     bench::Compare({Kind::kValue, measured, "", "unlogged_commands", 0});
     bench::Compare({Kind::kValue, measured, "", "unlogged_updates", 0});
   }
