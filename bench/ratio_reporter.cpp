@@ -47,7 +47,12 @@ void ComparingReporter::ReportRuns(const std::vector<Run>& runs) {
   std::vector<Run> shown;
   for (const Run& run : runs) {
     if (run.run_type == Run::RT_Aggregate || run.repetitions <= 1) shown.push_back(run);
-    if (run.error_occurred || run.run_type == Run::RT_Aggregate) continue;
+    if (run.error_occurred) continue;
+    // With --benchmark_report_aggregates_only the median stands for the repetitions.
+    if (run.run_type == Run::RT_Aggregate) {
+      if (run.aggregate_name == "median") medians_.insert_or_assign(run.run_name.str(), run);
+      continue;
+    }
     runs_[run.run_name.str()].push_back(run);
   }
   if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
@@ -101,6 +106,9 @@ std::vector<double> ComparingReporter::Results(const Comparison& comparison) con
 
 void ComparingReporter::Finalize() {
   ConsoleReporter::Finalize();
+  for (auto& [name, median] : medians_) {
+    if (runs_.find(name) == runs_.end()) runs_[name].push_back(median);
+  }
   std::string table =
       fmt::format("\n{:<28} {:<28} {:<22} {:<10} {:>10} {:>21}  {}\n", "measured", "baseline",
                   "metric", "as", "median", "lowest to highest", "goal");

@@ -43,6 +43,7 @@ class ComparingReporter final : public benchmark::ConsoleReporter {
 
   // Every repetition of each benchmark, by its full name.
   std::map<std::string, std::vector<Run>> runs_;
+  std::map<std::string, Run> medians_;
 };
 
 }  // namespace bench
