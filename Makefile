@@ -233,9 +233,10 @@ fuzz: deps deps-fuzz
 	  [ $$status -eq 0 ] || exit 1; \
 	done
 
-# The benchmarks, with the ratios to their baselines at the end of each report. BENCH_ARGS
-# goes to both programs, e.g. make bench BENCH_ARGS=--benchmark_filter=Policy.
-BENCH_ARGS ?= --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+# The benchmarks, with the ratios to their baselines at the end of each report, each from five
+# repetitions run in random interleaving (the programs' default). BENCH_ARGS goes to both
+# programs, e.g. make bench BENCH_ARGS=--benchmark_filter=Policy.
+BENCH_ARGS ?=
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOROLANE_WERROR=ON \
 	  -DHOROLANE_TESTS=OFF -DHOROLANE_BENCH=ON

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <atomic>
 #include <thread>
-#include <vector>
 
-// A server on 127.0.0.1 that sends back every byte it receives, one thread per connection:
-// the floor under any request and reply over loopback.
+// A server on 127.0.0.1 that sends back every whole RCON packet it receives, on one thread
+// waiting on epoll, edge-triggered, as the development server's I/O thread serves every client:
+// the floor under any request and reply over loopback with the same framing. The packets of a
+// read go back in one send.
 namespace bench {
 
 class LoopbackEcho {
@@ -18,13 +18,13 @@ class LoopbackEcho {
   int Port() const { return port_; }
 
  private:
-  void Accept();
+  void Serve();
 
   int listener_ = -1;
+  int epoll_ = -1;
+  int stop_ = -1;  // an eventfd
   int port_ = 0;
-  std::atomic<bool> stopping_{false};
-  std::vector<std::jthread> connections_;
-  std::jthread acceptor_;
+  std::jthread server_;
 };
 
 }  // namespace bench

@@ -35,11 +35,16 @@ void BM_PolicyNotDue(benchmark::State& state) {
   }
   const ArkApi::TimerCallback callback =
       bench_host.Host().Registry().TimerCallbackOf(kPolicies[state.range(0)]);
-  if (!callback) return state.SkipWithError("the policy is not registered");
-  callback();  // due at the first call after the load; waiting for minutes from here
+  // The plugin's own function, as the host's function object holds it: the figure is the
+  // plugin's call, not the host's dispatch through std::function.
+  void (*const* plain)() = callback.target<void (*)()>();
+  if (plain == nullptr)
+    return state.SkipWithError("the policy is not registered as a plain function");
+  void (*const policy)() = *plain;
+  policy();  // due at the first call after the load; waiting for minutes from here
   const std::uint64_t heap_before = bench::HeapAllocations();
   const std::uint64_t game_before = bench_host.GameAllocations();
-  for (auto _ : state) callback();
+  for (auto _ : state) policy();
   const auto calls = static_cast<double>(state.iterations());
   state.counters["heap_allocs_per_call"] =
       static_cast<double>(bench::HeapAllocations() - heap_before) / calls;
@@ -55,7 +60,7 @@ const bool kComparisons = [] {
   for (int policy = 0; policy < 4; ++policy) {
     const std::string name = "BM_PolicyNotDue/policy:" + std::to_string(policy);
     bench::Compare({Kind::kRatio, name, "BM_BareClockRead", "time", 1.2});
-    bench::Compare({Kind::kRatio, name, "BM_ClockGettime", "time", 1.1});
+    bench::Compare({Kind::kRatio, name, "BM_ClockGettime", "time", 1.05});
     bench::Compare({Kind::kValue, name, "", "heap_allocs_per_call", 0});
     bench::Compare({Kind::kValue, name, "", "game_allocs_per_call", 0});
   }

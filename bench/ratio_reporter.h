@@ -9,6 +9,10 @@
 
 // The console report, followed by each measured benchmark set against its baseline from the
 // same run, so that the figures say what the plugin adds rather than how fast the machine is.
+// With repetitions (run in random interleaving, so that a change in the machine's load falls
+// on both sides alike), each repetition of the measured benchmark is set against the same
+// repetition of its baseline: the result is the median of those, beside their lowest and
+// highest, which tell how far one run's figure can be trusted.
 namespace bench {
 
 struct Comparison {
@@ -33,11 +37,13 @@ class ComparingReporter final : public benchmark::ConsoleReporter {
   void Finalize() override;
 
  private:
-  std::optional<double> Value(const std::string& name, const std::string& metric) const;
-  std::optional<double> Result(const Comparison& comparison) const;
+  // One value a repetition, in the order of the repetitions; empty when not measured.
+  std::vector<double> Values(const std::string& name, const std::string& metric) const;
+  std::vector<double> Results(const Comparison& comparison) const;
 
-  // The median when there were repetitions, else the one run.
-  std::map<std::string, Run> runs_;
+  // Every repetition of each benchmark, by its full name.
+  std::map<std::string, std::vector<Run>> runs_;
+  std::map<std::string, Run> medians_;
 };
 
 }  // namespace bench

@@ -1,5 +1,5 @@
-// day.set round trips over RCON to the running development server on loopback, at 1, 8 and 16
-// clients at once, against the same round trips to a bare echo server: what the server and
+// day.set round trips over RCON to the running development server on loopback, at 1, 8, 16 and
+// 64 clients at once, against the same round trips to a bare echo server: what the server and
 // the plugin add to the loopback's own cost, and whether more clients still get more done.
 #include "bench/devserver_child.h"
 #include "bench/latency_gather.h"
@@ -21,7 +21,7 @@ namespace {
 
 using devserver_test::RconClient;
 
-constexpr int kClientCounts[] = {1, 8, 16};
+constexpr int kClientCounts[] = {1, 8, 16, 64};
 constexpr const char* kPassword = "bench-password";
 constexpr const char* kCommand = "day.set 42";
 
@@ -113,6 +113,9 @@ const bool kRegistered = [] {
     const std::string baseline = "BM_LoopbackEcho" + threads;
     bench::Compare({Kind::kRatio, measured, baseline, "p50_us", {}});
     bench::Compare({Kind::kRatio, measured, baseline, "p99_us", {}});
+    // The echo's rate over the server's: at most 1.11 is the server at 0.9 of the echo or more.
+    bench::Compare({Kind::kRatio, baseline, measured, "commands_per_s",
+                    clients >= 16 ? std::optional<double>(1 / 0.9) : std::nullopt});
     bench::Compare({Kind::kValue, measured, "", "unlogged_commands", 0});
     bench::Compare({Kind::kValue, measured, "", "unlogged_updates", 0});
   }

@@ -153,7 +153,7 @@ const bool kComparisons = [] {
   for (const char* policies : {"1", "4"}) {
     const std::string suffix = std::string("/policies:") + policies;
     bench::Compare(
-        {Kind::kRatio, "BM_SimulatedTick" + suffix, "BM_SimulatedTickFloor" + suffix, "time", 1.5});
+        {Kind::kRatio, "BM_SimulatedTick" + suffix, "BM_SimulatedTickFloor" + suffix, "time", 1.3});
   }
   return true;
 }();

@@ -24,7 +24,7 @@ void GameLoop::Stop() { ticks_.Stop(); }
 
 void GameLoop::Tick(std::int64_t now) {
   ledger_.BeginTick();
-  AdvanceGameDay(now);
+  if (day_ticks_ > 0 && now >= next_day_) AdvanceGameDay(now);
   try {
     host_.FireTimers();
   } catch (const std::exception& error) {
@@ -36,8 +36,6 @@ void GameLoop::Tick(std::int64_t now) {
 }
 
 void GameLoop::AdvanceGameDay(std::int64_t now) {
-  if (day_ticks_ <= 0) return;
-  if (now < next_day_) return;
   // At a high speed several days may pass within one tick.
   const std::int64_t days = (now - next_day_) / day_ticks_ + 1;
   next_day_ += days * day_ticks_;

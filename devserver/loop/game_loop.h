@@ -21,7 +21,9 @@ class GameLoop {
 
  private:
   void Tick(std::int64_t now);
-  void AdvanceGameDay(std::int64_t now);
+  // Out of line: most ticks only look at the counter, and the tick then saves no registers for
+  // the day's move and its log line.
+  [[gnu::noinline]] void AdvanceGameDay(std::int64_t now);
 
   standin::Host& host_;
   TickSource& ticks_;

@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace devserver::rcon {
 namespace {
 
@@ -28,6 +30,9 @@ RconSession::RconSession(asio::ip::tcp::socket socket, RconContext& context, Rco
       deadline_(socket_.get_executor()) {}
 
 void RconSession::Start() {
+  // Reads are made when the socket is known to be readable, and must not block when it is not.
+  std::error_code ignored;
+  socket_.non_blocking(true, ignored);
   Note(spdlog::level::info, "connected");
   StartDeadline();
   Process();
@@ -67,12 +72,21 @@ void RconSession::Note(spdlog::level::level_enum level, const std::string& what)
 
 bool RconSession::Processing() const {
   return !closed_ && !command_running_ && close_after_writing_.empty() &&
-         outbound_.size() < kMaxQueuedReplies;
+         queued_replies_ < kMaxQueuedReplies;
 }
 
+// The commands among the whole packets at hand, and the empty packets between them, go to the
+// game thread as one batch; anything else waits until the batch before it is answered.
 void RconSession::Process() {
-  while (Processing()) {
+  std::vector<Request> batch;
+  while (Processing() && queued_replies_ + batch.size() < kMaxQueuedReplies) {
     const rcon::Decoded decoded = rcon::Decode(inbound_);
+    if (decoded.status == rcon::Decoded::Status::kPacket && Batchable(decoded.packet)) {
+      inbound_.erase(0, decoded.consumed);
+      Take(batch, decoded.packet);
+      continue;
+    }
+    if (!batch.empty()) break;
     switch (decoded.status) {
       case rcon::Decoded::Status::kNeedMore:
         Read();
@@ -86,15 +100,30 @@ void RconSession::Process() {
         break;
     }
   }
+  if (!batch.empty()) RunBatch(std::move(batch));
+}
+
+// Clients send an empty response packet after a command and read up to its mirror: the end of
+// a response that may span several packets.
+bool RconSession::Batchable(const rcon::Packet& packet) const {
+  return authenticated_ &&
+         (packet.type == rcon::kExecCommand || packet.type == rcon::kResponseValue);
+}
+
+void RconSession::Take(std::vector<Request>& batch, const rcon::Packet& packet) {
+  if (packet.type == rcon::kExecCommand) {
+    sessions_.Ran(*this);
+    // Some clients send an empty command after each one, to find where its answer ends.
+    if (!packet.body.empty()) ++commands_;
+    batch.push_back({packet.id, !packet.body.empty(), packet.body});
+    return;
+  }
+  batch.push_back({packet.id, false, ""});
 }
 
 void RconSession::Handle(const rcon::Packet& packet) {
   if (packet.type == rcon::kAuth) return Authenticate(packet);
   if (!authenticated_) return Close("a command before authentication");
-  if (packet.type == rcon::kExecCommand) return RunCommand(packet);
-  // Clients send an empty response packet after a command and read up to its mirror: the
-  // end of a response that may span several packets.
-  if (packet.type == rcon::kResponseValue) return Reply({packet.id, rcon::kResponseValue, ""});
   Close("unknown packet type " + std::to_string(packet.type));
 }
 
@@ -115,62 +144,108 @@ void RconSession::Authenticate(const rcon::Packet& packet) {
   }
 }
 
-void RconSession::RunCommand(const rcon::Packet& packet) {
-  sessions_.Ran(*this);
-  // Some clients send an empty command after each one, to find where its answer ends.
-  if (packet.body.empty()) return Reply({packet.id, rcon::kResponseValue, ""});
-  ++commands_;
+void RconSession::RunBatch(std::vector<Request> batch) {
+  const bool runs = std::any_of(batch.begin(), batch.end(), [](const Request& r) { return r.run; });
+  if (!runs) {
+    for (const Request& request : batch) Reply({request.id, rcon::kResponseValue, ""});
+    return Process();
+  }
   command_running_ = true;
-  // The reply is handed back to this connection's executor, where its last reference then
-  // goes: the socket is never touched on the game thread. The command's line is written there
+  // The answers are handed back to this connection's executor, where its last reference then
+  // goes: the socket is never touched on the game thread. Each command's line is written there
   // too, beside the lines of what it does, and off the I/O thread, which serves every client.
-  asio::post(context_.game, [self = shared_from_this(), id = packet.id, body = packet.body,
+  asio::post(context_.game, [self = shared_from_this(), batch = std::move(batch),
                              io = socket_.get_executor()]() mutable {
-    self->context_.log.info("rcon {}: {}", self->peer_, text::Printable(body));
-    std::string response = self->context_.run(body);
-    asio::post(io, [self = std::move(self), id, response = std::move(response)]() mutable {
-      self->CommandDone(id, std::move(response));
+    std::vector<Answer> answers;
+    answers.reserve(batch.size());
+    for (Request& request : batch) {
+      if (!request.run) {
+        answers.push_back({request.id, ""});
+        continue;
+      }
+      self->context_.log.info("rcon {}: {}", self->peer_, text::Printable(request.body));
+      answers.push_back({request.id, self->context_.run(request.body)});
+    }
+    asio::post(io, [self = std::move(self), answers = std::move(answers)]() mutable {
+      self->BatchDone(std::move(answers));
     });
   });
 }
 
-void RconSession::CommandDone(std::int32_t id, std::string response) {
+void RconSession::BatchDone(std::vector<Answer> answers) {
   command_running_ = false;
   if (closed_) return;
-  if (response.size() > rcon::kMaxBody) response.resize(rcon::kMaxBody);
-  Reply({id, rcon::kResponseValue, std::move(response)});
+  for (Answer& answer : answers) {
+    if (answer.body.size() > rcon::kMaxBody) answer.body.resize(rcon::kMaxBody);
+    Reply({answer.id, rcon::kResponseValue, std::move(answer.body)});
+  }
   Process();
 }
 
 void RconSession::Read() {
-  if (reading_ || closed_) return;
-  reading_ = true;
-  socket_.async_read_some(asio::buffer(chunk_),
-                          [self = shared_from_this()](std::error_code error, std::size_t got) {
-                            self->reading_ = false;
-                            if (error == asio::error::eof) {
-                              // What it asked for before it hung up is still answered.
-                              return self->CloseAfterWriting("the client disconnected");
-                            }
-                            if (error) return self->Close(error.message());
-                            self->inbound_.append(self->chunk_.data(), got);
-                            self->Process();
-                          });
+  if (closed_) return;
+  wants_data_ = true;
+  if (readable_) return ReadNow();
+  WaitReadable();
 }
 
-void RconSession::Reply(rcon::Packet packet) {
+// Edge-triggered underneath: the wait is started before the handler that emptied the socket
+// returns, so data that comes later always ends it.
+void RconSession::WaitReadable() {
+  if (waiting_ || closed_) return;
+  waiting_ = true;
+  socket_.async_wait(asio::socket_base::wait_read,
+                     [self = shared_from_this()](std::error_code error) {
+                       self->waiting_ = false;
+                       if (self->closed_) return;
+                       if (error) return self->Close(error.message());
+                       self->readable_ = true;
+                       if (self->wants_data_) self->ReadNow();
+                     });
+}
+
+void RconSession::ReadNow() {
+  wants_data_ = false;
+  readable_ = false;
+  std::error_code error;
+  const std::size_t got = socket_.read_some(asio::buffer(chunk_), error);
+  if (error == asio::error::would_block || error == asio::error::try_again) {
+    wants_data_ = true;
+    return WaitReadable();
+  }
+  if (error == asio::error::eof) {
+    // What it asked for before it hung up is still answered.
+    return CloseAfterWriting("the client disconnected");
+  }
+  if (error) return Close(error.message());
+  inbound_.append(chunk_.data(), got);
+  // A full chunk may have left more behind; a short one emptied the socket.
+  if (got == chunk_.size()) {
+    readable_ = true;
+  } else {
+    WaitReadable();
+  }
+  Process();
+}
+
+void RconSession::Reply(const rcon::Packet& packet) {
   if (closed_) return;
-  outbound_.push_back(rcon::Encode(packet));
+  outbound_ += rcon::Encode(packet);
+  ++queued_replies_;
   if (!writing_) Write();
 }
 
+// Everything answered so far goes in one write.
 void RconSession::Write() {
   writing_ = true;
-  asio::async_write(socket_, asio::buffer(outbound_.front()),
-                    [self = shared_from_this()](std::error_code error, std::size_t) {
+  sending_.clear();
+  std::swap(sending_, outbound_);
+  const std::size_t replies = queued_replies_;
+  asio::async_write(socket_, asio::buffer(sending_),
+                    [self = shared_from_this(), replies](std::error_code error, std::size_t) {
                       self->writing_ = false;
                       if (error) return self->Close(error.message());
-                      self->outbound_.pop_front();
+                      self->queued_replies_ -= replies;
                       if (!self->outbound_.empty()) return self->Write();
                       if (!self->close_after_writing_.empty()) {
                         return self->Close(self->close_after_writing_);

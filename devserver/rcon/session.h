@@ -10,10 +10,10 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <spdlog/logger.h>
 
@@ -50,8 +50,10 @@ struct RconContext {
   std::chrono::steady_clock::duration auth_timeout;
 };
 
-// One RCON connection, on the I/O thread. Packets are taken in order; while a command runs
-// on the game thread nothing more is read, so a client cannot queue up work without bound.
+// One RCON connection, on the I/O thread. Packets are taken in order; the commands among the
+// whole packets of a read go to the game thread together and their answers come back in one
+// write. While commands run on the game thread nothing more is read, so a client cannot queue
+// up work without bound.
 // After a wrong password the connection stays open for another try, with the time to
 // authenticate started afresh, until its address is turned away: a person's shell that asks
 // again for the password sends it on the same connection.
@@ -77,10 +79,24 @@ class RconSession : public std::enable_shared_from_this<RconSession> {
   void Process();
   void Handle(const rcon::Packet& packet);
   void Authenticate(const rcon::Packet& packet);
-  void RunCommand(const rcon::Packet& packet);
-  void CommandDone(std::int32_t id, std::string response);
+  // A command, or the empty packet that asks for the end of the answers before it.
+  struct Request {
+    std::int32_t id;
+    bool run;  // on the game thread; else answered empty
+    std::string body;
+  };
+  struct Answer {
+    std::int32_t id;
+    std::string body;
+  };
+  bool Batchable(const rcon::Packet& packet) const;
+  void Take(std::vector<Request>& batch, const rcon::Packet& packet);
+  void RunBatch(std::vector<Request> batch);
+  void BatchDone(std::vector<Answer> answers);
   void Read();
-  void Reply(rcon::Packet packet);
+  void WaitReadable();
+  void ReadNow();
+  void Reply(const rcon::Packet& packet);
   void Write();
   void CloseAfterWriting(std::string reason);
   bool Processing() const;
@@ -99,8 +115,14 @@ class RconSession : public std::enable_shared_from_this<RconSession> {
   long long commands_ = 0;
   std::string inbound_;
   std::array<char, 4096> chunk_{};
-  std::deque<std::string> outbound_;
-  bool reading_ = false;
+  std::string outbound_;            // answers not yet handed to the socket
+  std::string sending_;             // answers being written
+  std::size_t queued_replies_ = 0;  // in both
+  // A wait for the socket to become readable is kept from every read that emptied it, so that
+  // the next read finds data rather than failing with EAGAIN and no edge is missed.
+  bool waiting_ = false;
+  bool readable_ = true;
+  bool wants_data_ = false;
   bool writing_ = false;
   bool authenticated_ = false;
   bool command_running_ = false;

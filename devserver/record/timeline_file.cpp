@@ -1,7 +1,5 @@
 #include "devserver/record/timeline_file.h"
 
-#include "devserver/text/local_time_text.h"
-
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -14,14 +12,17 @@ namespace devserver::record {
 namespace {
 
 // RFC 4180: a field with a comma, a quote or a line break is quoted, its quotes doubled.
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    quoted += c;
-    if (c == '"') quoted += '"';
+void AppendCsvField(std::string& out, const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) {
+    out += text;
+    return;
   }
-  return quoted + "\"";
+  out += '"';
+  for (const char c : text) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  out += '"';
 }
 
 }  // namespace
@@ -41,8 +42,12 @@ TimelineFile::~TimelineFile() {
 
 void TimelineFile::Append(const DayWrite& write) {
   if (failed_) return;
-  pending_ += text::FormatLocalTimestamp(write.ticks) + text::FormatUtcOffset(write.ticks) + ',' +
-              CsvField(write.writer) + ',' + std::to_string(write.day) + '\n';
+  stamps_.AppendTo(pending_, write.ticks);
+  pending_ += ',';
+  AppendCsvField(pending_, write.writer);
+  pending_ += ',';
+  pending_ += std::to_string(write.day);
+  pending_ += '\n';
 }
 
 std::string TimelineFile::Flush() {

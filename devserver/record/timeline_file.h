@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devserver/record/day_write.h"
+#include "devserver/text/local_stamps.h"
 
 #include <cstdio>
 #include <string>
@@ -37,6 +38,7 @@ class TimelineFile {
   std::string path_;
   std::FILE* file_ = nullptr;
   std::string pending_;
+  text::LocalStamps stamps_;
   long written_ = 0;  // bytes of whole rows in the file
   bool failed_ = false;
 };

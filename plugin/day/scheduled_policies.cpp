@@ -16,47 +16,43 @@ namespace {
 constexpr std::int64_t kFiveMinutes = 3'000'000'000;
 constexpr std::int64_t kOneMinute = 600'000'000;
 
-// A simulated clock may sit near the end of the tick range.
-std::int64_t After(std::int64_t now, std::int64_t interval) {
-  return now > std::numeric_limits<std::int64_t>::max() - interval
-             ? std::numeric_limits<std::int64_t>::max()
-             : now + interval;
-}
-
 // A policy's deadline, which makes it act at most once per interval. Inline here: a call that
-// is not due costs one clock reading and two comparisons.
+// is not due costs one clock reading, one subtraction and one comparison.
+//
+// The deadline is kept as the reading it counts from, the last action's, one interval before
+// it. The policy waits exactly while the clock reads in [last action, deadline): the reading
+// less the last action, taken unsigned, is then below the interval, and a reading before the
+// last action wraps round to a large difference. So a clock set back by more than an interval
+// (a server started fast, then corrected) makes the policy due at once rather than silent for
+// as long as the correction; a clock that only goes forward, from 1970 on, never meets that
+// case. Once due, the deadline moves an interval past this reading.
+template <std::int64_t kInterval>
 class Throttle {
  public:
-  explicit constexpr Throttle(std::int64_t interval)
-      : interval_(interval), next_(0), earliest_(next_ - interval) {}
-
-  // Due once the deadline has passed, or once the clock reads more than an interval before it:
-  // a wall clock corrected backwards (a server started fast, then NTP) must not silence the
-  // policy for as long as the correction. Either way the deadline then moves an interval past
-  // this clock reading. A clock that only goes forward, from 1970 on, never meets the second
-  // case.
   bool Due() {
-    const std::int64_t now = platform::WallClockTicks();
-    if (now < next_ && now >= earliest_) return false;
-    next_ = After(now, interval_);
-    earliest_ = next_ - interval_;
+    const auto now = static_cast<std::uint64_t>(platform::WallClockTicks());
+    if (now - last_ < static_cast<std::uint64_t>(kInterval)) return false;
+    last_ = LastActionAt(static_cast<std::int64_t>(now));
     return true;
   }
 
  private:
-  std::int64_t interval_;
-  std::int64_t next_;  // 0 at load makes the first call due
-  // The deadline less the interval, kept beside it rather than worked out at each call: the
-  // deadline is never below the smallest tick count plus the interval, so the subtraction
-  // cannot overflow, and the call that is not due does no arithmetic.
-  std::int64_t earliest_;
+  // A simulated clock may sit near the end of the tick range: there the deadline stops at the
+  // largest reading, which is then due again, as a deadline past it could never be.
+  static std::uint64_t LastActionAt(std::int64_t now) {
+    constexpr std::int64_t kLatest = std::numeric_limits<std::int64_t>::max() - kInterval;
+    return static_cast<std::uint64_t>(now > kLatest ? kLatest : now);
+  }
+
+  // A deadline of 0 at load, which the first reading since 1970 has passed.
+  std::uint64_t last_ = static_cast<std::uint64_t>(-kInterval);
 };
 
 // Each deadline belongs to its own callback.
-constinit Throttle forceDay(kFiveMinutes);
-constinit Throttle forceWeekDay(kOneMinute);
-constinit Throttle resetDays(kOneMinute);
-constinit Throttle forceMonthDay(kFiveMinutes);
+constinit Throttle<kFiveMinutes> forceDay;
+constinit Throttle<kOneMinute> forceWeekDay;
+constinit Throttle<kOneMinute> resetDays;
+constinit Throttle<kFiveMinutes> forceMonthDay;
 
 const std::tm* LocalTimeNow() {
   const __time64_t seconds = _time64(nullptr);

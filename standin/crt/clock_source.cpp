@@ -13,10 +13,20 @@
 namespace platform {
 namespace {
 
-// Read on every policy call, on whichever thread asks the time, so a read takes no lock: a
-// sequence count, odd while a change is under way, tells a reader that what it read may be
-// torn and must be read again. Changes are rare and serialised among themselves.
+// Which clock a reading reads; the first thing every reading looks at.
+enum class Mode : std::uint8_t { kSystem, kStill, kRunning };
+
+// Read on every policy call, on whichever thread asks the time, so a read takes no lock.
+//
+// A still clock is one value: a simulation steps it at every tick, so a step is two stores and
+// nothing more, and a reader that finds the mode still reads that value whole. A running clock
+// is a start, a rate and an origin: a sequence count, odd while such a change is under way,
+// tells a reader that what it read may be torn and must be read again. Running changes are
+// rare and serialised among themselves; a still setting or the system clock may land between
+// them at any time, and whichever mode was stored last holds, with a whole setting.
 struct ClockState {
+  std::atomic<Mode> mode{Mode::kSystem};
+  std::atomic<std::int64_t> still_ticks{0};
   std::atomic<std::uint64_t> sequence{0};
   std::atomic<std::int64_t> start_ticks{0};
   std::atomic<double> rate{1.0};
@@ -30,9 +40,7 @@ struct Simulation {
 };
 
 ClockState state;
-std::mutex change_mutex;
-// Set while the process simulates the clock; read first by every reading of the clock.
-std::atomic<bool> simulated{false};
+std::mutex running_change_mutex;
 
 // The nanoseconds are below 10^9: divided unsigned in 32 bits, which is shorter, and every
 // instruction between two readings of the time stamp counter counts.
@@ -54,7 +62,6 @@ std::int64_t Nanoseconds(clockid_t clock) {
 bool ReadSimulation(Simulation& out) {
   const std::uint64_t before = state.sequence.load(std::memory_order_acquire);
   if (before % 2 != 0) return false;
-  if (!simulated.load(std::memory_order_acquire)) return false;
   out.start_ticks = state.start_ticks.load(std::memory_order_acquire);
   out.rate = state.rate.load(std::memory_order_acquire);
   out.origin_ns = state.origin_ns.load(std::memory_order_acquire);
@@ -68,7 +75,6 @@ std::int64_t Saturated(double advance) {
 
 // A fast simulated clock runs into the end of the tick range, where it stays.
 std::int64_t TicksOf(const Simulation& s) {
-  if (s.rate == 0.0) return s.start_ticks;
   const double real_ticks = static_cast<double>(Nanoseconds(CLOCK_MONOTONIC) - s.origin_ns) / 100;
   const double advance = std::floor(real_ticks * s.rate);
   constexpr double kLimit = 9.2e18;  // just inside the 64-bit range
@@ -80,36 +86,50 @@ std::int64_t TicksOf(const Simulation& s) {
   return now;
 }
 
-void Change(bool simulate, std::int64_t start_ticks, double rate) {
-  const std::lock_guard lock(change_mutex);
-  const std::uint64_t sequence = state.sequence.load(std::memory_order_relaxed);
-  state.sequence.store(sequence + 1, std::memory_order_relaxed);
-  simulated.store(simulate, std::memory_order_release);
-  state.start_ticks.store(start_ticks, std::memory_order_release);
-  state.rate.store(rate, std::memory_order_release);
-  // A still clock needs no origin: the simulation steps it from outside, often.
-  if (rate != 0.0) state.origin_ns.store(Nanoseconds(CLOCK_MONOTONIC), std::memory_order_release);
-  state.sequence.store(sequence + 2, std::memory_order_release);
+// Out of line, as the running clock's setting is: the readings of the system clock and of a
+// still one then need no registers saved. A reader that finds the mode changed under it starts
+// again from the mode.
+[[gnu::noinline]] std::int64_t RunningOrChangedTicks() noexcept {
+  for (;;) {
+    const Mode mode = state.mode.load(std::memory_order_acquire);
+    if (mode == Mode::kSystem) return SystemTicks();
+    if (mode == Mode::kStill) return state.still_ticks.load(std::memory_order_acquire);
+    Simulation current{};
+    if (ReadSimulation(current) && state.mode.load(std::memory_order_acquire) == Mode::kRunning) {
+      return TicksOf(current);
+    }
+  }
 }
 
-std::int64_t SimulatedTicks() noexcept {
-  Simulation current{};
-  while (!ReadSimulation(current)) {
-    if (!simulated.load(std::memory_order_acquire)) return SystemTicks();
-  }
-  return TicksOf(current);
+[[gnu::noinline]] void UseRunningClock(std::int64_t start_ticks, double rate) {
+  const std::lock_guard lock(running_change_mutex);
+  const std::uint64_t sequence = state.sequence.load(std::memory_order_relaxed);
+  state.sequence.store(sequence + 1, std::memory_order_relaxed);
+  state.start_ticks.store(start_ticks, std::memory_order_release);
+  state.rate.store(rate, std::memory_order_release);
+  state.origin_ns.store(Nanoseconds(CLOCK_MONOTONIC), std::memory_order_release);
+  state.sequence.store(sequence + 2, std::memory_order_release);
+  state.mode.store(Mode::kRunning, std::memory_order_release);
 }
 
 }  // namespace
 
 std::int64_t WallClockTicks() noexcept {
-  if (!simulated.load(std::memory_order_acquire)) [[likely]]
+  const Mode mode = state.mode.load(std::memory_order_acquire);
+  if (mode == Mode::kSystem) [[likely]] {
     return SystemTicks();
-  return SimulatedTicks();
+  }
+  if (mode == Mode::kStill) return state.still_ticks.load(std::memory_order_acquire);
+  return RunningOrChangedTicks();
 }
 
-void UseSimulatedClock(std::int64_t start_ticks, double rate) { Change(true, start_ticks, rate); }
+void UseSimulatedClock(std::int64_t start_ticks, double rate) {
+  if (rate != 0.0) return UseRunningClock(start_ticks, rate);
+  // The value before the mode: a reader that sees the mode still sees this value or a later one.
+  state.still_ticks.store(start_ticks, std::memory_order_release);
+  state.mode.store(Mode::kStill, std::memory_order_release);
+}
 
-void UseSystemClock() { Change(false, 0, 1.0); }
+void UseSystemClock() { state.mode.store(Mode::kSystem, std::memory_order_release); }
 
 }  // namespace platform

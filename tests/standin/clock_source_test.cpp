@@ -45,6 +45,54 @@ TEST_F(ClockSource, ReadersSeeOneWholeSettingWhileAnotherThreadChangesIt) {
   EXPECT_GT(whole, 0u);
 }
 
+constexpr std::int64_t kSteps = 300'000;
+
+// The clock stepped as a simulation steps it, from kStill on, while `reader` reads it on a
+// thread of its own; `reader` returns whether a reading was as it should be. The bad readings.
+template <typename Reader>
+std::uint64_t BadReadingsWhileStepping(Reader reader) {
+  std::atomic<bool> done = false;
+  std::atomic<std::uint64_t> bad = 0;
+  std::thread reading([&] {
+    while (!done) {
+      if (!reader(platform::WallClockTicks())) ++bad;
+    }
+  });
+  for (std::int64_t step = 1; step <= kSteps; ++step) {
+    platform::UseSimulatedClock(kStill + step, 0.0);
+  }
+  done = true;
+  reading.join();
+  return bad;
+}
+
+// As a simulation steps its still clock on the game thread while the console sets a running one.
+TEST_F(ClockSource, AStepOfAStillClockAndARunningSettingOnTwoThreadsLeaveOneWholeSetting) {
+  platform::UseSimulatedClock(kStill, 0.0);
+  std::thread console([] {
+    for (int i = 0; i < 1'000; ++i) platform::UseSimulatedClock(kRunning, 1.0);
+  });
+  EXPECT_EQ(BadReadingsWhileStepping([](std::int64_t now) {
+              const bool still = now >= kStill && now <= kStill + kSteps;
+              const bool running = now >= kRunning && now < kRunning + 600 * kSecond;
+              return still || running;
+            }),
+            0u);
+  console.join();
+}
+
+TEST_F(ClockSource, AStillClockSteppedOnOneThreadNeverReadsBackOnAnother) {
+  platform::UseSimulatedClock(kStill, 0.0);
+  std::int64_t last = kStill;
+  EXPECT_EQ(BadReadingsWhileStepping([&last](std::int64_t now) {
+              const bool forward = now >= last && now <= kStill + kSteps;
+              last = now;
+              return forward;
+            }),
+            0u);
+  EXPECT_EQ(platform::WallClockTicks(), kStill + kSteps);
+}
+
 TEST_F(ClockSource, AStillClockStandsAndTheSystemClockComesBack) {
   platform::UseSimulatedClock(kStill, 0.0);
   EXPECT_EQ(platform::WallClockTicks(), kStill);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <string>
+#include <thread>
 
 namespace devserver_test {
 namespace {
@@ -113,6 +115,34 @@ TEST_F(Rcon, PacketsSplitAcrossWritesAndPipelinedAreTakenInOrder) {
   EXPECT_EQ(client.Receive(), (RconReply{2, Client::kResponseValue, ""}));
   EXPECT_EQ(client.Receive(), (RconReply{3, Client::kResponseValue, "unknown command: nothing"}));
   EXPECT_TRUE(server_->WaitForLine("DayNumber=8$"));
+}
+
+// A client that sends without waiting for answers: each command and the empty packet after it
+// are answered in the order sent, however the server groups what it reads.
+TEST_F(Rcon, TwentyThousandPipelinedPacketsAreEachAnsweredInOrder) {
+  constexpr int kCommands = 10'000;
+  auto client = Authenticated();
+  std::thread sender([&client] {
+    std::string chunk;
+    for (int day = 0; day < kCommands; ++day) {
+      chunk += Client::Packet(2 * day + 10, Client::kExecCommand, "day.set " + std::to_string(day));
+      chunk += Client::Packet(2 * day + 11, Client::kResponseValue, "");
+      if (chunk.size() > 3000 || day + 1 == kCommands) {
+        client->SendRaw(chunk);
+        chunk.clear();
+      }
+    }
+  });
+  int in_order = 0;
+  for (int packet = 0; packet < 2 * kCommands; ++packet) {
+    const auto reply = client->Receive();
+    if (!reply || *reply != RconReply{packet + 10, Client::kResponseValue, ""}) break;
+    ++in_order;
+  }
+  sender.join();
+  EXPECT_EQ(in_order, 2 * kCommands);
+  // The console may drop lines of such a burst; the session goes on as before.
+  ExpectServing(*client, 77);
 }
 
 TEST_F(Rcon, TwoClientsAtOnceEachGetTheirOwnAnswers) {

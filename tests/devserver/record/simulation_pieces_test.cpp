@@ -4,6 +4,8 @@
 #include "devserver/record/day_summary.h"
 #include "devserver/record/local_days.h"
 #include "devserver/text/duration_text.h"
+#include "devserver/text/local_stamps.h"
+#include "devserver/text/local_time_text.h"
 #include "platform/wall_clock.h"
 #include "tests/time_zone.h"
 
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace devserver {
 namespace {
@@ -148,6 +152,54 @@ TEST(LocalInstant, IsNoneForATimeTheClockJumpsOver) {
   EXPECT_EQ(record::LocalInstant(spring, 60), 1'772'949'600 * kSecond);      // 06:00 UTC
   testing_support::ClearTimeZone();
 }
+
+struct StampsCase {
+  const char* name;
+  const char* tz;
+  std::int64_t from;  // seconds since 1970
+};
+
+void PrintTo(const StampsCase& c, std::ostream* out) { *out << c.name; }
+
+class LocalStampsOfATimeline : public ::testing::TestWithParam<StampsCase> {
+ protected:
+  void TearDown() override { testing_support::ClearTimeZone(); }
+};
+
+// Rows every 7 min 13.25 s for three days around each case's instant, then a few out of order,
+// against the two conversions a row made on its own before.
+TEST_P(LocalStampsOfATimeline, ReadAsTheConversionOfEachRowAlone) {
+  testing_support::SetTimeZone(GetParam().tz);
+  std::vector<std::int64_t> instants;
+  const std::int64_t start = (GetParam().from - 86'400) * kSecond;
+  for (std::int64_t ticks = start; ticks < start + 3 * 86'400 * kSecond;
+       ticks += 433 * kSecond + kSecond / 4) {
+    instants.push_back(ticks);
+  }
+  for (const std::int64_t back : {start + kSecond - 1, start + 86'400 * kSecond, start - 1}) {
+    instants.push_back(back);
+  }
+  text::LocalStamps stamps;
+  for (const std::int64_t ticks : instants) {
+    std::string row = "row:";
+    stamps.AppendTo(row, ticks);
+    ASSERT_EQ(row, "row:" + FormatLocalTimestamp(ticks) + FormatUtcOffset(ticks)) << ticks;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, LocalStampsOfATimeline,
+    ::testing::Values(StampsCase{"Utc", "UTC0", 1'797'768'000},
+                      StampsCase{"HalfHourZone", "IST-5:30", 1'797'768'000},
+                      StampsCase{"SummerTimeBegins", "Europe/Paris", 1'774'746'000},
+                      StampsCase{"SummerTimeEnds", "Europe/Paris", 1'792'890'000},
+                      StampsCase{"MidnightSkipped", "America/Sao_Paulo", 1'541'300'400},
+                      StampsCase{"MidnightRepeated", "America/Sao_Paulo", 1'518'922'800},
+                      StampsCase{"DateSkipped", "Pacific/Apia", 1'325'239'200},
+                      StampsCase{"OffsetInSeconds", "Africa/Monrovia", 63'072'000},
+                      StampsCase{"Before1970", "Europe/Paris", -1'000'000},
+                      StampsCase{"AroundTheEpoch", "UTC0", 0}),
+    [](const auto& test) { return test.param.name; });
 
 class DaySummaryTest : public ::testing::Test {
  protected:
