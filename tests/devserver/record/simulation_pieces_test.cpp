@@ -183,7 +183,8 @@ TEST_P(LocalStampsOfATimeline, ReadAsTheConversionOfEachRowAlone) {
   for (const std::int64_t ticks : instants) {
     std::string row = "row:";
     stamps.AppendTo(row, ticks);
-    ASSERT_EQ(row, "row:" + FormatLocalTimestamp(ticks) + FormatUtcOffset(ticks)) << ticks;
+    ASSERT_EQ(row, "row:" + text::FormatLocalTimestamp(ticks) + text::FormatUtcOffset(ticks))
+        << ticks;
   }
 }
 
