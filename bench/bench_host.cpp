@@ -16,9 +16,9 @@ std::string AllPoliciesConfig() {
              "FollowMonthDayNumber": true})";
 }
 
-BenchHost::BenchHost(const std::string& config) : host_(standin::Host::Instance()) {
+BenchHost::BenchHost(const std::string& config)
+    : host_({}, {std::make_shared<spdlog::sinks::null_sink_mt>()}) {
   platform::UseSystemClock();
-  host_.Reset({}, {std::make_shared<spdlog::sinks::null_sink_mt>()});
   std::string pattern = (std::filesystem::temp_directory_path() / "horolane-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   server_dir_ = pattern;
@@ -29,7 +29,7 @@ BenchHost::BenchHost(const std::string& config) : host_(standin::Host::Instance(
 }
 
 BenchHost::~BenchHost() {
-  host_.Reset();
+  host_.UnloadPlugin();
   std::error_code ignored;
   std::filesystem::remove_all(server_dir_, ignored);
 }

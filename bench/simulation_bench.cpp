@@ -31,8 +31,7 @@ double SimulateMonth(bench::BenchHost& bench_host) {
   standin::Host& host = bench_host.Host();
   const auto began = std::chrono::steady_clock::now();
   platform::UseSimulatedClock(kStart, 0.0);
-  devserver::record::WriteLedger ledger(host);
-  ledger.KeepSummary();
+  devserver::record::WriteLedger ledger(host, {.summary = true});
   host.OnForcedUpdate([&](const standin::ForcedUpdate& update) {
     ledger.Record(update.writer, update.day_number);
   });
@@ -42,8 +41,7 @@ double SimulateMonth(bench::BenchHost& bench_host) {
   devserver::loop::GameLoop loop(host, ticks, ledger, 120);
   loop.Start();
   game.run();
-  std::vector<std::string> summary;
-  benchmark::DoNotOptimize(ledger.Finish(summary));
+  benchmark::DoNotOptimize(ledger.Summary());
   host.UnloadPlugin();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 }
@@ -96,8 +94,7 @@ void BM_SimulatedTick(benchmark::State& state) {
   standin::Host& host = bench_host.Host();
   SteppedClock clock;
   clock.Step();
-  devserver::record::WriteLedger ledger(host);
-  ledger.KeepSummary();
+  devserver::record::WriteLedger ledger(host, {.summary = true});
   host.OnForcedUpdate([&](const standin::ForcedUpdate& update) {
     ledger.Record(update.writer, update.day_number);
   });
