@@ -39,7 +39,7 @@ std::string BenchHost::Load() {
   return outcome.loaded ? "" : "the plugin did not load: " + outcome.error;
 }
 
-std::uint64_t BenchHost::GameAllocations() const {
+std::uint64_t BenchHost::GameAllocations() {
   const auto counts = host_.Allocator().GetCounts();
   return counts.mallocs + counts.reallocs;
 }

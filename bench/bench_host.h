@@ -23,7 +23,7 @@ class BenchHost {
   // The error when the plugin did not load; empty when it did.
   std::string Load();
   standin::Host& Host() { return host_; }
-  std::uint64_t GameAllocations() const;
+  std::uint64_t GameAllocations();
 
  private:
   standin::Host host_;
