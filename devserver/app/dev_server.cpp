@@ -9,9 +9,7 @@
 #include "devserver/text/command_script.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/log_text.h"
-#include "devserver/text/time_zone_name.h"
 #include "platform/wall_clock.h"
-#include "standin/clock_source.h"
 #include "standin/plugin_files.h"
 
 #include <fmt/format.h>
@@ -19,7 +17,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
