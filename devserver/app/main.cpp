@@ -1,9 +1,11 @@
 // horolane-devserver: the plugin in a stand-in game server, driven from the console and
 // over RCON.
 #include "devserver/app/dev_server.h"
+#include "devserver/app/host_set_up.h"
 #include "devserver/app/options.h"
 #include "devserver/app/standard_descriptors.h"
 
+#include <cstdio>
 #include <variant>
 
 int main(int argc, char** argv) {
@@ -12,6 +14,15 @@ int main(int argc, char** argv) {
   auto parsed = devserver::app::ParseOptions(argc, argv, HOROLANE_DEFAULT_SERVER_DIR,
                                              HOROLANE_DEFAULT_PLUGIN);
   if (const int* status = std::get_if<int>(&parsed)) return *status;
-  devserver::app::DevServer server(std::get<devserver::app::ServerOptions>(std::move(parsed)));
-  return server.Run();
+  auto options = std::get<devserver::app::ServerOptions>(std::move(parsed));
+#if defined(_WIN32)
+  if (devserver::app::ClockIsSimulated(options)) {
+    std::fprintf(stderr,
+                 "--clock, --speed and --simulate need the Linux build: on Windows the plugin "
+                 "reads the system clock\n");
+    return 2;
+  }
+#endif
+  if (options.check) return devserver::app::RunCheck(options);
+  return devserver::app::RunServer(std::move(options));
 }
