@@ -16,9 +16,9 @@ std::string AllPoliciesConfig() {
              "FollowMonthDayNumber": true})";
 }
 
-BenchHost::BenchHost(const std::string& config) : host_(standin::Host::Instance()) {
+BenchHost::BenchHost(const std::string& config)
+    : host_({}, {std::make_shared<spdlog::sinks::null_sink_mt>()}) {
   platform::UseSystemClock();
-  host_.Reset({}, {std::make_shared<spdlog::sinks::null_sink_mt>()});
   std::string pattern = (std::filesystem::temp_directory_path() / "horolane-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   server_dir_ = pattern;
@@ -29,7 +29,7 @@ BenchHost::BenchHost(const std::string& config) : host_(standin::Host::Instance(
 }
 
 BenchHost::~BenchHost() {
-  host_.Reset();
+  host_.UnloadPlugin();
   std::error_code ignored;
   std::filesystem::remove_all(server_dir_, ignored);
 }
@@ -39,7 +39,7 @@ std::string BenchHost::Load() {
   return outcome.loaded ? "" : "the plugin did not load: " + outcome.error;
 }
 
-std::uint64_t BenchHost::GameAllocations() const {
+std::uint64_t BenchHost::GameAllocations() {
   const auto counts = host_.Allocator().GetCounts();
   return counts.mallocs + counts.reallocs;
 }

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-// The stand-in host as a benchmark needs it: freshly reset, with a sink that keeps nothing, a
+// A stand-in host of the benchmark's own, freshly started, with a sink that keeps nothing, a
 // temporary server directory holding `config`, and the system's wall clock.
 namespace bench {
 
@@ -23,10 +23,10 @@ class BenchHost {
   // The error when the plugin did not load; empty when it did.
   std::string Load();
   standin::Host& Host() { return host_; }
-  std::uint64_t GameAllocations() const;
+  std::uint64_t GameAllocations();
 
  private:
-  standin::Host& host_;
+  standin::Host host_;
   std::filesystem::path server_dir_;
 };
 

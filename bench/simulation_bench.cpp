@@ -26,13 +26,19 @@ constexpr int kDays = 30;
 constexpr std::int64_t kDayTicks = 86'400 * platform::kTicksPerSecond;
 constexpr std::int64_t kStart = 1'797'768'000 * platform::kTicksPerSecond;  // a Sunday noon
 
+// What a simulation's ledger keeps: the summary alone, no files.
+devserver::record::LedgerOutputs SummaryOnly() {
+  devserver::record::LedgerOutputs outputs;
+  outputs.summary = true;
+  return outputs;
+}
+
 // One month from a fresh load, so that every policy starts with its first call due.
 double SimulateMonth(bench::BenchHost& bench_host) {
   standin::Host& host = bench_host.Host();
   const auto began = std::chrono::steady_clock::now();
   platform::UseSimulatedClock(kStart, 0.0);
-  devserver::record::WriteLedger ledger(host);
-  ledger.KeepSummary();
+  devserver::record::WriteLedger ledger(host, SummaryOnly());
   host.OnForcedUpdate([&](const standin::ForcedUpdate& update) {
     ledger.Record(update.writer, update.day_number);
   });
@@ -42,8 +48,7 @@ double SimulateMonth(bench::BenchHost& bench_host) {
   devserver::loop::GameLoop loop(host, ticks, ledger, 120);
   loop.Start();
   game.run();
-  std::vector<std::string> summary;
-  benchmark::DoNotOptimize(ledger.Finish(summary));
+  benchmark::DoNotOptimize(ledger.Summary());
   host.UnloadPlugin();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 }
@@ -96,8 +101,7 @@ void BM_SimulatedTick(benchmark::State& state) {
   standin::Host& host = bench_host.Host();
   SteppedClock clock;
   clock.Step();
-  devserver::record::WriteLedger ledger(host);
-  ledger.KeepSummary();
+  devserver::record::WriteLedger ledger(host, SummaryOnly());
   host.OnForcedUpdate([&](const standin::ForcedUpdate& update) {
     ledger.Record(update.writer, update.day_number);
   });

@@ -20,6 +20,8 @@
 namespace {
 
 std::filesystem::path config_path;
+// The plugin reads the server's directory from its host: the process's one, alive for the run.
+standin::Host host;
 
 void WriteConfig(const std::uint8_t* data, std::size_t size) {
   std::ofstream file(config_path, std::ios::binary | std::ios::trunc);
@@ -57,7 +59,7 @@ void CheckParseError(const nlohmann::json::exception& e) {
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   std::string dir = (std::filesystem::temp_directory_path() / "horolane-fuzz-XXXXXX").string();
   if (mkdtemp(dir.data()) == nullptr) std::abort();
-  standin::Host::Instance().SetCurrentDir(dir);
+  host.SetCurrentDir(dir);
   config_path = testing_support::ConfigPathIn(dir);
   std::filesystem::create_directories(config_path.parent_path());
   return 0;

@@ -17,7 +17,8 @@ namespace {
 
 constexpr std::int32_t kUntouched = 0x5EED;
 
-standin::Host& host = standin::Host::Instance();
+// The process's one host, alive for the whole run.
+standin::Host host;
 
 std::u16string AsUtf16(const std::uint8_t* data, std::size_t size) {
   std::u16string text(size / 2, u'\0');

@@ -37,7 +37,8 @@ constexpr std::int32_t kAuth = 3;
 // The seeds carry it, so that the fuzzer reaches what lies behind authentication.
 constexpr const char* kPassword = "fuzz-password";
 
-standin::Host& host = standin::Host::Instance();
+// The process's one host, alive for the whole run: StopServer, run at exit, still uses it.
+standin::Host host({}, {std::make_shared<spdlog::sinks::null_sink_mt>()});
 
 // The server's game thread and RCON listener, built once and stopped at exit.
 struct Server {
@@ -51,10 +52,7 @@ struct Server {
 
 Server* server = nullptr;
 
-void LoadPlugin() {
-  host.Reset({}, {std::make_shared<spdlog::sinks::null_sink_mt>()});
-  fuzz::LoadQuietPlugin(host);
-}
+void LoadPlugin() { fuzz::LoadQuietPlugin(host); }
 
 void StopServer() {
   server->rcon->Stop();

@@ -35,8 +35,6 @@ std::filesystem::path FreshDirectory() {
 #endif
 
 void PluginTest::SetUp() {
-  sink_ = std::make_shared<CapturingSink>();
-  host_.Reset({}, {sink_});
 #if defined(_WIN32)
   server_dir_ = FreshDirectory();
   ASSERT_FALSE(server_dir_.empty());
@@ -53,7 +51,7 @@ void PluginTest::SetUp() {
 }
 
 void PluginTest::TearDown() {
-  host_.Reset();
+  host_.UnloadPlugin();
 #if !defined(_WIN32)
   platform::UseSystemClock();
 #endif
@@ -76,6 +74,12 @@ void PluginTest::PlaceConfig(const std::optional<std::string>& file) {
   } else {
     RemoveConfig();
   }
+}
+
+void PluginTest::RestartHost(standin::GameLayout layout, ::LogSinks sinks) {
+  host_storage_.reset();
+  host_storage_.emplace(std::move(layout), std::move(sinks));
+  host_.SetCurrentDir(server_dir_.string());
 }
 
 void PluginTest::LoadPlugin() {

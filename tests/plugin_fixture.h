@@ -41,8 +41,8 @@ class CapturingSink final : public spdlog::sinks::base_sink<std::mutex> {
   std::vector<Record> records_;
 };
 
-// The stand-in host, freshly reset, with a capturing sink, a temporary server directory
-// holding QuietConfig() and a clock that stands still at a known instant.
+// A stand-in host of the test's own, freshly started, with a capturing sink, a temporary server
+// directory holding QuietConfig() and a clock that stands still at a known instant.
 class PluginTest : public ::testing::Test {
  protected:
   static constexpr const char* kPluginPath = HOROLANE_PLUGIN_PATH;
@@ -73,9 +73,19 @@ class PluginTest : public ::testing::Test {
   // Registrations the plugin holds with the host, on every channel.
   std::vector<std::string> HeldIds();
 
-  standin::Host& host_ = standin::Host::Instance();
-  std::shared_ptr<CapturingSink> sink_;
+  // Ends the test's host and starts a fresh one in its place, over `sinks`, with the server
+  // directory kept; host_ names the new one.
+  void RestartHost(standin::GameLayout layout, ::LogSinks sinks);
+
+  std::shared_ptr<CapturingSink> sink_ = std::make_shared<CapturingSink>();
   std::filesystem::path server_dir_;
+
+ private:
+  // In place, so that a restarted host lives where the first one did.
+  std::optional<standin::Host> host_storage_;
+
+ protected:
+  standin::Host& host_ = host_storage_.emplace(standin::GameLayout{}, ::LogSinks{sink_});
 };
 
 }  // namespace testing_support

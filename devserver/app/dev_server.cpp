@@ -1,6 +1,6 @@
 #include "devserver/app/dev_server.h"
 
-#include "devserver/check/config_check.h"
+#include "devserver/app/host_set_up.h"
 #include "devserver/load/plugin_load.h"
 #include "devserver/loop/real_time_ticks.h"
 #include "devserver/loop/virtual_time_ticks.h"
@@ -9,9 +9,7 @@
 #include "devserver/text/command_script.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/log_text.h"
-#include "devserver/text/time_zone_name.h"
 #include "platform/wall_clock.h"
-#include "standin/clock_source.h"
 #include "standin/plugin_files.h"
 
 #include <fmt/format.h>
@@ -19,7 +17,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -48,19 +45,48 @@ std::unique_ptr<loop::TickSource> DevServer::MakeTickSource(std::function<void()
   return ticks;
 }
 
-DevServer::DevServer(ServerOptions options)
+int RunServer(ServerOptions options) {
+  auto sink = std::make_shared<console::ConsoleSink>(
+      standin::kHostLoggerName, ClockIsSimulated(options) ? &platform::WallClockTicks : nullptr);
+  standin::Host host({}, {sink});
+  SetUpHost(host, *sink, options);
+  try {
+    DevServer server(std::move(options), host, sink);
+    return server.Run();
+  } catch (const std::exception& error) {
+    host.Log().error("{}", error.what());
+    return 1;
+  }
+}
+
+DevServer::DevServer(ServerOptions options, standin::Host& host,
+                     std::shared_ptr<console::ConsoleSink> sink)
     : options_(std::move(options)),
-      host_(standin::Host::Instance()),
-      sink_(std::make_shared<console::ConsoleSink>()),
-      ledger_(host_),
+      host_(host),
+      sink_(std::move(sink)),
+      end_of_run_(options_.run_for_seconds ? std::optional(std::chrono::steady_clock::now() +
+                                                           Seconds(*options_.run_for_seconds))
+                                           : std::nullopt),
+      ledger_(host_, LedgerOutputs()),
       ticks_(MakeTickSource([this] {
         host_.Log().info("simulated {}: stopping", options_.simulate_text);
         Stop(0);
       })),
       loop_(host_, *ticks_, ledger_, options_.day_seconds),
-      commands_(host_, options_.plugin, ConfigPath(),
-                options_.simulate_ticks ? 0.0 : options_.speed, [this] { Stop(0); }),
-      load_watch_(host_, ConfigPath()),
+      load_watch_(host_, ConfigPath(), EndOfRun()),
+      rcon_control_(StartRcon()),
+      commands_({.host = host_,
+                 .plugin_path = options_.plugin,
+                 .config_path = ConfigPath(),
+                 .speed = options_.simulate_ticks ? 0.0 : options_.speed,
+                 .load_watch = load_watch_,
+                 .rcon = rcon_control_,
+                 .quit = [this] { Stop(0); },
+                 .clock_set =
+                     [this](std::int64_t ticks) {
+                       sink_->StampWith(&platform::WallClockTicks);
+                       if (virtual_ticks_ != nullptr) virtual_ticks_->MoveTo(ticks);
+                     }}),
       console_(
           *sink_,
           [this](std::vector<console::ConsoleLine> lines, std::function<void()> taken) {
@@ -76,31 +102,25 @@ DevServer::DevServer(ServerOptions options)
   // The terminal closed: as clean a stop as any other.
   signals_.add(SIGHUP);
 #endif
+  host_.OnForcedUpdate([this](const standin::ForcedUpdate& update) {
+    ledger_.Record(update.writer, update.day_number);
+  });
+  if (options_.simulate_ticks) {
+    host_.Log().info(
+        "simulating {} in virtual time, a tick every {} ms; console input and RCON "
+        "are not read",
+        options_.simulate_text, options_.tick_ms);
+    ScheduleCommands();
+  }
 }
 
-// A run that ended early, before the end of Run, has its last lines to write still.
-DevServer::~DevServer() { sink_->Finish(); }
-
 int DevServer::Run() {
-#if defined(_WIN32)
-  if (ClockIsSimulated(options_)) {
-    std::fprintf(stderr,
-                 "--clock, --speed and --simulate need the Linux build: on Windows the plugin "
-                 "reads the system clock\n");
-    return 2;
-  }
-#endif
-  if (options_.check) return Check();
-  WatchLoads();
-  SetUpHost();
-  if (!StartInputs()) return 1;
   const standin::LoadOutcome load = load_watch_.Watch(
       [this] { return load::LoadPluginInto(host_, options_.plugin, ConfigPath()); });
   // A live server runs on without the plugin until a reload finds it; a simulation of the game
   // alone would be no preview of the plugin, and must not pass for one.
   if (options_.simulate_ticks && !load.loaded) {
-    host_.Log().error("simulation not run: the plugin did not load");
-    return 1;
+    throw std::runtime_error("simulation not run: the plugin did not load");
   }
   loop_.Start();
   StartStopTriggers();
@@ -111,8 +131,13 @@ int DevServer::Run() {
                      options_.run_for_seconds ? " or --run-for" : "");
   }
   game_.run();
-  std::vector<std::string> summary;
-  if (!ledger_.Finish(summary) && status_ == 0) status_ = 1;
+  std::vector<std::string> summary = ledger_.Summary();
+  try {
+    ledger_.Close();
+  } catch (const std::exception& error) {
+    host_.Log().error("{}", error.what());
+    if (status_ == 0) status_ = 1;
+  }
   AddStopToSummary(summary);
   sink_->Print(record::SummaryText(summary));
   sink_->Finish();
@@ -124,69 +149,33 @@ int DevServer::Run() {
 
 std::string DevServer::ConfigPath() const { return ConfigPathOf(options_); }
 
-// No log: the report alone, on standard output, with the clock still at its start.
-int DevServer::Check() {
-#if !defined(_WIN32)
-  platform::UseSimulatedClock(options_.clock_ticks.value_or(platform::WallClockTicks()), 0.0);
-#endif
-  int status = 1;
-  const std::vector<std::string> report =
-      check::CheckConfig(host_,
-                         {options_.server_dir, options_.plugin, platform::WallClockTicks(),
-                          options_.tick_ms, options_.start_day},
-                         status);
-  for (const std::string& line : report) std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-  return status;
+// A load that blocks keeps the game thread, and with it the --run-for timer: the run cannot
+// end cleanly then, hence a status that says so.
+std::optional<load::LoadWatch::EndOfRun> DevServer::EndOfRun() {
+  if (!end_of_run_) return std::nullopt;
+  return load::LoadWatch::EndOfRun{*end_of_run_, 1, [this] { sink_->Finish(); }};
 }
 
-void DevServer::WatchLoads() {
-  if (options_.run_for_seconds) {
-    end_of_run_ = std::chrono::steady_clock::now() + Seconds(*options_.run_for_seconds);
-    // A load that blocks keeps the game thread, and with it the --run-for timer: the run
-    // cannot end cleanly then, hence a status that says so.
-    load_watch_.EndRunAt(*end_of_run_, 1, [this] { sink_->Finish(); });
-  }
-  commands_.WatchLoads(load_watch_);
-}
-
-// The timeline and chart files, and RCON but in a simulation, which reads no input: its run is
-// given whole by the options.
-bool DevServer::StartInputs() {
-  try {
-    if (!options_.timeline_file.empty()) {
-      // No tick after this one; the rest once the write's call has returned, which may have
-      // come from within the plugin, which cannot be unloaded there and then.
-      ledger_.KeepTimeline(options_.timeline_file, [this] {
-        loop_.Stop();
-        asio::post(game_, [this] { Stop(1, "a timeline write that failed"); });
-      });
-    }
-  } catch (const std::exception& error) {
-    host_.Log().error("--timeline: {}", error.what());
-    return false;
-  }
-  try {
-    const char* zone = std::getenv("TZ");
-    if (!options_.chart_file.empty()) ledger_.KeepChart(options_.chart_file, zone ? zone : "");
-  } catch (const std::exception& error) {
-    host_.Log().error("--chart: {}", error.what());
-    return false;
-  }
-  if (options_.simulate_ticks) {
-    host_.Log().info(
-        "simulating {} in virtual time, a tick every {} ms; console input and RCON "
-        "are not read",
-        options_.simulate_text, options_.tick_ms);
-    ledger_.KeepSummary();
-    return ScheduleCommands();
-  }
-  return StartRcon();
+// The timeline and chart files; the summary in a simulation.
+record::LedgerOutputs DevServer::LedgerOutputs() {
+  record::LedgerOutputs outputs;
+  outputs.timeline_path = options_.timeline_file;
+  // No tick after this one; the rest once the write's call has returned, which may have come
+  // from within the plugin, which cannot be unloaded there and then.
+  outputs.on_timeline_failure = [this] {
+    loop_.Stop();
+    asio::post(game_, [this] { Stop(1, "a timeline write that failed"); });
+  };
+  outputs.summary = options_.simulate_ticks.has_value();
+  outputs.chart_path = options_.chart_file;
+  const char* zone = std::getenv("TZ");
+  outputs.chart_zone = zone ? zone : "";
+  return outputs;
 }
 
 // Read whole before the run starts, so that a script with a bad line runs none of it.
-bool DevServer::ScheduleCommands() {
-  if (options_.commands_file.empty()) return true;
+void DevServer::ScheduleCommands() {
+  if (options_.commands_file.empty()) return;
   const std::int64_t start = platform::WallClockTicks();
   std::vector<text::ScriptedCommand> script;
   try {
@@ -198,9 +187,8 @@ bool DevServer::ScheduleCommands() {
     if (!in) throw std::runtime_error(std::strerror(errno));
     script = text::ReadCommandScript(in, start, start + *options_.simulate_ticks);
   } catch (const std::exception& error) {
-    host_.Log().error("--commands {}: {}; simulation not run", options_.commands_file,
-                      error.what());
-    return false;
+    throw std::runtime_error(
+        fmt::format("--commands {}: {}; simulation not run", options_.commands_file, error.what()));
   }
   for (text::ScriptedCommand& scripted : script) {
     virtual_ticks_->At(scripted.ticks, [this, scripted = std::move(scripted)] {
@@ -209,64 +197,22 @@ bool DevServer::ScheduleCommands() {
     });
   }
   host_.Log().info("--commands {}: {} to run", options_.commands_file, script.size());
-  return true;
 }
 
-void DevServer::SetUpHost() {
-#if !defined(_WIN32)
-  // The plugin always reads the simulated clock, started from the wall clock when no --clock is
-  // given: the clock options then only set its start and rate, and every run, live or
-  // simulated, reads its time the one way. In virtual time it stands still between the steps
-  // the game loop makes.
-  platform::UseSimulatedClock(options_.clock_ticks.value_or(platform::WallClockTicks()),
-                              options_.simulate_ticks ? 0.0 : options_.speed);
-  if (ClockIsSimulated(options_)) sink_->StampWith(&platform::WallClockTicks);
-  commands_.OnClockSet([this](std::int64_t ticks) {
-    sink_->StampWith(&platform::WallClockTicks);
-    if (virtual_ticks_ != nullptr) virtual_ticks_->MoveTo(ticks);
-  });
-#endif
-  host_.Reset({}, {sink_});
-  sink_->ReportAs(host_.Log().name());
-  if (options_.quiet) {
-    // The sink's level holds for every logger on it; the host's own then skips formatting
-    // the lines it would not print.
-    sink_->set_level(spdlog::level::warn);
-    host_.Log().set_level(spdlog::level::warn);
-  }
-  host_.OnForcedUpdate([this](const standin::ForcedUpdate& update) {
-    ledger_.Record(update.writer, update.day_number);
-  });
-  host_.SetCurrentDir(options_.server_dir);
-  host_.Game().SetDayNumber(options_.start_day);
-  host_.Log().info("server dir {}, day {}, local time {} (TZ {}), {}", options_.server_dir,
-                   options_.start_day, text::FormatLocalTime(platform::WallClockTicks()),
-                   std::getenv("TZ") != nullptr ? std::getenv("TZ") : "unset",
-                   options_.simulate_ticks ? std::string("virtual time")
-                                           : fmt::format("clock speed x{}", options_.speed));
-  // A simulation with such a zone was refused among the options; a live server runs on in UTC.
-  if (const std::string zone = text::TimeZoneProblem(std::getenv("TZ")); !zone.empty()) {
-    host_.Log().warn("{}", zone);
-  }
-}
-
-bool DevServer::StartRcon() {
-  std::string warning;
+// Not in a simulation, which reads no input: its run is given whole by the options.
+rcon::RconControl* DevServer::StartRcon() {
+  if (options_.simulate_ticks) return nullptr;
   std::optional<rcon::RconPassword> password;
-  std::string raised;
   try {
-    password = rcon::RconPassword::Find(options_.rcon_password_file, warning);
-    if (password) raised = rcon::EnsureDescriptorHeadroom(options_.rcon_limits.max_clients);
+    password = rcon::RconPassword::Find(options_.rcon_password_file, host_.Log());
+    if (password) rcon::EnsureDescriptorHeadroom(options_.rcon_limits.max_clients, host_.Log());
   } catch (const std::exception& error) {
-    host_.Log().error("RCON: {}", error.what());
-    return false;
+    throw std::runtime_error(fmt::format("RCON: {}", error.what()));
   }
-  if (!warning.empty()) host_.Log().warn("RCON: {}", warning);
   if (!password) {
     host_.Log().info("RCON off: no password (HOROLANE_RCON_PASSWORD or --rcon-password-file)");
-    return true;
+    return nullptr;
   }
-  if (!raised.empty()) host_.Log().info("RCON: {}", raised);
   rcon_.emplace(
       game_, [this](const std::string& body) { return rcon::RunRconBody(host_, body); },
       std::move(*password), options_.rcon_limits, host_.Log());
@@ -274,14 +220,11 @@ bool DevServer::StartRcon() {
     const auto bound = rcon_->Listen(options_.rcon_bind, options_.rcon_port);
     host_.Log().info("RCON listening on {}", rcon::PeerText(bound));
   } catch (const std::exception& error) {
-    host_.Log().error("RCON cannot listen on {} port {}: {}", options_.rcon_bind,
-                      options_.rcon_port, error.what());
-    rcon_.reset();
-    return false;
+    throw std::runtime_error(fmt::format("RCON cannot listen on {} port {}: {}", options_.rcon_bind,
+                                         options_.rcon_port, error.what()));
   }
   rcon_->Start();
-  commands_.SetRcon(&*rcon_);
-  return true;
+  return &*rcon_;
 }
 
 void DevServer::StartStopTriggers() {

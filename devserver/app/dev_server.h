@@ -23,35 +23,41 @@
 
 namespace devserver::app {
 
-// The development server: the stand-in host with the plugin loaded, the game loop, the
-// console and RCON. The thread that calls Run is the game thread, the only one that calls
-// into the host and the plugin.
+// The server's run, from the options to the exit status: the log's sink and the host, which
+// outlive the server, then the server itself.
 //
-// Errors take one of two forms in the server. A piece that cannot do its work throws (a
-// std::runtime_error or std::system_error saying why), and the step of the start or the
-// command that called it catches, logs and fails as a whole. What asio reports to a handler
-// stays an std::error_code, handled in that handler.
+// Errors take one form in the server: a piece or a step that cannot do its work throws (a
+// std::runtime_error or std::system_error saying why, with the option it came from). A step of
+// the start (the server's construction, the plugin's first load in a simulation) is caught
+// here, in RunServer alone, which logs it and ends the run with status 1; a console command's
+// is caught where the command runs, and fails that command alone; closing the timeline and
+// chart at the end is caught in Run, since the summary and the run's status stand without
+// them. Only what asio reports to a handler stays an std::error_code, handled in that
+// handler. A bad option is refused before any of this (options.h).
+int RunServer(ServerOptions options);
+
+// The development server: the plugin loaded into the host, the game loop, the console and
+// RCON, each piece given what it needs as it is made. The thread that calls Run is the game
+// thread, the only one that calls into the host and the plugin.
 class DevServer {
  public:
-  explicit DevServer(ServerOptions options);
+  // Throws std::runtime_error when a file the options name cannot be opened or RCON cannot
+  // start; `host` has been set up for the options (SetUpHost) and logs to `sink`.
+  DevServer(ServerOptions options, standin::Host& host, std::shared_ptr<console::ConsoleSink> sink);
   DevServer(const DevServer&) = delete;
   DevServer& operator=(const DevServer&) = delete;
-  // The log's output is given what is queued, as at the end of Run.
-  ~DevServer();
 
   // Until quit, end of input, a signal, --run-for or the end of --simulate; the process's exit
-  // status.
+  // status. Throws std::runtime_error when a simulation cannot run.
   int Run();
 
  private:
   std::string ConfigPath() const;
+  std::optional<load::LoadWatch::EndOfRun> EndOfRun();
   std::unique_ptr<loop::TickSource> MakeTickSource(std::function<void()> on_end);
-  bool ScheduleCommands();
-  int Check();
-  void WatchLoads();
-  void SetUpHost();
-  bool StartInputs();
-  bool StartRcon();
+  record::LedgerOutputs LedgerOutputs();
+  rcon::RconControl* StartRcon();
+  void ScheduleCommands();
   void StartStopTriggers();
   void RunConsoleLines(const std::vector<console::ConsoleLine>& lines);
   void EndOfInput();
@@ -63,18 +69,19 @@ class DevServer {
   ServerOptions options_;
   standin::Host& host_;
   std::shared_ptr<console::ConsoleSink> sink_;
+  // When --run-for ends the run, counted from the server's construction.
+  std::optional<std::chrono::steady_clock::time_point> end_of_run_;
   // Before the game context, so that it outlives the connections that the game thread's
-  // queue may still hold when the server stops.
+  // queue may still hold when the server stops; made once the context is (StartRcon).
   std::optional<rcon::RconServer> rcon_;
   asio::io_context game_;
   record::WriteLedger ledger_;
   loop::VirtualTimeTicks* virtual_ticks_ = nullptr;  // ticks_, in a simulation
   std::unique_ptr<loop::TickSource> ticks_;
   loop::GameLoop loop_;
-  console::ConsoleCommands commands_;
   load::LoadWatch load_watch_;
-  // When --run-for ends the run, counted from the start of Run.
-  std::optional<std::chrono::steady_clock::time_point> end_of_run_;
+  rcon::RconControl* rcon_control_;  // rcon_, or null while RCON is off
+  console::ConsoleCommands commands_;
   console::Console console_;
   asio::signal_set signals_;
   asio::steady_timer run_for_;

@@ -1,6 +1,7 @@
 // horolane-devserver: the plugin in a stand-in game server, driven from the console and
 // over RCON.
 #include "devserver/app/dev_server.h"
+#include "devserver/app/host_set_up.h"
 #include "devserver/app/installed_layout.h"
 #include "devserver/app/options.h"
 #include "devserver/app/standard_descriptors.h"
@@ -24,6 +25,14 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  devserver::app::DevServer server(std::move(options));
-  return server.Run();
+#if defined(_WIN32)
+  if (devserver::app::ClockIsSimulated(options)) {
+    std::fprintf(stderr,
+                 "--clock, --speed and --simulate need the Linux build: on Windows the plugin "
+                 "reads the system clock\n");
+    return 2;
+  }
+#endif
+  if (options.check) return devserver::app::RunCheck(options);
+  return devserver::app::RunServer(std::move(options));
 }

@@ -41,7 +41,6 @@ void FirePolicies(standin::Host& host, PluginProbe& probe) {
 }
 
 PluginProbe ProbePlugin(standin::Host& host, const CheckSettings& settings) {
-  host.Reset({}, {});
   host.SetCurrentDir(settings.server_dir);
   host.Game().SetDayNumber(settings.start_day);
   const standin::LoadOutcome outcome = host.LoadPlugin(settings.plugin);
@@ -55,7 +54,7 @@ PluginProbe ProbePlugin(standin::Host& host, const CheckSettings& settings) {
     probe.timers = host.Registry().Held(standin::Channel::kTimer);
     FirePolicies(host, probe);
   }
-  host.Reset({}, {});
+  host.UnloadPlugin();
   return probe;
 }
 
@@ -148,34 +147,33 @@ void AddDisagreements(const PluginProbe& probe, const std::vector<PolicyOutlook>
 
 }  // namespace
 
-std::vector<std::string> CheckConfig(standin::Host& host, const CheckSettings& settings,
-                                     int& status) {
+CheckReport CheckConfig(standin::Host& host, const CheckSettings& settings) {
   const std::string path = settings.server_dir + kConfigTail;
   const ConfigReading reading = ReadConfigAsThePluginDoes(path);
-  std::vector<std::string> lines = {"config.json: " + path};
+  CheckReport report{{"config.json: " + path}};
+  std::vector<std::string>& lines = report.lines;
   AddSettings(reading, lines);
-  status = 1;
   if (reading.would_block) {
     lines.push_back("the plugin would not load: its Load would wait on the file");
     AddReasons(reading, lines);
-    return lines;
+    return report;
   }
   const PluginProbe probe = ProbePlugin(host, settings);
   if (!probe.loaded && !probe.attach_failed) {
     lines.push_back(
         fmt::format("the plugin library {} cannot be loaded: {}", settings.plugin, probe.error));
-    return lines;
+    return report;
   }
   if (!probe.loaded) {
     lines.push_back("the plugin would not load: " + probe.error);
     AddReasons(reading, lines);
     if (reading.Loads()) lines.push_back("the check's reading finds nothing wrong: it is at fault");
-    return lines;
+    return report;
   }
   if (!reading.Loads()) {
     lines.push_back("the plugin loads, but the check's reading refuses the file: it is at fault");
     AddReasons(reading, lines);
-    return lines;
+    return report;
   }
   const std::vector<PolicyOutlook> policies =
       PoliciesOf(reading, settings.start_ticks, settings.tick_ms);
@@ -189,8 +187,8 @@ std::vector<std::string> CheckConfig(standin::Host& host, const CheckSettings& s
   for (const std::string& conflict : conflicts) lines.push_back("  " + conflict);
   const std::size_t before = lines.size();
   AddDisagreements(probe, policies, lines);
-  if (lines.size() == before) status = 0;
-  return lines;
+  if (lines.size() == before) report.status = 0;
+  return report;
 }
 
 }  // namespace devserver::check

@@ -41,13 +41,15 @@ const std::array<ConsoleCommands::BuiltIn, 6> ConsoleCommands::kBuiltIns = {{
     {u"quit", "unload the plugin and stop the server", &ConsoleCommands::Quit},
 }};
 
-ConsoleCommands::ConsoleCommands(standin::Host& host, std::string plugin_path,
-                                 std::string config_path, double speed, std::function<void()> quit)
-    : host_(host),
-      plugin_path_(std::move(plugin_path)),
-      config_path_(std::move(config_path)),
-      speed_(speed),
-      quit_(std::move(quit)) {}
+ConsoleCommands::ConsoleCommands(CommandTargets targets)
+    : host_(targets.host),
+      plugin_path_(std::move(targets.plugin_path)),
+      config_path_(std::move(targets.config_path)),
+      speed_(targets.speed),
+      quit_(std::move(targets.quit)),
+      clock_set_(std::move(targets.clock_set)),
+      load_watch_(targets.load_watch),
+      rcon_(targets.rcon) {}
 
 void ConsoleCommands::Run(std::string_view line) {
   const std::u16string text = standin::FromUtf8(line);
@@ -120,12 +122,7 @@ void ConsoleCommands::Clock(std::string_view arguments) {
 
 void ConsoleCommands::Reload(std::string_view /*arguments*/) {
   host_.UnloadPlugin();
-  const auto load = [this] { return load::LoadPluginInto(host_, plugin_path_, config_path_); };
-  if (load_watch_ != nullptr) {
-    load_watch_->Watch(load);
-  } else {
-    load();
-  }
+  load_watch_.Watch([this] { return load::LoadPluginInto(host_, plugin_path_, config_path_); });
 }
 
 void ConsoleCommands::Rcon(std::string_view arguments) {

@@ -13,20 +13,24 @@ namespace devserver::console {
 
 // A console line, on the game thread: the server's own commands first, so that no plugin
 // can take `quit` away, then the commands registered on the host's console channel.
+// What the commands act on, all of it there before the first command runs.
+struct CommandTargets {
+  standin::Host& host;
+  std::string plugin_path;
+  std::string config_path;
+  double speed;                 // the clock's rate that `clock` keeps; 0 in virtual time
+  load::LoadWatch& load_watch;  // `reload` loads the plugin under it
+  rcon::RconControl* rcon;      // null while RCON is off
+  std::function<void()> quit;
+  // Called once `clock` has moved the clock, so that the log's stamps can follow it.
+  std::function<void(std::int64_t ticks)> clock_set;
+};
+
 class ConsoleCommands {
  public:
-  ConsoleCommands(standin::Host& host, std::string plugin_path, std::string config_path,
-                  double speed, std::function<void()> quit);
+  explicit ConsoleCommands(CommandTargets targets);
 
-  // RCON once it runs; none while it is off.
-  void SetRcon(rcon::RconControl* rcon) { rcon_ = rcon; }
   void Run(std::string_view line);
-  // Called once `clock` has moved the clock, so that the log's stamps can follow it.
-  void OnClockSet(std::function<void(std::int64_t ticks)> clock_set) {
-    clock_set_ = std::move(clock_set);
-  }
-  // From now on `reload` loads the plugin under `watch`.
-  void WatchLoads(load::LoadWatch& watch) { load_watch_ = &watch; }
 
  private:
   struct BuiltIn {
@@ -52,8 +56,8 @@ class ConsoleCommands {
   double speed_;
   std::function<void()> quit_;
   std::function<void(std::int64_t ticks)> clock_set_;
-  load::LoadWatch* load_watch_ = nullptr;
-  rcon::RconControl* rcon_ = nullptr;
+  load::LoadWatch& load_watch_;
+  rcon::RconControl* rcon_;
 };
 
 }  // namespace devserver::console

@@ -50,7 +50,10 @@ void WriteLines(const std::shared_ptr<OutputQueue>& queue) {
 
 }  // namespace
 
-ConsoleSink::ConsoleSink() : report_(std::make_shared<ReportFormat>()) {
+ConsoleSink::ConsoleSink(std::string report_as, std::int64_t (*clock)())
+    : report_(std::make_shared<ReportFormat>()) {
+  report_->logger_name = std::move(report_as);
+  report_->clock = clock;
   queue_ = std::make_shared<OutputQueue>(
       OutputQueue::Limits{}, [report = report_](std::uint64_t dropped) {
         const std::string text =
@@ -64,11 +67,6 @@ ConsoleSink::ConsoleSink() : report_(std::make_shared<ReportFormat>()) {
 }
 
 ConsoleSink::~ConsoleSink() { Finish(); }
-
-void ConsoleSink::ReportAs(std::string logger_name) {
-  const std::lock_guard lock(report_->mutex);
-  report_->logger_name = std::move(logger_name);
-}
 
 void ConsoleSink::StampWith(std::int64_t (*clock)()) { report_->clock = clock; }
 

@@ -24,15 +24,15 @@ namespace devserver::console {
 // line being typed.
 class ConsoleSink final : public spdlog::sinks::base_sink<std::mutex> {
  public:
-  ConsoleSink();
+  // The report of dropped lines is a warning of the logger named `report_as`. Each line is
+  // stamped with the reading of `clock` (wall-clock ticks), the simulated clock when there is
+  // one, rather than the system's time; null: the system's.
+  explicit ConsoleSink(std::string report_as, std::int64_t (*clock)() = nullptr);
   // As Finish.
   ~ConsoleSink() override;
 
-  // The report of dropped lines is a warning of the logger named `logger_name`.
-  void ReportAs(std::string logger_name);
-
-  // From now on each line is stamped with the reading of `clock` (wall-clock ticks),
-  // the simulated clock when there is one, rather than the system's time; null: the system's.
+  // From now on each line is stamped with the reading of `clock`, as at construction: `clock`
+  // moves the simulated clock while the server runs.
   void StampWith(std::int64_t (*clock)());
 
   // Text after the log that must not be dropped, such as a simulation's summary.
@@ -61,7 +61,7 @@ class ConsoleSink final : public spdlog::sinks::base_sink<std::mutex> {
   struct ReportFormat {
     std::mutex mutex;
     std::unique_ptr<spdlog::formatter> formatter;
-    std::string logger_name = "log";
+    std::string logger_name;
     std::atomic<std::int64_t (*)()> clock = nullptr;
   };
 

@@ -9,15 +9,11 @@
 namespace devserver::load {
 
 LoadWatch::LoadWatch(standin::Host& host, std::string config_path,
-                     std::chrono::milliseconds warn_after)
-    : host_(host), config_path_(std::move(config_path)), warn_after_(warn_after) {}
-
-void LoadWatch::EndRunAt(Clock::time_point deadline, int exit_status,
-                         std::function<void()> flush_log) {
-  deadline_ = deadline;
-  exit_status_ = exit_status;
-  flush_log_ = std::move(flush_log);
-}
+                     std::optional<EndOfRun> end_of_run, std::chrono::milliseconds warn_after)
+    : host_(host),
+      config_path_(std::move(config_path)),
+      warn_after_(warn_after),
+      end_of_run_(std::move(end_of_run)) {}
 
 standin::LoadOutcome LoadWatch::Watch(const std::function<standin::LoadOutcome()>& load) {
   std::jthread watcher([this](std::stop_token done) { Watcher(std::move(done)); });
@@ -33,8 +29,8 @@ void LoadWatch::Watcher(std::stop_token done) const {
   if (done.stop_requested()) return;
   host_.Log().warn("the plugin's Load has not returned after {} s: it may be waiting on reading {}",
                    std::chrono::duration<double>(warn_after_).count(), config_path_);
-  if (deadline_) {
-    wake.wait_until(lock, done, *deadline_, never);
+  if (end_of_run_) {
+    wake.wait_until(lock, done, end_of_run_->deadline, never);
   } else {
     wake.wait(lock, done, never);
   }
@@ -42,9 +38,11 @@ void LoadWatch::Watcher(std::stop_token done) const {
   host_.Log().error(
       "the run is over with the plugin's Load still running: ending without unloading it");
   host_.Log().flush();
-  if (flush_log_) flush_log_();
+  if (end_of_run_->flush_log) end_of_run_->flush_log();
   std::fflush(nullptr);
-  std::_Exit(exit_status_);
+  // Nothing else can end the run: the game thread is inside the plugin, and exit would run the
+  // destructors of what that thread is using.
+  std::_Exit(end_of_run_->exit_status);
 }
 
 }  // namespace devserver::load

@@ -19,11 +19,17 @@ class LoadWatch {
  public:
   using Clock = std::chrono::steady_clock;
 
-  LoadWatch(standin::Host& host, std::string config_path,
+  // When the run ends (--run-for): a load still running then ends the process.
+  struct EndOfRun {
+    Clock::time_point deadline;
+    int exit_status;
+    std::function<void()> flush_log;  // gives the log's output what is queued
+  };
+
+  // With no end of run, a load is watched for as long as it runs.
+  LoadWatch(standin::Host& host, std::string config_path, std::optional<EndOfRun> end_of_run,
             std::chrono::milliseconds warn_after = std::chrono::seconds(5));
 
-  // `flush_log` gives the log's output what is queued before the process ends.
-  void EndRunAt(Clock::time_point deadline, int exit_status, std::function<void()> flush_log);
   // Runs `load` on the calling thread, watched.
   standin::LoadOutcome Watch(const std::function<standin::LoadOutcome()>& load);
 
@@ -33,9 +39,7 @@ class LoadWatch {
   standin::Host& host_;
   std::string config_path_;
   std::chrono::milliseconds warn_after_;
-  std::optional<Clock::time_point> deadline_;
-  int exit_status_ = 0;
-  std::function<void()> flush_log_;
+  std::optional<EndOfRun> end_of_run_;
 };
 
 }  // namespace devserver::load

@@ -15,18 +15,18 @@ namespace devserver::rcon {
 #if defined(_WIN32)
 
 // Winsock's sockets are not counted against a per-process limit that a program can raise.
-std::string EnsureDescriptorHeadroom(int /*max_clients*/) { return {}; }
+void EnsureDescriptorHeadroom(int /*max_clients*/, spdlog::logger& /*log*/) {}
 
 #else
 
-std::string EnsureDescriptorHeadroom(int max_clients) {
+void EnsureDescriptorHeadroom(int max_clients, spdlog::logger& log) {
   const rlim_t needed = static_cast<rlim_t>(max_clients) + kDescriptorsBesideRcon;
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {
     throw std::runtime_error(
         fmt::format("cannot read the limit on open files: {}", std::strerror(errno)));
   }
-  if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= needed) return {};
+  if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= needed) return;
   if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < needed) {
     const long long most = static_cast<long long>(limit.rlim_max) - kDescriptorsBesideRcon;
     throw std::runtime_error(fmt::format(
@@ -41,10 +41,8 @@ std::string EnsureDescriptorHeadroom(int max_clients) {
     throw std::runtime_error(fmt::format("cannot raise the limit on open files from {} to {}: {}",
                                          was, needed, std::strerror(errno)));
   }
-  return fmt::format(
-      "raised the limit on open files from {} to {} for --rcon-max-clients "
-      "{}",
-      was, needed, max_clients);
+  log.info("RCON: raised the limit on open files from {} to {} for --rcon-max-clients {}", was,
+           needed, max_clients);
 }
 
 #endif

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <spdlog/logger.h>
 
 namespace devserver::rcon {
 
@@ -11,8 +11,8 @@ inline constexpr int kDescriptorsBesideRcon = 64;
 
 // Makes sure that `max_clients` RCON connections fit within the process's limit on open
 // files with kDescriptorsBesideRcon to spare, raising the soft limit as far as the hard one
-// allows when they do not yet. Gives what it raised, for the log (empty when nothing); throws
-// std::runtime_error, saying why, when the connections cannot fit.
-std::string EnsureDescriptorHeadroom(int max_clients);
+// allows when they do not yet, and saying so on `log`; throws std::runtime_error, saying why,
+// when the connections cannot fit.
+void EnsureDescriptorHeadroom(int max_clients, spdlog::logger& log);
 
 }  // namespace devserver::rcon

@@ -55,11 +55,11 @@ bool OthersMayRead(const std::string& file) {
 
 }  // namespace
 
-std::optional<RconPassword> RconPassword::Find(const std::string& file, std::string& warning) {
+std::optional<RconPassword> RconPassword::Find(const std::string& file, spdlog::logger& log) {
   if (!file.empty()) {
     RconPassword password(ReadPasswordFile(file));
     if (OthersMayRead(file)) {
-      warning = "the RCON password file " + file + " may be read by others (chmod 600 it)";
+      log.warn("RCON: the RCON password file {} may be read by others (chmod 600 it)", file);
     }
     return password;
   }

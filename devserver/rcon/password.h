@@ -1,5 +1,7 @@
 #pragma once
 
+#include <spdlog/logger.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +15,8 @@ class RconPassword {
   // From the file when one is named, else from HOROLANE_RCON_PASSWORD; none when neither
   // gives one. A named file that cannot be read, or is empty, and a password longer than an
   // RCON packet's body (rcon::kMaxBody) are errors
-  // (std::runtime_error). `warning` gets a note for a file that others may read.
-  static std::optional<RconPassword> Find(const std::string& file, std::string& warning);
+  // (std::runtime_error). A file that others may read is warned of on `log`.
+  static std::optional<RconPassword> Find(const std::string& file, spdlog::logger& log);
 
   explicit RconPassword(std::string secret) : secret_(std::move(secret)) {}
   bool Matches(std::string_view candidate) const;

@@ -2,25 +2,37 @@
 
 #include "platform/wall_clock.h"
 
+#include <stdexcept>
+
 namespace devserver::record {
 
-void WriteLedger::KeepTimeline(const std::string& path, std::function<void()> on_failure) {
-  timeline_.emplace(path);
-  on_timeline_failure_ = std::move(on_failure);
+namespace {
+
+// The piece's own error, with the option it came from in front.
+template <typename Open>
+void OpenFor(const char* option, Open open) {
+  try {
+    open();
+  } catch (const std::exception& error) {
+    throw std::runtime_error(std::string(option) + ": " + error.what());
+  }
 }
 
-void WriteLedger::Watch() {
-  if (!shown_) shown_ = host_.Game().DayNumber();
-}
+}  // namespace
 
-void WriteLedger::KeepSummary() {
-  Watch();
-  summary_.emplace(platform::WallClockTicks(), *shown_);
-}
-
-void WriteLedger::KeepChart(const std::string& path, std::string zone) {
-  Watch();
-  chart_.emplace(path, std::move(zone), platform::WallClockTicks(), *shown_);
+WriteLedger::WriteLedger(standin::Host& host, LedgerOutputs outputs)
+    : host_(host), on_timeline_failure_(std::move(outputs.on_timeline_failure)) {
+  if (!outputs.timeline_path.empty()) {
+    OpenFor("--timeline", [&] { timeline_.emplace(outputs.timeline_path); });
+  }
+  if (outputs.summary || !outputs.chart_path.empty()) shown_ = host_.Game().DayNumber();
+  const std::int64_t now = platform::WallClockTicks();
+  if (!outputs.chart_path.empty()) {
+    OpenFor("--chart", [&] {
+      chart_.emplace(outputs.chart_path, std::move(outputs.chart_zone), now, *shown_);
+    });
+  }
+  if (outputs.summary) summary_.emplace(now, *shown_);
 }
 
 void WriteLedger::Record(std::string_view writer, std::int32_t day) {
@@ -57,25 +69,27 @@ void WriteLedger::Flush() {
   if (!timeline_ || !timeline_->HasPending()) return;
   const std::string error = timeline_->Flush();
   if (error.empty()) return;
-  timeline_failed_ = true;
   host_.Log().error("--timeline: {}", error);
   if (on_timeline_failure_) on_timeline_failure_();
 }
 
-bool WriteLedger::Finish(std::vector<std::string>& summary) {
-  const std::int64_t now = platform::WallClockTicks();
-  if (summary_) summary = summary_->Lines(now);
-  bool whole = true;
+std::vector<std::string> WriteLedger::Summary() const {
+  if (!summary_) return {};
+  return summary_->Lines(platform::WallClockTicks());
+}
+
+void WriteLedger::Close() {
+  std::string errors;
+  const auto add = [&errors](const std::string& error) {
+    errors += (errors.empty() ? "" : "; ") + error;
+  };
   if (timeline_) {
-    const std::string error = timeline_->Close();
-    if (!error.empty()) host_.Log().error("--timeline: {}", error);
-    whole = error.empty() && !timeline_failed_;
+    if (const std::string error = timeline_->Close(); !error.empty()) add("--timeline: " + error);
   }
-  if (chart_ && !chart_->Write(now)) {
-    host_.Log().error("--chart: the file could not be written whole");
-    whole = false;
+  if (chart_ && !chart_->Write(platform::WallClockTicks())) {
+    add("--chart: the file could not be written whole");
   }
-  return whole;
+  if (!errors.empty()) throw std::runtime_error(errors);
 }
 
 }  // namespace devserver::record

@@ -19,20 +19,25 @@ namespace devserver::record {
 // are looked at together for writers that overwrite one another, and each write goes on to the
 // timeline file, the day summary and the chart when they are kept. Players see the last write
 // of a tick (those before it are overwritten unseen), and a write between ticks at once.
+// What a ledger keeps beside its check of each tick; nothing by default.
+struct LedgerOutputs {
+  // The file is flushed by Flush and after every write outside a tick; when that fails, the
+  // error is logged with its reason at once and `on_timeline_failure` called (from within the
+  // write's call, which may come from within the plugin: it must not unload the plugin there
+  // and then).
+  std::string timeline_path;
+  std::function<void()> on_timeline_failure;
+  // From the clock's reading at construction, with the game's day number then.
+  bool summary = false;
+  // As the summary; `chart_zone` names the time zone in the chart's title.
+  std::string chart_path;
+  std::string chart_zone;
+};
+
 class WriteLedger {
  public:
-  explicit WriteLedger(standin::Host& host) : host_(host) {}
-
-  // Throws std::runtime_error when the file cannot be opened. The file is flushed by Flush and
-  // after every write outside a tick; when that fails, the error is logged with its reason at
-  // once and `on_failure` called (from within the write's call, which may come from within
-  // the plugin: it must not unload the plugin there and then).
-  void KeepTimeline(const std::string& path, std::function<void()> on_failure);
-  // From the clock's reading now, with the game's day number now.
-  void KeepSummary();
-  // As KeepSummary; `zone` names the time zone in the chart's title. Throws std::runtime_error
-  // when the file cannot be written.
-  void KeepChart(const std::string& path, std::string zone);
+  // Throws std::runtime_error, naming the option, when a file cannot be opened or written.
+  WriteLedger(standin::Host& host, LedgerOutputs outputs);
 
   // Inline: a simulation runs them at every tick, and most ticks write nothing.
   void BeginTick() {
@@ -48,13 +53,15 @@ class WriteLedger {
   // tick in real time and every batch of ticks in virtual time.
   void Flush();
 
-  // The summary through the clock's reading now (empty when none was kept); the timeline and
-  // chart files are complete, or false and an error logged when one could not be written whole.
-  bool Finish(std::vector<std::string>& summary);
+  // The summary through the clock's reading now; empty when none is kept.
+  std::vector<std::string> Summary() const;
+  // The timeline and chart files made complete; throws std::runtime_error, naming each file
+  // that could not be written whole. A timeline write that failed during the run was reported
+  // then.
+  void Close();
 
  private:
   void EndWrittenTick();
-  void Watch();
   void Show(std::int64_t ticks, std::int32_t day);
 
   standin::Host& host_;
@@ -64,7 +71,6 @@ class WriteLedger {
   std::optional<std::int32_t> shown_;  // what players see, once something is kept
   std::optional<TimelineFile> timeline_;
   std::function<void()> on_timeline_failure_;
-  bool timeline_failed_ = false;
   std::optional<DaySummary> summary_;
   std::optional<ChartFile> chart_;
 };

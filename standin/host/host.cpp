@@ -1,5 +1,6 @@
 #include "standin/host.h"
 
+#include "host/served_host.h"
 #include "standin/text.h"
 
 #include <spdlog/pattern_formatter.h>
@@ -23,29 +24,24 @@ std::string AsLogText(const std::string& text) { return ToUtf8(FromUtf8(text)); 
 
 }  // namespace
 
-Host& Host::Instance() {
-  static Host host;
-  return host;
-}
-
-Host::Host() { Reset(); }
-
-void Host::Reset(GameLayout layout, LogSinks sinks) {
-  UnloadPlugin();
-  registry_.Clear();
-  world_queries_ = 0;
-  game_ = std::make_unique<GameWorld>(layout);
-  sinks_ = std::move(sinks);
-  logger_ = std::make_shared<spdlog::logger>("ArkApi", sinks_.begin(), sinks_.end());
+Host::Host(GameLayout layout, LogSinks sinks)
+    : game_(std::make_unique<GameWorld>(layout)),
+      sinks_(std::move(sinks)),
+      logger_(std::make_shared<spdlog::logger>(kHostLoggerName, sinks_.begin(), sinks_.end())) {
+  Serve(*this);
   logger_->set_pattern(kHostPattern);
   logger_->flush_on(spdlog::level::info);
   registry_.OnCall([this](const RegistryCall& call) { logger_->info("{}", DescribeCall(call)); });
-  update_listener_ = nullptr;
   game_->OnForcedUpdate([this](const ForcedUpdate& update) {
     logger_->info("{}: AShooterGameState.ForceNetUpdate({}, {}, {}) DayNumber={}", update.writer,
                   update.arguments[0], update.arguments[1], update.arguments[2], update.day_number);
     if (update_listener_) update_listener_(update);
   });
+}
+
+Host::~Host() {
+  UnloadPlugin();
+  Withdraw(*this);
 }
 
 LoadOutcome Host::LoadPlugin(const std::string& path) {

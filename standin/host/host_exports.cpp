@@ -2,37 +2,41 @@
 #include "host/address.h"
 #include "host/api_utils.h"
 #include "host/commands.h"
+#include "host/served_host.h"
 #include "host/tools.h"
 #include "standin/host.h"
 
 namespace {
 
 using standin::Host;
+using standin::ServedHost;
 
 class ApiUtils final : public ArkApi::IApiUtils {
  public:
   UWorld* GetWorld() override {
-    Host::Instance().CountWorldQuery();
-    return Host::Instance().Game().World();
+    Host& host = ServedHost();
+    host.CountWorldQuery();
+    return host.Game().World();
   }
 };
 
 void* GameMalloc(std::size_t bytes, std::uint32_t /*alignment*/) {
-  return Host::Instance().Allocator().Malloc(bytes);
+  return ServedHost().Allocator().Malloc(bytes);
 }
 
 void* GameRealloc(void* block, std::size_t bytes) {
-  return Host::Instance().Allocator().Realloc(block, bytes);
+  return ServedHost().Allocator().Realloc(block, bytes);
 }
 
 void GameFree(void* block) {
-  if (!Host::Instance().Allocator().Free(block)) {
-    Host::Instance().Log().error("FMemory.Free refused a block it never gave: {}", block);
+  Host& host = ServedHost();
+  if (!host.Allocator().Free(block)) {
+    host.Log().error("FMemory.Free refused a block it never gave: {}", block);
   }
 }
 
 void ForceNetUpdate(AShooterGameState* state, bool a, bool b, bool c) {
-  Host& host = Host::Instance();
+  Host& host = ServedHost();
   host.Game().RecordForcedUpdate(state, a, b, c, host.Registry().Caller());
 }
 
@@ -40,18 +44,18 @@ void ForceNetUpdate(AShooterGameState* state, bool a, bool b, bool c) {
 
 namespace ArkApi {
 
-ICommands& GetCommands() { return Host::Instance().Registry(); }
+ICommands& GetCommands() { return ServedHost().Registry(); }
 
 IApiUtils& GetApiUtils() {
   static ApiUtils utils;
   return utils;
 }
 
-std::string Tools::GetCurrentDir() { return Host::Instance().CurrentDir(); }
+std::string Tools::GetCurrentDir() { return ServedHost().CurrentDir(); }
 
 }  // namespace ArkApi
 
-LogSinks& GetLogSinks() { return Host::Instance().Sinks(); }
+LogSinks& GetLogSinks() { return ServedHost().Sinks(); }
 
 void* GetAddress(std::string_view name) {
   if (name == "AShooterGameState.ForceNetUpdate") return reinterpret_cast<void*>(&ForceNetUpdate);
@@ -62,5 +66,5 @@ void* GetAddress(std::string_view name) {
 }
 
 std::uint64_t GetAddress(const void* object, std::string_view name) {
-  return Host::Instance().Game().FieldAddress(object, name);
+  return ServedHost().Game().FieldAddress(object, name);
 }

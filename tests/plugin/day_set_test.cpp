@@ -111,8 +111,7 @@ TEST_F(DaySet, RconTakesTheCurrentWorldNotTheOnePassed) {
 TEST_F(DaySet, FindsTheFieldsWhereverTheGameKeepsThem) {
   for (const standin::GameLayout layout :
        {standin::GameLayout{16, 0, 8, 4}, standin::GameLayout{4096, 4000, 65536, 65532}}) {
-    host_.Reset(layout, {sink_});
-    host_.SetCurrentDir(server_dir_.string());
+    RestartHost(layout, {sink_});
     LoadPlugin();
     host_.RunConsole(u"day.set 77");
     EXPECT_EQ(Day(), 77);
@@ -122,8 +121,7 @@ TEST_F(DaySet, FindsTheFieldsWhereverTheGameKeepsThem) {
 
 TEST_F(DaySet, WithoutWorldOrGameStateWritesNothingAndLeaksNothing) {
   for (const bool whole_world : {true, false}) {
-    host_.Reset({}, {sink_});
-    host_.SetCurrentDir(server_dir_.string());
+    RestartHost({}, {sink_});
     LoadPlugin();
     host_.Game().SetDayNumber(kUntouched);
     const std::size_t blocks_before = LiveBlocks();

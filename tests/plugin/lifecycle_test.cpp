@@ -144,8 +144,7 @@ class ProcessExit : public PluginTest {};
 TEST_F(ProcessExit, DeliversTheDetachWhileThePluginIsLoaded) {
   EXPECT_EXIT(
       {
-        host_.Reset({}, {std::make_shared<spdlog::sinks::stderr_sink_mt>()});
-        host_.SetCurrentDir(server_dir_.string());
+        RestartHost({}, {std::make_shared<spdlog::sinks::stderr_sink_mt>()});
         if (!host_.LoadPlugin(kPluginPath).loaded) std::_Exit(3);
         std::exit(0);
       },

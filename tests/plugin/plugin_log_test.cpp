@@ -40,8 +40,7 @@ TEST_F(PluginLog, TheHostsLinesKeepTheHostsFormatAfterLoad) {
 
 TEST_F(PluginLog, TheLoggerSharesTheHostsSinkObjectsUntilUnload) {
   auto second = std::make_shared<CapturingSink>();
-  host_.Reset({}, {sink_, second});
-  host_.SetCurrentDir(server_dir_.string());
+  RestartHost({}, {sink_, second});
   const long first_uses = sink_.use_count();
   const long second_uses = second.use_count();
   LoadPlugin();
@@ -54,8 +53,7 @@ TEST_F(PluginLog, TheLoggerSharesTheHostsSinkObjectsUntilUnload) {
 }
 
 TEST_F(PluginLog, AnEmptySinkListStillLoads) {
-  host_.Reset({}, {});
-  host_.SetCurrentDir(server_dir_.string());
+  RestartHost({}, {});
   LoadPlugin();
   host_.RunConsole(u"day.set 42");
   EXPECT_EQ(Day(), 42);

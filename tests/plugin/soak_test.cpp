@@ -83,8 +83,7 @@ class Soak : public PluginTest, public ::testing::WithParamInterface<SoakCase> {
   void SetUp() override {
     PluginTest::SetUp();
     // A sink that keeps nothing, so the host's own log lines do not grow the process.
-    host_.Reset({}, {std::make_shared<spdlog::sinks::null_sink_mt>()});
-    host_.SetCurrentDir(server_dir_.string());
+    RestartHost({}, {std::make_shared<spdlog::sinks::null_sink_mt>()});
     WriteConfig(GetParam().config);
   }
 

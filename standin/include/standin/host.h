@@ -16,16 +16,24 @@
 
 namespace standin {
 
+// The name of the host's own logger, as the plugin and the log's readers see it.
+inline constexpr const char* kHostLoggerName = "ArkApi";
+
 // The stand-in for everything around the plugin: what the plugin reaches through the host's
-// functions, and the control surface of the process that embeds it (the development server
-// or a test). One per process, as the real host; everything runs on the game thread.
+// functions, and the control surface of the process that embeds it (the development server,
+// a test, a benchmark, a fuzz target), which owns it. A real server has one host, and the
+// functions the plugin imports take no host to name it: they serve the host that is alive.
+// Hence at most one lives at a time (a second one throws std::logic_error), and a test that
+// wants a fresh host ends the old one first. Everything runs on the game thread.
 class Host {
  public:
-  static Host& Instance();
-
-  // Back to a freshly started host: no plugin, an empty registry, a new world with `layout`,
-  // the given sinks (the host's logger is rebuilt over them).
-  void Reset(GameLayout layout = {}, LogSinks sinks = {});
+  // A freshly started host: no plugin, an empty registry, a world with `layout`, a logger over
+  // `sinks` (none: nothing is logged).
+  explicit Host(GameLayout layout = {}, LogSinks sinks = {});
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+  // Unloads the plugin while its imports still find this host.
+  ~Host();
 
   // Plugin. A load clears the registry's record of calls first.
   LoadOutcome LoadPlugin(const std::string& path);
@@ -55,14 +63,12 @@ class Host {
   LogSinks& Sinks() { return sinks_; }
   spdlog::logger& Log() { return *logger_; }
 
-  // Told of every forced update after the host has logged it, until the next Reset.
+  // Told of every forced update after the host has logged it.
   void OnForcedUpdate(std::function<void(const ForcedUpdate&)> listener) {
     update_listener_ = std::move(listener);
   }
 
  private:
-  Host();
-
   GameAllocator allocator_;
   CommandRegistry registry_;
   std::unique_ptr<GameWorld> game_;

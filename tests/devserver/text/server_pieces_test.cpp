@@ -105,15 +105,14 @@ TEST(ConstantTimeEquals, ABytePastTheShorterTextIsNotTakenForPadding) {
 }
 
 TEST(RconPasswordFind, TheEnvironmentGivesItWhenNoFileIsNamed) {
-  std::string warning;
+  spdlog::logger log("test");
   setenv("HOROLANE_RCON_PASSWORD", "env secret", 1);
-  const auto found = rcon::RconPassword::Find("", warning);
+  const auto found = rcon::RconPassword::Find("", log);
   unsetenv("HOROLANE_RCON_PASSWORD");
   ASSERT_TRUE(found.has_value());
   EXPECT_TRUE(found->Matches("env secret"));
   EXPECT_FALSE(found->Matches("env secre"));
-  std::string none;
-  EXPECT_FALSE(rcon::RconPassword::Find("", none).has_value());
+  EXPECT_FALSE(rcon::RconPassword::Find("", log).has_value());
 }
 
 struct PrintableCase {

@@ -1,0 +1,57 @@
+#include "devserver/app/host_set_up.h"
+
+#include "devserver/check/config_check.h"
+#include "devserver/text/local_time_text.h"
+#include "devserver/text/time_zone_name.h"
+#include "platform/wall_clock.h"
+#include "standin/clock_source.h"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace devserver::app {
+
+void SetUpHost(standin::Host& host, console::ConsoleSink& sink, const ServerOptions& options) {
+#if !defined(_WIN32)
+  // The plugin always reads the simulated clock, started from the wall clock when no --clock is
+  // given: the clock options then only set its start and rate, and every run, live or
+  // simulated, reads its time the one way. In virtual time it stands still between the steps
+  // the game loop makes.
+  platform::UseSimulatedClock(options.clock_ticks.value_or(platform::WallClockTicks()),
+                              options.simulate_ticks ? 0.0 : options.speed);
+#endif
+  if (options.quiet) {
+    // The sink's level holds for every logger on it; the host's own then skips formatting
+    // the lines it would not print.
+    sink.set_level(spdlog::level::warn);
+    host.Log().set_level(spdlog::level::warn);
+  }
+  host.SetCurrentDir(options.server_dir);
+  host.Game().SetDayNumber(options.start_day);
+  host.Log().info("server dir {}, day {}, local time {} (TZ {}), {}", options.server_dir,
+                  options.start_day, text::FormatLocalTime(platform::WallClockTicks()),
+                  std::getenv("TZ") != nullptr ? std::getenv("TZ") : "unset",
+                  options.simulate_ticks ? std::string("virtual time")
+                                         : fmt::format("clock speed x{}", options.speed));
+  // A simulation with such a zone was refused among the options; a live server runs on in UTC.
+  if (const std::string zone = text::TimeZoneProblem(std::getenv("TZ")); !zone.empty()) {
+    host.Log().warn("{}", zone);
+  }
+}
+
+int RunCheck(const ServerOptions& options) {
+#if !defined(_WIN32)
+  platform::UseSimulatedClock(options.clock_ticks.value_or(platform::WallClockTicks()), 0.0);
+#endif
+  standin::Host host;
+  const check::CheckReport report =
+      check::CheckConfig(host, {options.server_dir, options.plugin, platform::WallClockTicks(),
+                                options.tick_ms, options.start_day});
+  for (const std::string& line : report.lines) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  return report.status;
+}
+
+}  // namespace devserver::app

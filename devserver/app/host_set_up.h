@@ -1,0 +1,18 @@
+#pragma once
+
+#include "devserver/app/options.h"
+#include "devserver/console/sink.h"
+#include "standin/host.h"
+
+namespace devserver::app {
+
+// The host as the options give it, before the server is made around it: the clock the plugin
+// reads, the log's level, the server directory and the day the game starts on, and a line
+// in the log that says so.
+void SetUpHost(standin::Host& host, console::ConsoleSink& sink, const ServerOptions& options);
+
+// --check: the report on standard output and the process's exit status. No log: the report
+// alone, with the clock still at its start, from a host of its own.
+int RunCheck(const ServerOptions& options);
+
+}  // namespace devserver::app
