@@ -17,11 +17,10 @@ struct CheckSettings {
 };
 
 // --check: what the plugin reads from config.json and what it will do from `start_ticks`, or
-// why it would not load. Two views of one file: the server's reading by the plugin's rules,
-// which names keys, kinds and narrowings; and the built plugin itself, loaded into `host` with
-// no log sinks and each of its policies fired once, whose verdict and messages count. Where
-// they disagree, that is said. The report's lines; `status` 0 when the plugin loads and agrees,
-// 1 otherwise. Leaves `host` reset, without the plugin.
+// why it would not load. The verdict, the values and the first writes are the built plugin's
+// own, loaded into `host` (plugin_reading.h); the file's text adds where each setting stands,
+// its kind and the slips of its keys (config_annotation.h). The report's lines; `status` 0
+// when the plugin loads, 1 otherwise. Leaves `host` reset, without the plugin.
 std::vector<std::string> CheckConfig(standin::Host& host, const CheckSettings& settings,
                                      int& status);
 
