@@ -7,7 +7,8 @@
 #include <string_view>
 
 // The plugin's configuration as the tests, benchmarks and fuzz targets write it, and where:
-// the host's path for it, never the plugin's own, so that a wrong path in the plugin shows.
+// the one path of the interface, which the plugin reads too (a test of the plugin's reading
+// pins its literal text).
 namespace testing_support {
 
 // Every required key present and every policy off. `members`, such as

@@ -1,180 +1,86 @@
 #include "devserver/check/config_check.h"
 
-#include "devserver/check/config_reading.h"
+#include "devserver/check/config_annotation.h"
+#include "devserver/check/failure_account.h"
+#include "devserver/check/plugin_reading.h"
 #include "devserver/check/policy_outlook.h"
+#include "devserver/check/setting_keys.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/log_text.h"
 #include "platform/wall_clock.h"
-#include "standin/text.h"
+#include "standin/plugin_files.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include <algorithm>
-#include <climits>
-
 namespace devserver::check {
 namespace {
 
-constexpr const char* kConfigTail = "/ArkApi/Plugins/Horolane/config.json";
-
-// The built plugin's own verdict, and what each of its policies writes at its first call.
-struct PluginProbe {
-  bool loaded = false;
-  bool attach_failed = false;  // the library loaded and its Load raised
-  std::string error;
-  std::vector<std::string> timers;
-  std::vector<std::pair<std::string, std::int32_t>> writes;
-};
-
-// Each policy is due at its first call. The reset policy writes only at or above its limit,
-// so the day number stands at the highest there is when it is called.
-void FirePolicies(standin::Host& host, PluginProbe& probe) {
-  for (const std::string& id : probe.timers) {
-    if (id == "resetdays") host.Game().SetDayNumber(INT32_MAX);
-    const std::size_t before = host.Game().ForcedUpdates().size();
-    const ArkApi::TimerCallback callback = host.Registry().TimerCallbackOf(standin::FromUtf8(id));
-    if (callback) callback();
-    const auto& updates = host.Game().ForcedUpdates();
-    if (updates.size() > before) probe.writes.emplace_back(id, updates.back().day_number);
-  }
+// The value as the file writes it, and what the plugin read where it is written otherwise.
+std::string NumberText(const ConfigAnnotation::Member* member, std::int32_t read) {
+  if (!member) return fmt::format("{}", read);
+  const std::string written = text::Printable(member->written, 60);
+  if (member->written == fmt::format("{}", read)) return written;
+  return fmt::format("{} is read as {}", written, read);
 }
 
-PluginProbe ProbePlugin(standin::Host& host, const CheckSettings& settings) {
-  host.SetCurrentDir(settings.server_dir);
-  host.Game().SetDayNumber(settings.start_day);
-  const standin::LoadOutcome outcome = host.LoadPlugin(settings.plugin);
-  PluginProbe probe;
-  probe.loaded = outcome.loaded;
-  probe.attach_failed = !outcome.error_type.empty();
-  // Verbatim, but for control characters: a parse error quotes the file, which could hold a
-  // terminal's escape sequences.
-  probe.error = text::Printable(outcome.error, 4096);
-  if (outcome.loaded) {
-    probe.timers = host.Registry().Held(standin::Channel::kTimer);
-    FirePolicies(host, probe);
-  }
-  host.UnloadPlugin();
-  return probe;
-}
-
-std::string SettingLine(const SettingReading& setting) {
+std::string SettingLine(const SettingKey& key, const ConfigAnnotation& annotation,
+                        const PluginReading& reading) {
+  const std::string name(key.name);
+  const auto on = [](bool value) { return std::string(value ? "true" : "false"); };
+  const auto number = [&](const std::optional<std::int32_t>& value) {
+    return value ? NumberText(annotation.Find(name), *value) : std::string("(not learned)");
+  };
   std::string read;
-  if (!setting.problem.empty()) {
-    read = setting.present ? setting.written + "  REFUSED" : "(missing)  REFUSED";
-  } else if (!setting.present) {
-    read = "(absent) read as false";
-  } else if (setting.on) {
-    read = *setting.on ? "true" : "false";
-  } else if (!setting.narrowing.empty()) {
-    read = setting.narrowing;
-  } else {
-    read = fmt::format("{}", *setting.number);
+  if (name == "ForceDay") read = on(reading.force_day);
+  if (name == "DayToForce") read = number(reading.day_to_force);
+  if (name == "FollowWeekCycle") read = on(reading.follow_week);
+  if (name == "ResetWhenReachDay") read = on(reading.reset);
+  if (name == "DayToReset") read = number(reading.day_to_reset);
+  if (name == "DayToSetWhenReset") read = number(reading.day_to_set);
+  if (name == "FollowMonthDayNumber") {
+    read = annotation.Find(name) ? on(reading.follow_month_day) : "(absent) read as false";
   }
-  return fmt::format("  {:<21} {}", setting.key, read);
+  return fmt::format("  {:<21} {}", name, read);
 }
 
-void AddSettings(const ConfigReading& reading, std::vector<std::string>& lines) {
-  if (reading.settings.empty()) return;
+void AddSettings(const ConfigAnnotation& annotation, const PluginReading& reading,
+                 std::vector<std::string>& lines) {
   lines.push_back("settings, as the plugin reads them:");
-  for (const SettingReading& setting : reading.settings) lines.push_back(SettingLine(setting));
-  for (const ConfigReading::Ignored& ignored : reading.ignored) {
-    lines.push_back(fmt::format(
-        "  \"{}\" is no setting: the plugin ignores it{}", ignored.key,
-        ignored.resembles.empty() ? "" : " (a typing slip for " + ignored.resembles + "?)"));
+  for (const SettingKey& key : kSettingKeys) lines.push_back(SettingLine(key, annotation, reading));
+}
+
+void AddFileNotes(const ConfigAnnotation& annotation, std::vector<std::string>& lines) {
+  for (const std::string& key : annotation.ignored) {
+    std::string slip;
+    for (const ConfigAnnotation::Slip& candidate : annotation.slips) {
+      if (candidate.key != key) continue;
+      slip = candidate.letter_case
+                 ? fmt::format(
+                       " (it differs from {} only in letter case: keys are matched "
+                       "exactly)",
+                       candidate.setting)
+                 : fmt::format(" (a typing slip for {}?)", candidate.setting);
+    }
+    lines.push_back(fmt::format("  \"{}\" is no setting: the plugin ignores it{}",
+                                text::Printable(key, 60), slip));
   }
-  if (reading.text_after_value) {
+  if (annotation.text_after_value) {
     lines.push_back("  the text after the first JSON value is never read");
   }
 }
 
-// The line as a terminal shows it (control characters as '?', a long line cut), with a mark
-// under the column where each byte is one character; columns count bytes.
-void AddMarkedLine(const std::string& line, int column, std::vector<std::string>& lines) {
-  const std::string shown = text::Printable(line);
-  lines.push_back("    " + shown);
-  const bool one_byte_each =
-      shown == line || (shown.size() == line.size() &&
-                        std::none_of(line.begin(), line.end(), [](char c) { return c & 0x80; }));
-  if (!one_byte_each || column < 1) return;
-  lines.push_back("    " + std::string(static_cast<std::size_t>(column - 1), ' ') + "^");
+void AddFirstWrites(const PluginReading& reading, std::vector<std::string>& lines) {
+  if (reading.first_writes.empty()) return;
+  std::vector<std::string> writes;
+  for (const auto& [id, day] : reading.first_writes)
+    writes.push_back(fmt::format("{} {}", id, day));
+  lines.push_back(fmt::format("first tick writes: {}; {} stands", fmt::join(writes, ", "),
+                              reading.first_writes.back().second));
 }
 
-// What the server can tell beyond the plugin's message.
-void AddReasons(const ConfigReading& reading, std::vector<std::string>& lines) {
-  if (!reading.open_failure.empty()) lines.push_back("  " + reading.open_failure);
-  if (reading.parse_line > 0) {
-    lines.push_back(fmt::format("  syntax error at line {}, column {}:", reading.parse_line,
-                                reading.parse_column));
-    AddMarkedLine(reading.parse_line_text, reading.parse_column, lines);
-  } else if (!reading.parse_failure.empty()) {
-    lines.push_back("  the file is not JSON as the plugin's library reads it");
-  }
-  if (!reading.not_an_object.empty()) {
-    lines.push_back(
-        fmt::format("  the file holds a JSON {}, and the settings must be members of one object",
-                    reading.not_an_object));
-  }
-  for (const SettingReading& setting : reading.settings) {
-    if (!setting.problem.empty()) {
-      lines.push_back(fmt::format("  {}: {}", setting.key, setting.problem));
-    }
-  }
-}
-
-std::string Joined(const std::vector<std::string>& items) {
-  return items.empty() ? "(none)" : fmt::format("{}", fmt::join(items, ", "));
-}
-
-// Where the server's reading and the plugin differ, the reading is at fault: said, never hidden.
-void AddDisagreements(const PluginProbe& probe, const std::vector<PolicyOutlook>& policies,
-                      std::vector<std::string>& lines) {
-  std::vector<std::string> expected;
-  for (const PolicyOutlook& policy : policies) expected.push_back(policy.id);
-  if (probe.timers != expected) {
-    lines.push_back(fmt::format("the check reads the policies {} but the plugin registered {}",
-                                Joined(expected), Joined(probe.timers)));
-  }
-  for (const auto& [id, day] : probe.writes) {
-    for (const PolicyOutlook& policy : policies) {
-      if (policy.id == id && policy.value_at_start && *policy.value_at_start != day) {
-        lines.push_back(fmt::format("the check reads {} writing {} but the plugin wrote {}", id,
-                                    *policy.value_at_start, day));
-      }
-    }
-  }
-}
-
-}  // namespace
-
-CheckReport CheckConfig(standin::Host& host, const CheckSettings& settings) {
-  const std::string path = settings.server_dir + kConfigTail;
-  const ConfigReading reading = ReadConfigAsThePluginDoes(path);
-  CheckReport report{{"config.json: " + path}};
-  std::vector<std::string>& lines = report.lines;
-  AddSettings(reading, lines);
-  if (reading.would_block) {
-    lines.push_back("the plugin would not load: its Load would wait on the file");
-    AddReasons(reading, lines);
-    return report;
-  }
-  const PluginProbe probe = ProbePlugin(host, settings);
-  if (!probe.loaded && !probe.attach_failed) {
-    lines.push_back(
-        fmt::format("the plugin library {} cannot be loaded: {}", settings.plugin, probe.error));
-    return report;
-  }
-  if (!probe.loaded) {
-    lines.push_back("the plugin would not load: " + probe.error);
-    AddReasons(reading, lines);
-    if (reading.Loads()) lines.push_back("the check's reading finds nothing wrong: it is at fault");
-    return report;
-  }
-  if (!reading.Loads()) {
-    lines.push_back("the plugin loads, but the check's reading refuses the file: it is at fault");
-    AddReasons(reading, lines);
-    return report;
-  }
+void AddOutlook(const CheckSettings& settings, const PluginReading& reading,
+                std::vector<std::string>& lines) {
   const std::vector<PolicyOutlook> policies =
       PoliciesOf(reading, settings.start_ticks, settings.tick_ms);
   lines.push_back(fmt::format("the plugin loads; policies on, from {} {} with a tick every {} ms:",
@@ -182,12 +88,49 @@ CheckReport CheckConfig(standin::Host& host, const CheckSettings& settings) {
                               text::FormatUtcOffset(settings.start_ticks), settings.tick_ms));
   if (policies.empty()) lines.push_back("  (none: only day.set changes the day number)");
   for (const PolicyOutlook& policy : policies) lines.push_back("  " + policy.text);
+  AddFirstWrites(reading, lines);
   const std::vector<std::string> conflicts = ConflictsOf(reading);
   lines.push_back(conflicts.empty() ? "conflicts: none" : "conflicts:");
   for (const std::string& conflict : conflicts) lines.push_back("  " + conflict);
-  const std::size_t before = lines.size();
-  AddDisagreements(probe, policies, lines);
-  if (lines.size() == before) report.status = 0;
+}
+
+}  // namespace
+
+CheckReport CheckConfig(standin::Host& host, const CheckSettings& settings) {
+  const std::string path = standin::PluginConfigPath(settings.server_dir).string();
+  const ConfigAnnotation annotation = AnnotateConfig(path);
+  CheckReport report{{"config.json: " + path}};
+  std::vector<std::string>& lines = report.lines;
+  if (annotation.would_block) {
+    lines.push_back("the plugin would not load: its Load would wait on the file");
+    lines.push_back("  " + annotation.open_failure);
+    return report;
+  }
+  const std::int64_t tick =
+      static_cast<std::int64_t>(settings.tick_ms) * (platform::kTicksPerSecond / 1000);
+  const PluginReading reading =
+      ReadThroughThePlugin(host,
+                           {settings.plugin, settings.server_dir, settings.start_ticks,
+                            settings.start_ticks + tick, settings.start_day},
+                           annotation);
+  if (!reading.Loaded() && reading.outcome.error_type.empty()) {
+    lines.push_back(fmt::format("the plugin library {} cannot be loaded: {}", settings.plugin,
+                                text::Printable(reading.outcome.error, 4096)));
+    return report;
+  }
+  if (!reading.Loaded()) {
+    // Verbatim, but for control characters: a parse error quotes the file, which could hold a
+    // terminal's escape sequences.
+    lines.push_back("the plugin would not load: " + text::Printable(reading.outcome.error, 4096));
+    for (const std::string& line : AccountOfFailure(reading.outcome.error, annotation)) {
+      lines.push_back("  " + line);
+    }
+    return report;
+  }
+  AddSettings(annotation, reading, lines);
+  AddFileNotes(annotation, lines);
+  AddOutlook(settings, reading, lines);
+  report.status = 0;
   return report;
 }
 

@@ -18,15 +18,14 @@ struct CheckSettings {
 
 struct CheckReport {
   std::vector<std::string> lines;
-  int status = 1;  // the process's: 0 when the plugin loads and agrees, 1 otherwise
+  int status = 1;  // the process's: 0 when the plugin loads, 1 otherwise
 };
 
 // --check: what the plugin reads from config.json and what it will do from `start_ticks`, or
-// why it would not load. Two views of one file: the server's reading by the plugin's rules,
-// which names keys, kinds and narrowings; and the built plugin itself, loaded into `host` (a
-// fresh one, with no log sinks: the report is all the check prints) and each of its policies
-// fired once, whose verdict and messages count. Where they disagree, that is said. Leaves
-// `host` without the plugin.
+// why it would not load. The verdict, the values and the first writes are the built plugin's
+// own, loaded into `host` (a fresh one, with no log sinks: the report is all the check prints;
+// plugin_reading.h); the file's text adds where each setting stands, its kind and the slips of
+// its keys (config_annotation.h). Leaves `host` without the plugin.
 CheckReport CheckConfig(standin::Host& host, const CheckSettings& settings);
 
 }  // namespace devserver::check

@@ -26,16 +26,10 @@ struct Settings {
   bool follow_month_day;
 };
 
-Settings SettingsOf(const ConfigReading& reading) {
-  const auto on = [&](const char* key) { return reading.Setting(key)->on.value_or(false); };
-  const auto number = [&](const char* key) { return reading.Setting(key)->number.value_or(0); };
-  return {on("ForceDay"),
-          number("DayToForce"),
-          on("FollowWeekCycle"),
-          on("ResetWhenReachDay"),
-          number("DayToReset"),
-          number("DayToSetWhenReset"),
-          on("FollowMonthDayNumber")};
+Settings SettingsOf(const PluginReading& reading) {
+  return {reading.force_day,       reading.day_to_force.value_or(0), reading.follow_week,
+          reading.reset,           reading.day_to_reset.value_or(0), reading.day_to_set.value_or(0),
+          reading.follow_month_day};
 }
 
 int Weekday(std::int64_t ticks) {
@@ -89,7 +83,7 @@ std::string CalendarText(const char* what, int (*value)(std::int64_t), const Rhy
 
 }  // namespace
 
-std::vector<PolicyOutlook> PoliciesOf(const ConfigReading& reading, std::int64_t start_ticks,
+std::vector<PolicyOutlook> PoliciesOf(const PluginReading& reading, std::int64_t start_ticks,
                                       int tick_ms) {
   const Settings s = SettingsOf(reading);
   const std::int64_t tick = static_cast<std::int64_t>(tick_ms) * (platform::kTicksPerSecond / 1000);
@@ -123,7 +117,7 @@ std::vector<PolicyOutlook> PoliciesOf(const ConfigReading& reading, std::int64_t
   return policies;
 }
 
-std::vector<std::string> ConflictsOf(const ConfigReading& reading) {
+std::vector<std::string> ConflictsOf(const PluginReading& reading) {
   const Settings s = SettingsOf(reading);
   std::vector<std::string> conflicts;
   const std::int32_t force = s.day_to_force;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devserver/check/config_reading.h"
+#include "devserver/check/plugin_reading.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,12 +18,12 @@ struct PolicyOutlook {
   std::optional<std::int32_t> value_at_start;
 };
 
-// The policies a loadable reading switches on, in the plugin's order of registration, from a
-// load at `start_ticks` with the timers fired every `tick_ms`.
-std::vector<PolicyOutlook> PoliciesOf(const ConfigReading& reading, std::int64_t start_ticks,
+// The policies the plugin switched on, in its order of registration, from a load at
+// `start_ticks` with the timers fired every `tick_ms`.
+std::vector<PolicyOutlook> PoliciesOf(const PluginReading& reading, std::int64_t start_ticks,
                                       int tick_ms);
 
 // The ways the policies that are on overwrite one another's writes, or their own.
-std::vector<std::string> ConflictsOf(const ConfigReading& reading);
+std::vector<std::string> ConflictsOf(const PluginReading& reading);
 
 }  // namespace devserver::check

@@ -30,10 +30,11 @@ class RconSlots {
   using Clock = std::chrono::steady_clock;
   using Id = std::uint64_t;
 
+  // No defaults of its own: RconLimits writes them, and the guard gives them here.
   struct Policy {
-    std::size_t max_clients = 16;
-    std::size_t share = 4;
-    Clock::duration idle_give_way = std::chrono::seconds(60);
+    std::size_t max_clients;
+    std::size_t share;
+    Clock::duration idle_give_way;
   };
 
   // What the guard knows of an address.

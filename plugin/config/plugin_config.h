@@ -5,8 +5,9 @@
 // The parsed configuration document, null until ReadConfig and kept for the library's life.
 extern nlohmann::json PluginConfig;
 
-// Reads "<current dir>/ArkApi/Plugins/Horolane/config.json" into PluginConfig and its six
-// settings into DaySettings, in file order; a failure leaves the settings read before it.
+// Reads the file at the current directory followed by kPluginConfigPath into PluginConfig and
+// its six settings into DaySettings, in file order; a failure leaves the settings read before
+// it.
 // Raises std::runtime_error "Can't open config.json" or the JSON library's own errors.
 void ReadConfig();
 

@@ -1,6 +1,7 @@
 #include "config/day_settings.h"
 #include "config/narrow_number.h"
 #include "config/plugin_config.h"
+#include "host/plugin_files.h"
 #include "host/tools.h"
 
 #include <filesystem>
@@ -12,8 +13,6 @@ DaySettingsRecord DaySettings;
 nlohmann::json PluginConfig;
 
 namespace {
-
-constexpr const char* kConfigPath = "/ArkApi/Plugins/Horolane/config.json";
 
 // The inserting subscript: a missing key becomes a null member and fails the conversion.
 bool ReadSwitch(const char* key) { return PluginConfig[key].get<bool>(); }
@@ -36,7 +35,7 @@ void ParseFile(const std::string& path) {
 }  // namespace
 
 void ReadConfig() {
-  ParseFile(ArkApi::Tools::GetCurrentDir() + kConfigPath);
+  ParseFile(ArkApi::Tools::GetCurrentDir() + std::string(ArkApi::Tools::kPluginConfigPath));
   DaySettings.ForceDay = ReadSwitch("ForceDay");
   DaySettings.DayToForce = ReadDayNumber("DayToForce");
   DaySettings.FollowWeekCycle = ReadSwitch("FollowWeekCycle");

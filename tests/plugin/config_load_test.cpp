@@ -1,6 +1,9 @@
 #include "tests/plugin/config_cases.h"
 #include "tests/plugin_fixture.h"
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 using testing_support::ConfigCase;
@@ -31,5 +34,22 @@ TEST_P(ConfigOnLoad, LoadsWithTheSettingsReadOrFailsWithTheExactMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Files, ConfigOnLoad, ::testing::ValuesIn(testing_support::ConfigCases()),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Every server's layout puts the file there: the place is written out here, not taken from
+// the path the plugin and the stand-in share.
+TEST_F(PluginTest, ReadsTheFileBelowTheCurrentDirectoryAtItsDocumentedPlace) {
+  RemoveConfig();
+  const std::filesystem::path place = server_dir_.string() + "/ArkApi/Plugins/Horolane/config.json";
+  std::filesystem::create_directories(place.parent_path());
+  std::ofstream(place) << testing_support::ForceDayConfig("17");
+  host_.Game().SetDayNumber(1234);
+  ASSERT_TRUE(TryLoadPlugin().loaded);
+  host_.FireTimers();
+  EXPECT_EQ(Day(), 17);
+}
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <spdlog/sinks/sink.h>
@@ -55,6 +56,8 @@ SECOND_HOST_API IApiUtils& GetApiUtils();
 
 namespace Tools {
 SECOND_HOST_API std::string GetCurrentDir();
+// Where this server's layout keeps the plugin's configuration, below the current directory.
+inline constexpr std::string_view kPluginConfigPath = "/ArkApi/Plugins/Horolane/config.json";
 }  // namespace Tools
 
 }  // namespace ArkApi

@@ -89,16 +89,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "  forceweekday   every 60 s:  writes the local weekday (Monday 1 to Sunday "
                    "7), 7 at first and 1 from 2026-12-21 00:00:01 Monday; first 2026-12-20 "
                    "12:00:01 Sunday, then every 60 s",
-                   "conflicts: none"}},
+                   "first tick writes: forceweekday 7; 7 stands", "conflicts: none"}},
         CheckCase{"Narrowed",
                   Place::kFile,
                   QuietConfig(R"("ForceDay": true, "DayToForce": 3000000000, "DayToReset": -7.9,
                                  "DayToSetWhenReset": 3e9)"),
                   0,
-                  {"  DayToForce            3000000000 is read as -1294967296, its low 32 bits",
-                   "  DayToReset            -7.9 is read as -7, truncated toward zero",
-                   "  DayToSetWhenReset     3000000000.0 is read as -2147483648: out of the "
-                   "32-bit range",
+                  {"  DayToForce            3000000000 is read as -1294967296",
+                   "  DayToReset            -7.9 is read as -7",
+                   "  DayToSetWhenReset     3e9 is read as -2147483648",
                    "  forceday       every 300 s: writes -1294967296; first 2026-12-20 12:00:01 "
                    "Sunday, then every 300 s"}},
         CheckCase{"Conflicts",
@@ -148,8 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"forceday": false, "DayToForce": 1, "FollowWeekCycle": false,
                       "ResetWhenReachDay": false, "DayToReset": 365, "DayToSetWhenReset": 1})",
                   1,
-                  {"  ForceDay              (missing)  REFUSED",
-                   "the plugin would not load: [json.exception.type_error.302] type must be "
+                  {"the plugin would not load: [json.exception.type_error.302] type must be "
                    "boolean, but is null",
                    "  ForceDay: missing; the file has \"forceday\", which differs only in letter "
                    "case: keys are matched exactly"}},
@@ -159,21 +157,24 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   {"the plugin would not load: [json.exception.type_error.302] type must be "
                    "boolean, but is number",
-                   "  FollowWeekCycle: 1 is a number, and a switch takes only true or false"}},
+                   "  FollowWeekCycle: 1 is a number, at line 2, column 73, and a switch takes "
+                   "only true or false"}},
         CheckCase{"NumberOfTheWrongKind",
                   Place::kFile,
                   QuietConfig(R"("DayToReset": "365")"),
                   1,
                   {"the plugin would not load: [json.exception.type_error.302] type must be "
                    "number, but is string",
-                   "  DayToReset: \"365\" is a string, and a day number takes a JSON number"}},
+                   "  DayToReset: \"365\" is a string, at line 2, column 68, and a day number "
+                   "takes a JSON number"}},
         CheckCase{"OptionalSwitchOfTheWrongKind",
                   Place::kFile,
                   QuietConfig(R"("FollowMonthDayNumber": null)"),
                   1,
                   {"the plugin would not load: [json.exception.type_error.302] type must be "
                    "boolean, but is null",
-                   "  FollowMonthDayNumber: null, and a switch takes only true or false"}},
+                   "  FollowMonthDayNumber: null, at line 2, column 78, and a switch takes only "
+                   "true or false"}},
         CheckCase{"NotAnObject",
                   Place::kFile,
                   "[]",
@@ -182,13 +183,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "operator[] with a string argument with array",
                    "  the file holds a JSON array, and the settings must be members of one "
                    "object"}},
-        CheckCase{"NumberOverflow",
-                  Place::kFile,
-                  QuietConfig(R"("DayToForce": 1e400)"),
-                  1,
-                  {"the plugin would not load: [json.exception.out_of_range.406] number "
-                   "overflow parsing '1e400'",
-                   "  the file is not JSON as the plugin's library reads it"}}),
+        CheckCase{
+            "NumberOverflow",
+            Place::kFile,
+            QuietConfig(R"("DayToForce": 1e400)"),
+            1,
+            {"the plugin would not load: [json.exception.out_of_range.406] number "
+             "overflow parsing '1e400'",
+             "  a number beyond what the plugin's JSON library holds at line 2, column 68:"}}),
     [](const auto& test) { return test.param.name; });
 
 // The server names the cause the plugin's own message leaves out.

@@ -1,0 +1,4 @@
+#pragma once
+
+// ArkApi::Tools::kPluginConfigPath.
+#include "host/server_api.h"
