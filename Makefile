@@ -13,9 +13,14 @@ PACKAGES := cmake ninja-build g++ pkg-config binutils \
             tzdata libxml2-dev libpng-dev librsvg2-bin fonts-dejavu-core
 
 # What the Windows build needs: MinGW-w64 and Wine, GoogleTest's source, the header-only
-# libraries.
+# libraries. Wine's preloader (only suggested by wine64) reserves the fixed Windows addresses
+# before the kernel lays out the process: without it the randomised brk heap, which starts
+# anywhere in the gigabyte above wine64's image at 0x7d000000, covers the shared user data page
+# at 0x7ffe0000 in about one start in 4000, and that program ends at once with status 1 and
+# no output under WINEDEBUG=-all.
 WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-                    wine64 googletest nlohmann-json3-dev libspdlog-dev libfmt-dev llvm
+                    wine64 wine64-preloader googletest nlohmann-json3-dev libspdlog-dev libfmt-dev \
+                    llvm
 
 WINDOWS_BUILD ?= build-windows
 
@@ -95,14 +100,23 @@ WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wineprefix WINEDEBUG=-all \
 WINESERVER ?= /usr/lib/wine/wineserver
 WINE ?= /usr/lib/wine/wine64
 
+# The server the build's test discovery started lingers a second or so after its last program,
+# and while it does a second server for the prefix exits at once with status 2: it is ended
+# first, as is one left by a run cut short (-k waits until it is gone, and fails when there is
+# none).
+define start_wine
+	$(WINE_ENV) $(WINESERVER) -k 2>/dev/null || true
+	$(WINE_ENV) $(WINESERVER) -p
+	$(WINE_ENV) $(WINE) wineboot </dev/null >/dev/null 2>&1
+endef
+
 CONFIGURE_WINDOWS = cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOROLANE_WERROR=ON
 
 test-windows: deps-windows
 	$(CONFIGURE_WINDOWS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	$(WINE_ENV) $(WINESERVER) -p
-	$(WINE_ENV) $(WINE) wineboot </dev/null >/dev/null 2>&1
+	$(start_wine)
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 120; \
 	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
 
@@ -117,8 +131,7 @@ host-package-windows: deps-windows
 check-host-package-windows: deps-windows
 	$(CONFIGURE_WINDOWS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target horolane-devserver wine_prefix
-	$(WINE_ENV) $(WINESERVER) -p
-	$(WINE_ENV) $(WINE) wineboot </dev/null >/dev/null 2>&1
+	$(start_wine)
 	MAKE="$(MAKE)" tests/package/standalone_host_package.sh --windows $(WINDOWS_BUILD); \
 	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
 
@@ -161,8 +174,7 @@ release: build deps-windows deps-release
 	@ls -l $(RELEASE_DIR)
 
 check-release: release
-	$(WINE_ENV) $(WINESERVER) -p
-	$(WINE_ENV) $(WINE) wineboot </dev/null >/dev/null 2>&1
+	$(start_wine)
 	tests/release/check_release.sh $(RELEASE_DIR) $(BUILD) $(WINDOWS_BUILD); \
 	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
 

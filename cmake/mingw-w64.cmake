@@ -27,6 +27,13 @@ if(NOT HOROLANE_WINE)
 endif()
 find_program(HOROLANE_WINESERVER NAMES wineserver64 wineserver PATHS /usr/lib/wine
              NO_CMAKE_FIND_ROOT_PATH)
+# Without its preloader, now and then a Wine program dies before its first line
+# (docs/windows.md says why).
+get_filename_component(HOROLANE_WINE_DIR ${HOROLANE_WINE} DIRECTORY)
+if(HOROLANE_WINE_DIR AND NOT EXISTS ${HOROLANE_WINE_DIR}/wine64-preloader)
+  message(WARNING "${HOROLANE_WINE_DIR}/wine64-preloader is missing (Debian: wine64-preloader): "
+                  "about one Wine program in 4000 will end at once with status 1")
+endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR
     ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
     WINEPREFIX=${HOROLANE_WINEPREFIX} WINEDEBUG=-all
