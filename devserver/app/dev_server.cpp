@@ -133,7 +133,7 @@ int DevServer::Check() {
   const std::vector<std::string> report =
       check::CheckConfig(host_,
                          {options_.server_dir, options_.plugin, platform::WallClockTicks(),
-                          options_.tick_ms, options_.start_day},
+                          options_.tick_ms, options_.start_day, options_.strict},
                          status);
   for (const std::string& line : report) std::printf("%s\n", line.c_str());
   std::fflush(stdout);

@@ -1,6 +1,7 @@
 #include "devserver/check/config_check.h"
 
 #include "devserver/check/config_annotation.h"
+#include "devserver/check/config_warnings.h"
 #include "devserver/check/failure_account.h"
 #include "devserver/check/plugin_reading.h"
 #include "devserver/check/policy_outlook.h"
@@ -50,24 +51,14 @@ void AddSettings(const ConfigAnnotation& annotation, const PluginReading& readin
   for (const SettingKey& key : kSettingKeys) lines.push_back(SettingLine(key, annotation, reading));
 }
 
-void AddFileNotes(const ConfigAnnotation& annotation, std::vector<std::string>& lines) {
-  for (const std::string& key : annotation.ignored) {
-    std::string slip;
-    for (const ConfigAnnotation::Slip& candidate : annotation.slips) {
-      if (candidate.key != key) continue;
-      slip = candidate.letter_case
-                 ? fmt::format(
-                       " (it differs from {} only in letter case: keys are matched "
-                       "exactly)",
-                       candidate.setting)
-                 : fmt::format(" (a typing slip for {}?)", candidate.setting);
-    }
-    lines.push_back(fmt::format("  \"{}\" is no setting: the plugin ignores it{}",
-                                text::Printable(key, 60), slip));
-  }
-  if (annotation.text_after_value) {
-    lines.push_back("  the text after the first JSON value is never read");
-  }
+// A warning leaves the plugin loading; with --strict it fails the check all the same.
+int AddWarnings(const ConfigAnnotation& annotation, const PluginReading& reading, bool strict,
+                std::vector<std::string>& lines) {
+  const std::vector<std::string> warnings = WarningsOf(annotation, reading);
+  if (warnings.empty()) return 0;
+  lines.push_back(strict ? "warnings (each fails the check: --strict):" : "warnings:");
+  for (const std::string& warning : warnings) lines.push_back("  " + warning);
+  return strict ? 1 : 0;
 }
 
 void AddFirstWrites(const PluginReading& reading, std::vector<std::string>& lines) {
@@ -129,9 +120,8 @@ std::vector<std::string> CheckConfig(standin::Host& host, const CheckSettings& s
     return lines;
   }
   AddSettings(annotation, reading, lines);
-  AddFileNotes(annotation, lines);
+  status = AddWarnings(annotation, reading, settings.strict, lines);
   AddOutlook(settings, reading, lines);
-  status = 0;
   return lines;
 }
 

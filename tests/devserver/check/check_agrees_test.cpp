@@ -67,7 +67,8 @@ class CheckAgrees : public PluginTest, public ::testing::WithParamInterface<Agre
 
   std::vector<std::string> Check(int& status) {
     return devserver::check::CheckConfig(
-        host_, {server_dir_.string(), kPluginPath, 1'797'768'000LL * 10'000'000, 1000, 1}, status);
+        host_, {server_dir_.string(), kPluginPath, 1'797'768'000LL * 10'000'000, 1000, 1, false},
+        status);
   }
 };
 

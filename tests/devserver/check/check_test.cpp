@@ -81,9 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"settings, as the plugin reads them:", "  ForceDay              false",
                    "  DayToForce            1", "  FollowWeekCycle       true",
                    "  FollowMonthDayNumber  (absent) read as false",
-                   "  \"Comment\" is no setting: the plugin ignores it",
-                   "  \"FolowMonthDayNumber\" is no setting: the plugin ignores it (a typing "
-                   "slip for FollowMonthDayNumber?)",
+                   "warnings:", "  \"Comment\" is no setting: the plugin ignores it",
+                   "  \"FolowMonthDayNumber\" is no setting but a letter or two from "
+                   "FollowMonthDayNumber (a typing slip?): the plugin ignores it, so "
+                   "FollowMonthDayNumber is false and forcemonthday stays off",
                    "the plugin loads; policies on, from 2026-12-20 12:00:00 Sunday +00:00 with a "
                    "tick every 1000 ms:",
                    "  forceweekday   every 60 s:  writes the local weekday (Monday 1 to Sunday "
