@@ -130,11 +130,11 @@ int DevServer::Check() {
   platform::UseSimulatedClock(options_.clock_ticks.value_or(platform::WallClockTicks()), 0.0);
 #endif
   int status = 1;
-  const std::vector<std::string> report =
-      check::CheckConfig(host_,
-                         {options_.server_dir, options_.plugin, platform::WallClockTicks(),
-                          options_.tick_ms, options_.start_day, options_.strict},
-                         status);
+  const std::vector<std::string> report = check::CheckConfig(
+      host_,
+      {options_.server_dir, options_.plugin, platform::WallClockTicks(), options_.tick_ms,
+       options_.day_seconds, options_.start_day, options_.strict},
+      status);
   for (const std::string& line : report) std::printf("%s\n", line.c_str());
   std::fflush(stdout);
   return status;

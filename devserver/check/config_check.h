@@ -13,6 +13,7 @@ struct CheckSettings {
   std::string plugin;
   std::int64_t start_ticks;  // the instant the plugin would load at
   int tick_ms;               // between two firings of the timers
+  double day_seconds;        // of the clock, for the game's own day counter; 0: it stands
   std::int32_t start_day;
   bool strict = false;  // a warning fails the check too
 };

@@ -67,7 +67,7 @@ class CheckAgrees : public PluginTest, public ::testing::WithParamInterface<Agre
 
   std::vector<std::string> Check(int& status) {
     return devserver::check::CheckConfig(
-        host_, {server_dir_.string(), kPluginPath, 1'797'768'000LL * 10'000'000, 1000, 1, false},
+        host_, {server_dir_.string(), kPluginPath, 1'797'768'000LL * 10'000'000, 1000, 0, 1, false},
         status);
   }
 };

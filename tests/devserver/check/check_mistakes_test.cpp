@@ -44,6 +44,39 @@ TEST_P(CheckMistakes, PointsAtTheMistakeAndFailsWithStrictOnAWarning) {
   Report({"--check", "--strict", "--clock", "2026-12-20T12:00:00"}, m.strict_status);
 }
 
+// What overwrites what is read from the plugin run over the coming days, the order within a
+// tick included, and told in the units of the tick.
+TEST_F(DevServerTest, CheckTellsTheConflictsThePluginRunShows) {
+  struct RunCase {
+    const char* name;
+    std::string config;
+    std::string tick_ms;
+    std::string line;
+  };
+  for (const RunCase& c : {
+           RunCase{"ForcedDayNeverStands",
+                   QuietConfig(R"("ForceDay": true, "DayToForce": 100, "FollowWeekCycle": true)"),
+                   "1000",
+                   "  forceday's 100 never stands: forceweekday writes 7 after it in the same "
+                   "tick, at each of its 576 writes"},
+           RunCase{"ResetAtEveryCheck",
+                   QuietConfig(R"("ResetWhenReachDay": true, "DayToReset": 3e9)"), "1000",
+                   "  resetdays writes 1 over the 1 that already stands, 1441 times over the next "
+                   "2 d (every 1 min): 1 is itself at or above its limit -2147483648"},
+           RunCase{"AnHourlyTick", QuietConfig(R"("FollowWeekCycle": true)"), "3600000",
+                   "  forceweekday   writes 7 from 2026-12-20 13:00:00 Sunday; 1 from 2026-12-21 "
+                   "00:00:00 Monday; 2 from 2026-12-22 00:00:00 Tuesday, every 1 h"},
+       }) {
+    SCOPED_TRACE(c.name);
+    WriteConfig(c.config);
+    auto server = Start({"--check", "--clock", "2026-12-20T12:00:00", "--tick-ms", c.tick_ms},
+                        {{"TZ", "UTC0"}});
+    EXPECT_EQ(server->WaitForExit(30s), 0) << server->Output();
+    EXPECT_EQ(LinesMatching(server->Output(), "^" + EndsWith(c.line)).size(), 1u)
+        << server->Output();
+  }
+}
+
 const std::string kUtf16 = [] {
   const std::string text = QuietConfig();
   std::string utf16 = "\xFF\xFE";
@@ -62,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "  \"FollowMonthdayNumber\" differs from FollowMonthDayNumber only in letter "
                  "case, and keys are matched exactly: the plugin ignores it, so "
                  "FollowMonthDayNumber is false and forcemonthday stays off",
-                 "  (none: only day.set changes the day number)"}},
+                 "  (no policy on: only day.set changes the day number)"}},
         Mistake{"NarrowedLimit",
                 QuietConfig(R"("ResetWhenReachDay": true, "DayToReset": 3e9)"),
                 0,
