@@ -46,9 +46,9 @@ int RunCheck(const ServerOptions& options) {
   platform::UseSimulatedClock(options.clock_ticks.value_or(platform::WallClockTicks()), 0.0);
 #endif
   standin::Host host;
-  const check::CheckReport report =
-      check::CheckConfig(host, {options.server_dir, options.plugin, platform::WallClockTicks(),
-                                options.tick_ms, options.start_day});
+  const check::CheckReport report = check::CheckConfig(
+      host, {options.server_dir, options.plugin, platform::WallClockTicks(), options.tick_ms,
+             options.day_seconds, options.start_day, options.strict});
   for (const std::string& line : report.lines) std::printf("%s\n", line.c_str());
   std::fflush(stdout);
   return report.status;

@@ -234,6 +234,10 @@ void AddCheck(CLI::App& app, ServerOptions& o) {
                "writes, the conflicts; or why it would not load. Exit 0 when it loads, 1 when "
                "not")
       ->excludes(app.get_option("--simulate"));
+  app.add_flag("--strict", o.strict,
+               "With --check, exit 1 on a warning too: a number the plugin reads as another, a "
+               "member it ignores, a key in other letter case or a letter away from a setting")
+      ->needs(app.get_option("--check"));
 }
 
 void AddRcon(CLI::App& app, ServerOptions& o) {

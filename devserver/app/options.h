@@ -25,6 +25,7 @@ struct ServerOptions {
   std::string commands_file;  // console commands at simulated times
   bool check = false;         // report on config.json and exit
   bool show_version = false;  // print the versions and exit
+  bool strict = false;        // with --check: a warning fails it too
   std::string chart_file;
   bool quiet = false;  // of a simulation: warnings, errors and the summary only
   std::string rcon_bind = "127.0.0.1";

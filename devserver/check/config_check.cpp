@@ -1,10 +1,13 @@
 #include "devserver/check/config_check.h"
 
 #include "devserver/check/config_annotation.h"
+#include "devserver/check/config_warnings.h"
 #include "devserver/check/failure_account.h"
 #include "devserver/check/plugin_reading.h"
+#include "devserver/check/plugin_run.h"
 #include "devserver/check/policy_outlook.h"
 #include "devserver/check/setting_keys.h"
+#include "devserver/text/duration_text.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/log_text.h"
 #include "platform/wall_clock.h"
@@ -12,6 +15,8 @@
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+
+#include <cmath>
 
 namespace devserver::check {
 namespace {
@@ -50,24 +55,14 @@ void AddSettings(const ConfigAnnotation& annotation, const PluginReading& readin
   for (const SettingKey& key : kSettingKeys) lines.push_back(SettingLine(key, annotation, reading));
 }
 
-void AddFileNotes(const ConfigAnnotation& annotation, std::vector<std::string>& lines) {
-  for (const std::string& key : annotation.ignored) {
-    std::string slip;
-    for (const ConfigAnnotation::Slip& candidate : annotation.slips) {
-      if (candidate.key != key) continue;
-      slip = candidate.letter_case
-                 ? fmt::format(
-                       " (it differs from {} only in letter case: keys are matched "
-                       "exactly)",
-                       candidate.setting)
-                 : fmt::format(" (a typing slip for {}?)", candidate.setting);
-    }
-    lines.push_back(fmt::format("  \"{}\" is no setting: the plugin ignores it{}",
-                                text::Printable(key, 60), slip));
-  }
-  if (annotation.text_after_value) {
-    lines.push_back("  the text after the first JSON value is never read");
-  }
+// A warning leaves the plugin loading; with --strict it fails the check all the same.
+int AddWarnings(const ConfigAnnotation& annotation, const PluginReading& reading, bool strict,
+                std::vector<std::string>& lines) {
+  const std::vector<std::string> warnings = WarningsOf(annotation, reading);
+  if (warnings.empty()) return 0;
+  lines.push_back(strict ? "warnings (each fails the check: --strict):" : "warnings:");
+  for (const std::string& warning : warnings) lines.push_back("  " + warning);
+  return strict ? 1 : 0;
 }
 
 void AddFirstWrites(const PluginReading& reading, std::vector<std::string>& lines) {
@@ -79,18 +74,28 @@ void AddFirstWrites(const PluginReading& reading, std::vector<std::string>& line
                               reading.first_writes.back().second));
 }
 
-void AddOutlook(const CheckSettings& settings, const PluginReading& reading,
-                std::vector<std::string>& lines) {
-  const std::vector<PolicyOutlook> policies =
-      PoliciesOf(reading, settings.start_ticks, settings.tick_ms);
-  lines.push_back(fmt::format("the plugin loads; policies on, from {} {} with a tick every {} ms:",
-                              text::FormatLocalTime(settings.start_ticks),
-                              text::FormatUtcOffset(settings.start_ticks), settings.tick_ms));
-  if (policies.empty()) lines.push_back("  (none: only day.set changes the day number)");
-  for (const PolicyOutlook& policy : policies) lines.push_back("  " + policy.text);
+// The plugin run over the coming days tells what it will write and what overwrites what.
+constexpr std::int64_t kRunFor = 2 * 24 * 3600 * platform::kTicksPerSecond;
+constexpr std::int64_t kMostTicks = 400'000;
+
+void AddOutlook(standin::Host& host, const CheckSettings& settings, const TrialSettings& trial,
+                const PluginReading& reading, std::vector<std::string>& lines) {
+  const std::int64_t tick = trial.first_tick - trial.start_ticks;
+  const auto game_day =
+      static_cast<std::int64_t>(std::llround(settings.day_seconds * platform::kTicksPerSecond));
+  const PluginRun run = RunThePlugin(host, trial, {tick, game_day, kRunFor, kMostTicks});
+  lines.push_back(fmt::format(
+      "the plugin loads; from {} {}, with a tick every {} and the game's day every {}:",
+      text::FormatLocalTime(settings.start_ticks), text::FormatUtcOffset(settings.start_ticks),
+      text::FormatDuration(tick), game_day > 0 ? text::FormatDuration(game_day) : "never"));
+  if (reading.timers.empty())
+    lines.push_back("  (no policy on: only day.set changes the day number)");
+  for (const std::string& line : PoliciesOf(reading, run)) lines.push_back("  " + line);
   AddFirstWrites(reading, lines);
-  const std::vector<std::string> conflicts = ConflictsOf(reading);
-  lines.push_back(conflicts.empty() ? "conflicts: none" : "conflicts:");
+  const std::string span = text::FormatDuration(run.end - run.start);
+  const std::vector<std::string> conflicts = ConflictsOf(reading, run);
+  lines.push_back(conflicts.empty() ? fmt::format("conflicts over the next {}: none", span)
+                                    : fmt::format("conflicts over the next {}:", span));
   for (const std::string& conflict : conflicts) lines.push_back("  " + conflict);
 }
 
@@ -108,11 +113,9 @@ CheckReport CheckConfig(standin::Host& host, const CheckSettings& settings) {
   }
   const std::int64_t tick =
       static_cast<std::int64_t>(settings.tick_ms) * (platform::kTicksPerSecond / 1000);
-  const PluginReading reading =
-      ReadThroughThePlugin(host,
-                           {settings.plugin, settings.server_dir, settings.start_ticks,
-                            settings.start_ticks + tick, settings.start_day},
-                           annotation);
+  const TrialSettings trial{settings.plugin, settings.server_dir, settings.start_ticks,
+                            settings.start_ticks + tick, settings.start_day};
+  const PluginReading reading = ReadThroughThePlugin(host, trial, annotation);
   if (!reading.Loaded() && reading.outcome.error_type.empty()) {
     lines.push_back(fmt::format("the plugin library {} cannot be loaded: {}", settings.plugin,
                                 text::Printable(reading.outcome.error, 4096)));
@@ -128,9 +131,8 @@ CheckReport CheckConfig(standin::Host& host, const CheckSettings& settings) {
     return report;
   }
   AddSettings(annotation, reading, lines);
-  AddFileNotes(annotation, lines);
-  AddOutlook(settings, reading, lines);
-  report.status = 0;
+  report.status = AddWarnings(annotation, reading, settings.strict, lines);
+  AddOutlook(host, settings, trial, reading, lines);
   return report;
 }
 

@@ -13,7 +13,9 @@ struct CheckSettings {
   std::string plugin;
   std::int64_t start_ticks;  // the instant the plugin would load at
   int tick_ms;               // between two firings of the timers
+  double day_seconds;        // of the clock, for the game's own day counter; 0: it stands
   std::int32_t start_day;
+  bool strict = false;  // a warning fails the check too
 };
 
 struct CheckReport {
@@ -25,7 +27,8 @@ struct CheckReport {
 // why it would not load. The verdict, the values and the first writes are the built plugin's
 // own, loaded into `host` (a fresh one, with no log sinks: the report is all the check prints;
 // plugin_reading.h); the file's text adds where each setting stands, its kind and the slips of
-// its keys (config_annotation.h). Leaves `host` without the plugin.
+// its keys (config_annotation.h). `status` 0 when the plugin loads (and, with `strict`, nothing
+// calls for a warning), 1 otherwise. Leaves `host` without the plugin.
 CheckReport CheckConfig(standin::Host& host, const CheckSettings& settings);
 
 }  // namespace devserver::check

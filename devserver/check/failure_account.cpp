@@ -1,6 +1,7 @@
 #include "devserver/check/failure_account.h"
 
 #include "devserver/check/setting_keys.h"
+#include "devserver/check/syntax_hints.h"
 #include "devserver/text/log_text.h"
 
 #include <fmt/format.h>
@@ -91,7 +92,16 @@ std::vector<std::string> AccountOfFailure(const std::string& message,
       R"(^\[json\.exception\.type_error\.302\] type must be (\w+), but is (\w+)$)");
   std::smatch match;
   if (std::regex_search(message, match, parse_place)) {
-    AddPlace(annotation, "syntax error", std::stoi(match[1]), std::stoi(match[2]), lines);
+    const int line = std::stoi(match[1]);
+    const int column = std::stoi(match[2]);
+    if (const std::string encoding = EncodingHint(annotation); !encoding.empty()) {
+      lines.push_back(encoding);
+      return lines;
+    }
+    AddPlace(annotation, "syntax error", line, column, lines);
+    for (const std::string& hint : SyntaxHints(message, annotation, line, column)) {
+      lines.push_back(hint);
+    }
   } else if (std::regex_search(message, match, overflow)) {
     const std::size_t at = annotation.text.find(match[1].str());
     if (at == std::string::npos) {

@@ -69,4 +69,15 @@ std::vector<std::pair<std::string, std::int32_t>> PluginTrial::FirstTick(std::in
   return writes;
 }
 
+std::vector<std::pair<std::string, std::int32_t>> PluginTrial::Tick(std::int64_t ticks) {
+  SetClock(ticks);
+  host_.FireTimers();
+  std::vector<std::pair<std::string, std::int32_t>> writes;
+  for (const standin::ForcedUpdate& update : host_.Game().ForcedUpdates()) {
+    writes.emplace_back(update.writer, update.day_number);
+  }
+  host_.Game().ClearForcedUpdates();
+  return writes;
+}
+
 }  // namespace devserver::check

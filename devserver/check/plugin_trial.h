@@ -35,6 +35,9 @@ class PluginTrial {
   // Every registered timer once, in the order of registration, as the host's first tick after
   // the load does at `ticks`: what each wrote, by id.
   std::vector<std::pair<std::string, std::int32_t>> FirstTick(std::int64_t ticks);
+  // A tick of the host's own firing at `ticks`, every timer in the order of registration: what
+  // each wrote, by the host's account of the writer.
+  std::vector<std::pair<std::string, std::int32_t>> Tick(std::int64_t ticks);
 
  private:
   standin::Host& host_;

@@ -1,171 +1,187 @@
 #include "devserver/check/policy_outlook.h"
 
+#include "devserver/text/duration_text.h"
 #include "devserver/text/local_time_text.h"
-#include "platform/wall_clock.h"
 
 #include <fmt/format.h>
 
-#include <array>
+#include <algorithm>
+#include <map>
 
 namespace devserver::check {
 namespace {
 
-constexpr std::int64_t kMinute = 60 * platform::kTicksPerSecond;
-constexpr std::int64_t kFiveMinutes = 5 * kMinute;
-constexpr std::array<const char*, 8> kWeekdays = {"",         "Monday", "Tuesday",  "Wednesday",
-                                                  "Thursday", "Friday", "Saturday", "Sunday"};
+using Write = PluginRun::Write;
 
-// The settings of a reading that loads.
-struct Settings {
-  bool force_day;
-  std::int32_t day_to_force;
-  bool follow_week;
-  bool reset;
-  std::int32_t day_to_reset;
-  std::int32_t day_to_set;
-  bool follow_month_day;
-};
-
-Settings SettingsOf(const PluginReading& reading) {
-  return {reading.force_day,       reading.day_to_force.value_or(0), reading.follow_week,
-          reading.reset,           reading.day_to_reset.value_or(0), reading.day_to_set.value_or(0),
-          reading.follow_month_day};
+std::vector<const Write*> WritesOf(const PluginRun& run, const std::string& id) {
+  std::vector<const Write*> writes;
+  for (const Write& write : run.writes) {
+    if (write.writer == id) writes.push_back(&write);
+  }
+  return writes;
 }
 
-int Weekday(std::int64_t ticks) {
-  const auto local = text::LocalFields(ticks);
-  if (!local) return 0;
-  return local->tm_wday == 0 ? 7 : local->tm_wday;
+std::string Span(const PluginRun& run) { return text::FormatDuration(run.end - run.start); }
+
+std::string Times(int times) { return times == 1 ? "once" : fmt::format("{} times", times); }
+
+std::string Spacing(const std::vector<const Write*>& writes) {
+  std::int64_t shortest = INT64_MAX;
+  std::int64_t longest = 0;
+  for (std::size_t i = 1; i < writes.size(); ++i) {
+    shortest = std::min(shortest, writes[i]->at - writes[i - 1]->at);
+    longest = std::max(longest, writes[i]->at - writes[i - 1]->at);
+  }
+  if (shortest == longest) return "every " + text::FormatDuration(shortest);
+  return fmt::format("every {} to {}", text::FormatDuration(shortest),
+                     text::FormatDuration(longest));
 }
 
-int MonthDay(std::int64_t ticks) {
-  const auto local = text::LocalFields(ticks);
-  return local ? local->tm_mday : 0;
-}
-
-int DateKey(std::int64_t ticks) {
-  const auto local = text::LocalFields(ticks);
-  return local ? (local->tm_year * 12 + local->tm_mon) * 32 + local->tm_mday : 0;
-}
-
-// A policy acts at its first call after the load, then at the first call at or after its
-// deadline, its interval after the call that acted.
-struct Rhythm {
-  std::int64_t first;
-  std::int64_t step;
-
-  Rhythm(std::int64_t start, std::int64_t tick, std::int64_t interval)
-      : first(start + tick), step((interval + tick - 1) / tick * tick) {}
-
-  // The first action on a later local date than the first one's; none within a year.
-  std::optional<std::int64_t> FirstOnTheNextDay() const {
-    const int today = DateKey(first);
-    for (std::int64_t at = first; at < first + 366 * 24 * 60 * kMinute; at += step) {
-      if (DateKey(at) != today) return at;
+// "7 from <first>; 1 from <the change>", a few changes at most.
+std::string Values(const std::vector<const Write*>& writes) {
+  constexpr int kChangesShown = 3;
+  std::string values =
+      fmt::format("{} from {}", writes.front()->value, text::FormatLocalTime(writes.front()->at));
+  int changes = 0;
+  for (std::size_t i = 1; i < writes.size(); ++i) {
+    if (writes[i]->value == writes[i - 1]->value) continue;
+    if (++changes <= kChangesShown) {
+      values += fmt::format("; {} from {}", writes[i]->value, text::FormatLocalTime(writes[i]->at));
     }
-    return std::nullopt;
   }
-};
-
-std::string Seconds(std::int64_t ticks) {
-  return fmt::format("{} s", ticks / platform::kTicksPerSecond);
+  if (changes > kChangesShown) values += fmt::format("; {} changes more", changes - kChangesShown);
+  return values;
 }
 
-std::string At(std::int64_t ticks) { return text::FormatLocalTime(ticks); }
-
-std::string CalendarText(const char* what, int (*value)(std::int64_t), const Rhythm& rhythm) {
-  std::string text = fmt::format("writes the local {}, {} at first", what, value(rhythm.first));
-  if (const auto next_day = rhythm.FirstOnTheNextDay()) {
-    text += fmt::format(" and {} from {}", value(*next_day), At(*next_day));
+std::string PolicyLine(const PluginReading& reading, const PluginRun& run, const std::string& id) {
+  const std::vector<const Write*> writes = WritesOf(run, id);
+  if (writes.empty()) {
+    std::string why;
+    if (id == "resetdays" && reading.day_to_reset) {
+      why = fmt::format(": the day number stays below {}", *reading.day_to_reset);
+    }
+    return fmt::format("{:<14} writes nothing over the next {}{}", id, Span(run), why);
   }
-  return text;
+  if (writes.size() == 1) {
+    return fmt::format("{:<14} writes {} once, at {}", id, writes.front()->value,
+                       text::FormatLocalTime(writes.front()->at));
+  }
+  return fmt::format("{:<14} writes {}, {}", id, Values(writes), Spacing(writes));
+}
+
+// The writes of each tick, in the order the host made them.
+std::vector<std::vector<const Write*>> Ticks(const PluginRun& run) {
+  std::vector<std::vector<const Write*>> ticks;
+  for (const Write& write : run.writes) {
+    if (ticks.empty() || ticks.back().front()->tick_index != write.tick_index) ticks.emplace_back();
+    ticks.back().push_back(&write);
+  }
+  return ticks;
+}
+
+struct Overwrite {
+  std::int32_t lost;
+  std::int32_t stood;
+  int times = 0;
+  std::int64_t first = 0;
+};
+using Pairs = std::map<std::pair<std::string, std::string>, Overwrite>;
+
+void Count(Pairs& pairs, const Write& lost, const Write& stood) {
+  Overwrite& overwrite =
+      pairs
+          .try_emplace({lost.writer, stood.writer}, Overwrite{lost.value, stood.value, 0, stood.at})
+          .first->second;
+  ++overwrite.times;
+}
+
+// Within one tick: every write that another writer's later value replaces unseen.
+void AddUnseen(const PluginRun& run, const std::vector<std::vector<const Write*>>& ticks,
+               std::vector<std::string>& conflicts) {
+  Pairs unseen;
+  for (const auto& tick : ticks) {
+    for (std::size_t i = 0; i + 1 < tick.size(); ++i) {
+      if (tick[i]->value != tick.back()->value && tick[i]->writer != tick.back()->writer) {
+        Count(unseen, *tick[i], *tick.back());
+      }
+    }
+  }
+  for (const auto& [who, overwrite] : unseen) {
+    const std::size_t writes = WritesOf(run, who.first).size();
+    if (static_cast<std::size_t>(overwrite.times) == writes) {
+      conflicts.push_back(fmt::format(
+          "{}'s {} never stands: {} writes {} after it in the same tick, at each of its {} writes",
+          who.first, overwrite.lost, who.second, overwrite.stood, writes));
+    } else {
+      conflicts.push_back(fmt::format(
+          "{}'s {} is overwritten unseen by {}'s {} in the same tick at {} of its {} writes, "
+          "first at {}",
+          who.first, overwrite.lost, who.second, overwrite.stood, overwrite.times, writes,
+          text::FormatLocalTime(overwrite.first)));
+    }
+  }
+}
+
+// From tick to tick: the value that stands after one policy's tick replaced by another's.
+void AddTurns(const PluginRun& run, const std::vector<std::vector<const Write*>>& ticks,
+              std::vector<std::string>& conflicts) {
+  Pairs turns;
+  const Write* stands = nullptr;
+  for (const auto& tick : ticks) {
+    const Write* now = tick.back();
+    if (stands && stands->writer != now->writer && stands->value != now->value) {
+      Count(turns, *stands, *now);
+    }
+    stands = now;
+  }
+  for (const auto& [who, overwrite] : turns) {
+    const auto back = turns.find({who.second, who.first});
+    if (back != turns.end()) {
+      if (who.first > who.second) continue;  // told once, for the pair
+      conflicts.push_back(fmt::format(
+          "{} and {} overwrite each other: the day number players see alternates between {} and "
+          "{}, {} changes over the next {}",
+          who.first, who.second, overwrite.lost, overwrite.stood,
+          overwrite.times + back->second.times, Span(run)));
+    } else {
+      conflicts.push_back(fmt::format("{} writes {} over {}'s {}, {} over the next {}, first at {}",
+                                      who.second, overwrite.stood, who.first, overwrite.lost,
+                                      Times(overwrite.times), Span(run),
+                                      text::FormatLocalTime(overwrite.first)));
+    }
+  }
+}
+
+// resetdays finding its own value at or above its limit, check after check.
+void AddRepeatedResets(const PluginReading& reading, const PluginRun& run,
+                       std::vector<std::string>& conflicts) {
+  const std::vector<const Write*> resets = WritesOf(run, "resetdays");
+  const auto again = std::count_if(resets.begin(), resets.end(), [](const Write* write) {
+    return write->value == write->before;
+  });
+  if (again < 2) return;
+  conflicts.push_back(fmt::format(
+      "resetdays writes {} over the {} that already stands, {} times over the next {} ({}): {} is "
+      "itself at or above its limit {}",
+      resets.back()->value, resets.back()->value, again, Span(run), Spacing(resets),
+      resets.back()->value,
+      reading.day_to_reset ? fmt::format("{}", *reading.day_to_reset) : "(unknown)"));
 }
 
 }  // namespace
 
-std::vector<PolicyOutlook> PoliciesOf(const PluginReading& reading, std::int64_t start_ticks,
-                                      int tick_ms) {
-  const Settings s = SettingsOf(reading);
-  const std::int64_t tick = static_cast<std::int64_t>(tick_ms) * (platform::kTicksPerSecond / 1000);
-  std::vector<PolicyOutlook> policies;
-  const auto add = [&](const char* id, std::int64_t interval, const std::string& what,
-                       std::optional<std::int32_t> value) {
-    const Rhythm rhythm(start_ticks, tick, interval);
-    policies.push_back(
-        {id,
-         fmt::format("{:<14} every {:<6} {}; first {}, then every {}", id, Seconds(interval) + ":",
-                     what, At(rhythm.first), Seconds(rhythm.step)),
-         value});
-  };
-  if (s.force_day)
-    add("forceday", kFiveMinutes, fmt::format("writes {}", s.day_to_force), s.day_to_force);
-  if (s.follow_week) {
-    add("forceweekday", kMinute,
-        CalendarText("weekday (Monday 1 to Sunday 7)", Weekday, Rhythm(start_ticks, tick, kMinute)),
-        Weekday(start_ticks));
-  }
-  if (s.reset) {
-    add("resetdays", kMinute,
-        fmt::format("writes {} when the day number is {} or more", s.day_to_set, s.day_to_reset),
-        s.day_to_set);
-  }
-  if (s.follow_month_day) {
-    add("forcemonthday", kFiveMinutes,
-        CalendarText("day of the month", MonthDay, Rhythm(start_ticks, tick, kFiveMinutes)),
-        MonthDay(start_ticks));
-  }
-  return policies;
+std::vector<std::string> PoliciesOf(const PluginReading& reading, const PluginRun& run) {
+  std::vector<std::string> lines;
+  for (const std::string& id : reading.timers) lines.push_back(PolicyLine(reading, run, id));
+  return lines;
 }
 
-std::vector<std::string> ConflictsOf(const PluginReading& reading) {
-  const Settings s = SettingsOf(reading);
+std::vector<std::string> ConflictsOf(const PluginReading& reading, const PluginRun& run) {
+  const std::vector<std::vector<const Write*>> ticks = Ticks(run);
   std::vector<std::string> conflicts;
-  const std::int32_t force = s.day_to_force;
-  if (s.force_day && s.follow_week) {
-    std::string except;
-    if (force >= 1 && force <= 7) except = fmt::format(" (they agree on {}s)", kWeekdays[force]);
-    conflicts.push_back(fmt::format(
-        "forceday and forceweekday overwrite each other every minute: {} every 5 minutes, the "
-        "weekday in every minute between, so the day number players see alternates{}",
-        force, except));
-  }
-  if (s.force_day && s.follow_month_day) {
-    conflicts.push_back(fmt::format(
-        "forceday and forcemonthday both write every 5 minutes, in the same tick: forcemonthday "
-        "comes last and its day of the month stands over {}{}",
-        force, force >= 1 && force <= 31 ? fmt::format(" (they agree on the {}th)", force) : ""));
-  }
-  if (s.follow_week && s.follow_month_day) {
-    conflicts.push_back(
-        "forceweekday and forcemonthday overwrite each other: the day of the month every 5 "
-        "minutes, the weekday in the minute after (they agree where the two numbers are equal)");
-  }
-  const std::int32_t limit = s.day_to_reset;
-  const std::int32_t set = s.day_to_set;
-  if (s.reset && s.follow_month_day && limit <= 31) {
-    conflicts.push_back(fmt::format(
-        "resetdays with a limit of {} against forcemonthday: on days of the month from the {} "
-        "on, resetdays writes {} every minute over the day of the month",
-        limit, std::max(limit, 1), set));
-  }
-  if (s.reset && s.follow_week && limit <= 7) {
-    conflicts.push_back(fmt::format(
-        "resetdays with a limit of {} against forceweekday: on weekdays numbered {} or more, "
-        "resetdays writes {} every minute over the weekday",
-        limit, std::max(limit, 1), set));
-  }
-  if (s.reset && s.force_day && force >= limit) {
-    conflicts.push_back(fmt::format(
-        "resetdays against forceday: {} is at or above the limit {}, so resetdays writes {} every "
-        "minute over it",
-        force, limit, set));
-  }
-  if (s.reset && set >= limit) {
-    conflicts.push_back(fmt::format(
-        "resetdays writes {}, itself at or above its limit {}: once the day number reaches the "
-        "limit it writes again at every check, every minute",
-        set, limit));
-  }
+  AddUnseen(run, ticks, conflicts);
+  AddTurns(run, ticks, conflicts);
+  AddRepeatedResets(reading, run, conflicts);
   return conflicts;
 }
 

@@ -1,29 +1,22 @@
 #pragma once
 
 #include "devserver/check/plugin_reading.h"
+#include "devserver/check/plugin_run.h"
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace devserver::check {
 
-// One policy that a configuration switches on, as --check tells it.
-struct PolicyOutlook {
-  std::string id;
-  std::string text;  // its period, what it writes and its next writes
-  // What its first call writes when called at the start instant (the reset policy: at a day
-  // number at or above any limit); none when it writes nothing then.
-  std::optional<std::int32_t> value_at_start;
-};
+// What each policy the plugin registered wrote over the run, in its order of registration: the
+// values, from when, and how often, in the units the measured spacing fits (every 1 min at a
+// tick of a second, every 1 h at a tick of an hour). One line each, without indentation.
+std::vector<std::string> PoliciesOf(const PluginReading& reading, const PluginRun& run);
 
-// The policies the plugin switched on, in its order of registration, from a load at
-// `start_ticks` with the timers fired every `tick_ms`.
-std::vector<PolicyOutlook> PoliciesOf(const PluginReading& reading, std::int64_t start_ticks,
-                                      int tick_ms);
-
-// The ways the policies that are on overwrite one another's writes, or their own.
-std::vector<std::string> ConflictsOf(const PluginReading& reading);
+// The ways the policies overwrote one another over the run, read from the writes themselves,
+// the order within a tick included: a value that never stands because another writes after it
+// in the same tick, two policies that take turns, one that writes over another, resetdays
+// writing again the value that already stands.
+std::vector<std::string> ConflictsOf(const PluginReading& reading, const PluginRun& run);
 
 }  // namespace devserver::check

@@ -28,11 +28,9 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
 # An administrator's own file, as an editor on Windows may leave it: a byte-order mark, CRLF
-# line ends, no final line end, a policy on.
+# line ends, no final line end, a policy on (kept byte for byte by .gitattributes).
 set(own ${WORK}/own-config.json)
-file(WRITE ${own} "\xEF\xBB\xBF{\r\n  \"ForceDay\": true,\r\n  \"DayToForce\": 12,\r\n"
-                  "  \"FollowWeekCycle\": false,\r\n  \"ResetWhenReachDay\": false,\r\n"
-                  "  \"DayToReset\": 365,\r\n  \"DayToSetWhenReset\": 1\r\n}")
+file(COPY_FILE ${CMAKE_CURRENT_LIST_DIR}/own-config.json ${own})
 
 # 1. An empty server folder: the library and the default configuration.
 set(empty ${WORK}/empty-server)
@@ -90,7 +88,7 @@ if(PROGRAM)
   execute_process(COMMAND ${PROGRAM} --check --server-dir ${empty}
                           --plugin ${empty}/${folder}/${LIBRARY_NAME}
                   OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc TIMEOUT 60)
-  if(NOT rc EQUAL 0 OR NOT out MATCHES "the plugin loads; policies on[^\n]*:\n  \\(none")
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "the plugin loads;.*no policy on")
     message(FATAL_ERROR "--check of the installed default (${rc}):\n${out}")
   endif()
 endif()

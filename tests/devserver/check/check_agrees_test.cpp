@@ -66,8 +66,8 @@ class CheckAgrees : public PluginTest, public ::testing::WithParamInterface<Agre
   }
 
   devserver::check::CheckReport Check() {
-    return devserver::check::CheckConfig(
-        host_, {server_dir_.string(), kPluginPath, 1'797'768'000LL * 10'000'000, 1000, 1});
+    return devserver::check::CheckConfig(host_, {server_dir_.string(), kPluginPath,
+                                                 1'797'768'000LL * 10'000'000, 1000, 0, 1, false});
   }
 };
 

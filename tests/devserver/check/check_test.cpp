@@ -73,49 +73,45 @@ using testing_support::QuietConfig;
 INSTANTIATE_TEST_SUITE_P(
     Configs, Check,
     ::testing::Values(
-        CheckCase{"Fine",
-                  Place::kFile,
-                  QuietConfig(R"("FollowWeekCycle": true, "Comment": "weekdays",
+        CheckCase{
+            "Fine",
+            Place::kFile,
+            QuietConfig(R"("FollowWeekCycle": true, "Comment": "weekdays",
                                  "FolowMonthDayNumber": true)"),
-                  0,
-                  {"settings, as the plugin reads them:", "  ForceDay              false",
-                   "  DayToForce            1", "  FollowWeekCycle       true",
-                   "  FollowMonthDayNumber  (absent) read as false",
-                   "  \"Comment\" is no setting: the plugin ignores it",
-                   "  \"FolowMonthDayNumber\" is no setting: the plugin ignores it (a typing "
-                   "slip for FollowMonthDayNumber?)",
-                   "the plugin loads; policies on, from 2026-12-20 12:00:00 Sunday +00:00 with a "
-                   "tick every 1000 ms:",
-                   "  forceweekday   every 60 s:  writes the local weekday (Monday 1 to Sunday "
-                   "7), 7 at first and 1 from 2026-12-21 00:00:01 Monday; first 2026-12-20 "
-                   "12:00:01 Sunday, then every 60 s",
-                   "first tick writes: forceweekday 7; 7 stands", "conflicts: none"}},
-        CheckCase{"Narrowed",
-                  Place::kFile,
-                  QuietConfig(R"("ForceDay": true, "DayToForce": 3000000000, "DayToReset": -7.9,
+            0,
+            {"settings, as the plugin reads them:", "  ForceDay              false",
+             "  DayToForce            1", "  FollowWeekCycle       true",
+             "  FollowMonthDayNumber  (absent) read as false",
+             "warnings:", "  \"Comment\" is no setting: the plugin ignores it",
+             "  \"FolowMonthDayNumber\" is no setting but a letter or two from "
+             "FollowMonthDayNumber (a typing slip?): the plugin ignores it, so "
+             "FollowMonthDayNumber is false and forcemonthday stays off",
+             "the plugin loads; from 2026-12-20 12:00:00 Sunday +00:00, with a tick every 1 s "
+             "and the game's day every 2 min:",
+             "  forceweekday   writes 7 from 2026-12-20 12:00:01 Sunday; 1 from 2026-12-21 "
+             "00:00:01 Monday; 2 from 2026-12-22 00:00:01 Tuesday, every 1 min",
+             "first tick writes: forceweekday 7; 7 stands", "conflicts over the next 2 d: none"}},
+        CheckCase{
+            "Narrowed",
+            Place::kFile,
+            QuietConfig(R"("ForceDay": true, "DayToForce": 3000000000, "DayToReset": -7.9,
                                  "DayToSetWhenReset": 3e9)"),
-                  0,
-                  {"  DayToForce            3000000000 is read as -1294967296",
-                   "  DayToReset            -7.9 is read as -7",
-                   "  DayToSetWhenReset     3e9 is read as -2147483648",
-                   "  forceday       every 300 s: writes -1294967296; first 2026-12-20 12:00:01 "
-                   "Sunday, then every 300 s"}},
+            0,
+            {"  DayToForce            3000000000 is read as -1294967296",
+             "  DayToReset            -7.9 is read as -7",
+             "  DayToSetWhenReset     3e9 is read as -2147483648",
+             "  forceday       writes -1294967296 from 2026-12-20 12:00:01 Sunday, every 5 min"}},
         CheckCase{"Conflicts",
                   Place::kFile,
                   R"({"ForceDay": true, "DayToForce": 40, "FollowWeekCycle": true,
                       "ResetWhenReachDay": true, "DayToReset": 31, "DayToSetWhenReset": 1,
                       "FollowMonthDayNumber": true})",
                   0,
-                  {"conflicts:",
-                   "  forceday and forceweekday overwrite each other every minute: 40 every 5 "
-                   "minutes, the weekday in every minute between, so the day number players see "
-                   "alternates",
-                   "  forceday and forcemonthday both write every 5 minutes, in the same tick: "
-                   "forcemonthday comes last and its day of the month stands over 40",
-                   "  resetdays with a limit of 31 against forcemonthday: on days of the month "
-                   "from the 31 on, resetdays writes 1 every minute over the day of the month",
-                   "  resetdays against forceday: 40 is at or above the limit 31, so resetdays "
-                   "writes 1 every minute over it"}},
+                  {"conflicts over the next 2 d:",
+                   "  forceday's 40 never stands: forcemonthday writes 20 after it in the same "
+                   "tick, at each of its 576 writes",
+                   "  forcemonthday and forceweekday overwrite each other: the day number players "
+                   "see alternates between 20 and 7, 1151 changes over the next 2 d"}},
         CheckCase{
             "NoFile", Place::kNoFile, "", 1, {"the plugin would not load: Can't open config.json"}},
         CheckCase{"NoFolder",

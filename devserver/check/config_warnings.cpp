@@ -1,0 +1,93 @@
+#include "devserver/check/config_warnings.h"
+
+#include "devserver/check/setting_keys.h"
+#include "devserver/text/log_text.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace devserver::check {
+namespace {
+
+std::string Quoted(const std::string& key) { return "\"" + text::Printable(key, 60) + "\""; }
+
+// What ignoring a key resembling `setting` costs: an optional switch left out stays off.
+std::string Consequence(const ConfigAnnotation& annotation, const std::string& setting) {
+  if (setting == "FollowMonthDayNumber" && !annotation.Find(setting)) {
+    return ", so FollowMonthDayNumber is false and forcemonthday stays off";
+  }
+  return "";
+}
+
+void AddIgnored(const ConfigAnnotation& annotation, std::vector<std::string>& warnings) {
+  for (const std::string& key : annotation.ignored) {
+    const auto slip = std::find_if(annotation.slips.begin(), annotation.slips.end(),
+                                   [&](const ConfigAnnotation::Slip& s) { return s.key == key; });
+    if (slip == annotation.slips.end()) {
+      warnings.push_back(fmt::format("{} is no setting: the plugin ignores it", Quoted(key)));
+    } else if (slip->letter_case) {
+      warnings.push_back(fmt::format(
+          "{} differs from {} only in letter case, and keys are matched exactly: the plugin "
+          "ignores it{}",
+          Quoted(key), slip->setting, Consequence(annotation, slip->setting)));
+    } else {
+      warnings.push_back(fmt::format(
+          "{} is no setting but a letter or two from {} (a typing slip?): the plugin ignores "
+          "it{}",
+          Quoted(key), slip->setting, Consequence(annotation, slip->setting)));
+    }
+  }
+}
+
+// The written value is another number than the one read (or no number at all).
+bool Changed(const std::string& written, std::int32_t read) {
+  const nlohmann::json value = nlohmann::json::parse(written);
+  return !value.is_number() || value.get<double>() != static_cast<double>(read);
+}
+
+void AddNarrowings(const ConfigAnnotation& annotation, const PluginReading& reading,
+                   std::vector<std::string>& warnings) {
+  const std::pair<const char*, std::optional<std::int32_t>> numbers[] = {
+      {"DayToForce", reading.day_to_force},
+      {"DayToReset", reading.day_to_reset},
+      {"DayToSetWhenReset", reading.day_to_set}};
+  for (const auto& [key, read] : numbers) {
+    const ConfigAnnotation::Member* member = annotation.Find(key);
+    if (!member || !read || !Changed(member->written, *read)) continue;
+    warnings.push_back(fmt::format("{} at line {}: the plugin reads {} as {}", key, member->line,
+                                   text::Printable(member->written, 60), *read));
+  }
+}
+
+void AddRepeats(const ConfigAnnotation& annotation, std::vector<std::string>& warnings) {
+  std::vector<std::string> seen;
+  for (const ConfigAnnotation::Member& member : annotation.members) {
+    if (std::find(seen.begin(), seen.end(), member.key) != seen.end()) continue;
+    seen.push_back(member.key);
+    const auto times = std::count_if(annotation.members.begin(), annotation.members.end(),
+                                     [&](const auto& other) { return other.key == member.key; });
+    if (times < 2) continue;
+    const ConfigAnnotation::Member* kept = annotation.Find(member.key);
+    warnings.push_back(fmt::format("{} is given {} times: the plugin keeps the last, {} at line {}",
+                                   Quoted(member.key), times, text::Printable(kept->written, 60),
+                                   kept->line));
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> WarningsOf(const ConfigAnnotation& annotation,
+                                    const PluginReading& reading) {
+  std::vector<std::string> warnings;
+  AddNarrowings(annotation, reading, warnings);
+  AddIgnored(annotation, warnings);
+  AddRepeats(annotation, warnings);
+  if (annotation.text_after_value) {
+    warnings.push_back("the text after the first JSON value is never read");
+  }
+  return warnings;
+}
+
+}  // namespace devserver::check
