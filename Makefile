@@ -16,7 +16,7 @@ PACKAGES := cmake ninja-build g++ pkg-config binutils \
 # libraries. Wine's preloader (only suggested by wine64) reserves the fixed Windows addresses
 # before the kernel lays out the process: without it the randomised brk heap, which starts
 # anywhere in the gigabyte above wine64's image at 0x7d000000, covers the shared user data page
-# at 0x7ffe0000 in about one start in 4000, and that program ends at once with status 1 and
+# at 0x7ffe0000 in about one start in 5000, and that program ends at once with status 1 and
 # no output under WINEDEBUG=-all.
 WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
                     wine64 wine64-preloader googletest nlohmann-json3-dev libspdlog-dev libfmt-dev \

@@ -32,7 +32,7 @@ find_program(HOROLANE_WINESERVER NAMES wineserver64 wineserver PATHS /usr/lib/wi
 get_filename_component(HOROLANE_WINE_DIR ${HOROLANE_WINE} DIRECTORY)
 if(HOROLANE_WINE_DIR AND NOT EXISTS ${HOROLANE_WINE_DIR}/wine64-preloader)
   message(WARNING "${HOROLANE_WINE_DIR}/wine64-preloader is missing (Debian: wine64-preloader): "
-                  "about one Wine program in 4000 will end at once with status 1")
+                  "about one Wine program in 5000 will end at once with status 1")
 endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR
     ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
