@@ -53,13 +53,17 @@ DevServer::DevServer(ServerOptions options)
       host_(standin::Host::Instance()),
       sink_(std::make_shared<console::ConsoleSink>()),
       ledger_(host_),
+      voice_(host_),
+      rcon_answers_(host_, options_.simulate_ticks ? 0.0 : options_.speed, voice_),
       ticks_(MakeTickSource([this] {
         host_.Log().info("simulated {}: stopping", options_.simulate_text);
         Stop(0);
       })),
       loop_(host_, *ticks_, ledger_, options_.day_seconds),
-      commands_(host_, options_.plugin, ConfigPath(),
-                options_.simulate_ticks ? 0.0 : options_.speed, [this] { Stop(0); }),
+      commands_(
+          host_, options_.plugin, ConfigPath(), options_.simulate_ticks ? 0.0 : options_.speed,
+          [this] { Stop(0); }, voice_,
+          [this](const std::vector<std::string>& lines) { sink_->Answer(lines); }),
       load_watch_(host_, ConfigPath()),
       console_(
           *sink_,
@@ -228,6 +232,8 @@ void DevServer::SetUpHost() {
 #endif
   host_.Reset({}, {sink_});
   sink_->ReportAs(host_.Log().name());
+  voice_.Listen();
+  if (options_.verbose) host_.Log().set_level(spdlog::level::debug);
   if (options_.quiet) {
     // The sink's level holds for every logger on it; the host's own then skips formatting
     // the lines it would not print.
@@ -236,6 +242,7 @@ void DevServer::SetUpHost() {
   }
   host_.OnForcedUpdate([this](const standin::ForcedUpdate& update) {
     ledger_.Record(update.writer, update.day_number);
+    voice_.Written(update.writer, update.day_number);
   });
   host_.SetCurrentDir(options_.server_dir);
   host_.Game().SetDayNumber(options_.start_day);
@@ -268,7 +275,7 @@ bool DevServer::StartRcon() {
   }
   if (!raised.empty()) host_.Log().info("RCON: {}", raised);
   rcon_.emplace(
-      game_, [this](const std::string& body) { return rcon::RunRconBody(host_, body); },
+      game_, [this](const std::string& body) { return rcon_answers_.Run(body); },
       std::move(*password), options_.rcon_limits, host_.Log());
   try {
     const auto bound = rcon_->Listen(options_.rcon_bind, options_.rcon_port);

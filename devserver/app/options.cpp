@@ -1,5 +1,7 @@
 #include "devserver/app/options.h"
 
+#include "devserver/app/option_suggestion.h"
+
 #include "devserver/rcon/ban_table.h"
 #include "devserver/record/timeline_target.h"
 #include "devserver/text/duration_text.h"
@@ -14,6 +16,7 @@
 #include <chrono>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace devserver::app {
@@ -179,6 +182,41 @@ void AddGame(CLI::App& app, ServerOptions& o) {
       "Read no standard input, for a service manager: the server runs until SIGTERM, SIGINT, "
       "SIGHUP or --run-for, where otherwise the end of input stops it "
       "(e.g. --no-console --rcon-port 27021)");
+  app.add_flag("--verbose", o.verbose,
+               "Log the host's view too: each registration and removal with its engine "
+               "string, each forced network update with its arguments, the game allocator in "
+               "status");
+}
+
+// Every long option name of `app`, "--" included.
+std::vector<std::string> LongNames(const CLI::App& app) {
+  std::vector<std::string> names;
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+  }
+  return names;
+}
+
+// A mistyped option answered with the one meant, on one line, rather than with the usage.
+std::optional<int> SuggestForMistype(const CLI::App& app, const CLI::ParseError& error, int argc,
+                                     const char* const* argv) {
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) == nullptr) return std::nullopt;
+  const std::vector<std::string> known = LongNames(app);
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!arg.starts_with("--")) continue;
+    if (std::find(known.begin(), known.end(), arg.substr(0, arg.find('='))) != known.end()) {
+      continue;
+    }
+    const std::optional<std::string> meant = NearestOption(arg, known);
+    if (!meant) return std::nullopt;
+    std::fprintf(stderr,
+                 "horolane-devserver: unknown option %.*s: did you mean %s? (--help "
+                 "lists them all)\n",
+                 static_cast<int>(arg.size()), arg.data(), meant->c_str());
+    return error.get_exit_code();
+  }
+  return std::nullopt;
 }
 
 void AddClock(CLI::App& app, ServerOptions& o, std::string& clock) {
@@ -325,6 +363,7 @@ std::variant<ServerOptions, int> ParseOptions(int argc, const char* const* argv,
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
+    if (const std::optional<int> status = SuggestForMistype(app, error, argc, argv)) return *status;
     return app.exit(error);
   }
   if (!clock.empty()) options.clock_ticks = text::ParseLocalTime(clock);

@@ -2,12 +2,14 @@
 
 #include "devserver/load/load_watch.h"
 #include "devserver/rcon/control.h"
+#include "devserver/record/write_voice.h"
 #include "standin/host.h"
 
 #include <array>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace devserver::console {
 
@@ -15,8 +17,13 @@ namespace devserver::console {
 // can take `quit` away, then the commands registered on the host's console channel.
 class ConsoleCommands {
  public:
+  // Where the answers of help and status go, whole lines each; by default the log at info.
+  using Answer = std::function<void(const std::vector<std::string>& lines)>;
+
+  // `voice` tells when the policies act next; it outlives these commands.
   ConsoleCommands(standin::Host& host, std::string plugin_path, std::string config_path,
-                  double speed, std::function<void()> quit);
+                  double speed, std::function<void()> quit, const record::WriteVoice& voice,
+                  Answer answer = {});
 
   // RCON once it runs; none while it is off.
   void SetRcon(rcon::RconControl* rcon) { rcon_ = rcon; }
@@ -31,6 +38,7 @@ class ConsoleCommands {
  private:
   struct BuiltIn {
     std::u16string_view name;
+    const char* usage;
     const char* summary;
     void (ConsoleCommands::*run)(std::string_view arguments);
   };
@@ -45,12 +53,15 @@ class ConsoleCommands {
   void Quit(std::string_view arguments);
   void Unknown(std::u16string_view word);
   std::string CommandList();
+  void Say(const std::vector<std::string>& lines);
 
   standin::Host& host_;
   std::string plugin_path_;
   std::string config_path_;
   double speed_;
   std::function<void()> quit_;
+  const record::WriteVoice& voice_;
+  Answer answer_;
   std::function<void(std::int64_t ticks)> clock_set_;
   load::LoadWatch* load_watch_ = nullptr;
   rcon::RconControl* rcon_ = nullptr;

@@ -114,7 +114,7 @@ def main():
             except subprocess.TimeoutExpired:
                 server.kill()
         log = log_path.read_text(errors="replace")
-        logged_days = set(int(day) for day in re.findall(r"DayNumber=(-?\d+)\s*$", log, re.M))
+        logged_days = set(int(day) for day in re.findall(r"\\] day (-?\d+) by rcon", log, re.M))
         if env["HOROLANE_RCON_PASSWORD"] in log:
             print("the password appeared in the server's log")
             failed = True

@@ -144,7 +144,7 @@ TEST_P(BadScripts, RefuseTheRunBeforeItStartsWithTheLineNumber) {
             1u)
       << run.output;
   EXPECT_TRUE(LinesMatching(run.output, "loaded plugin").empty()) << run.output;
-  EXPECT_EQ(run.output.find("DayNumber="), std::string::npos);
+  EXPECT_TRUE(LinesMatching(run.output, R"(\] day -?\d+ by )").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

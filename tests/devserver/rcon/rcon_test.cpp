@@ -63,7 +63,7 @@ TEST_F(Rcon, AnEmptyCommandGetsAnEmptyAnswer) {
   client->Send(10, Client::kExecCommand, "");
   EXPECT_EQ(client->Receive(), (RconReply{9, Client::kResponseValue, ""}));
   EXPECT_EQ(client->Receive(), (RconReply{10, Client::kResponseValue, ""}));
-  EXPECT_TRUE(server_->WaitForLine("DayNumber=23$")) << server_->Output();
+  EXPECT_TRUE(server_->WaitForLine("\\] day 23 by ")) << server_->Output();
   EXPECT_EQ(server_->Output().find("unknown command"), std::string::npos) << server_->Output();
 }
 
@@ -71,14 +71,14 @@ TEST_F(Rcon, DaySetForcesTheDayAndGetsAnEmptyAnswer) {
   auto client = Authenticated();
   client->Send(11, Client::kExecCommand, "day.set 42");
   EXPECT_EQ(client->Receive(), (RconReply{11, Client::kResponseValue, ""}));
-  EXPECT_TRUE(server_->WaitForLine("DayNumber=42$")) << server_->Output();
+  EXPECT_TRUE(server_->WaitForLine("\\] day 42 by ")) << server_->Output();
 }
 
 TEST_F(Rcon, CommandsMatchAsciiCaseInsensitively) {
   auto client = Authenticated();
   client->Send(12, Client::kExecCommand, "Day.Set 43");
   EXPECT_EQ(client->Receive(), (RconReply{12, Client::kResponseValue, ""}));
-  EXPECT_TRUE(server_->WaitForLine("DayNumber=43$")) << server_->Output();
+  EXPECT_TRUE(server_->WaitForLine("\\] day 43 by ")) << server_->Output();
 }
 
 TEST_F(Rcon, UnknownCommandGetsAShortText) {
@@ -112,7 +112,7 @@ TEST_F(Rcon, PacketsSplitAcrossWritesAndPipelinedAreTakenInOrder) {
   EXPECT_EQ(client.Receive(), (RconReply{1, Client::kAuthResponse, ""}));
   EXPECT_EQ(client.Receive(), (RconReply{2, Client::kResponseValue, ""}));
   EXPECT_EQ(client.Receive(), (RconReply{3, Client::kResponseValue, "unknown command: nothing"}));
-  EXPECT_TRUE(server_->WaitForLine("DayNumber=8$"));
+  EXPECT_TRUE(server_->WaitForLine("\\] day 8 by "));
 }
 
 TEST_F(Rcon, TwoClientsAtOnceEachGetTheirOwnAnswers) {
@@ -126,7 +126,7 @@ TEST_F(Rcon, TwoClientsAtOnceEachGetTheirOwnAnswers) {
   EXPECT_EQ(second->Receive(), (RconReply{202, Client::kResponseValue, "unknown command: what"}));
   EXPECT_EQ(first->Receive(), (RconReply{101, Client::kResponseValue, ""}));
   EXPECT_EQ(first->Receive(), (RconReply{102, Client::kResponseValue, ""}));
-  EXPECT_TRUE(server_->WaitForLine("DayNumber=3$"));
+  EXPECT_TRUE(server_->WaitForLine("\\] day 3 by "));
 }
 
 TEST_F(Rcon, BytesThatAreNotUtf8AreLoggedAsReplacementCharacters) {
@@ -216,7 +216,7 @@ TEST_F(Rcon, TheLargestPacketIsTaken) {
   auto client = Authenticated();
   client->Send(9, Client::kExecCommand, "day.set 44 " + std::string(4086 - 11, 'a'));
   EXPECT_EQ(client->Receive(), (RconReply{9, Client::kResponseValue, ""}));
-  EXPECT_TRUE(server_->WaitForLine("DayNumber=44$"));
+  EXPECT_TRUE(server_->WaitForLine("\\] day 44 by "));
 }
 
 TEST_F(Rcon, ACommandBeforeAuthenticationRunsNothing) {
@@ -225,7 +225,7 @@ TEST_F(Rcon, ACommandBeforeAuthenticationRunsNothing) {
   EXPECT_TRUE(client.ClosedByServer());
   auto next = Authenticated();
   ExpectServing(*next, 14);
-  EXPECT_EQ(server_->Output().find("DayNumber=13"), std::string::npos);
+  EXPECT_EQ(server_->Output().find("] day 13 by "), std::string::npos);
 }
 
 class RconLimits : public DevServerTest {};
@@ -249,7 +249,7 @@ TEST_F(RconLimits, ACommandRunsAsSoonAsItArrivesNotAtTheNextTick) {
   ASSERT_TRUE(client.Authenticate(kPassword));
   client.Send(2, Client::kExecCommand, "day.set 42");
   EXPECT_EQ(client.Receive(), (RconReply{2, Client::kResponseValue, ""}));
-  EXPECT_TRUE(server->WaitForLine("DayNumber=42$")) << server->Output();
+  EXPECT_TRUE(server->WaitForLine("\\] day 42 by ")) << server->Output();
 }
 
 TEST_F(RconLimits, APortInUseStopsTheStart) {
