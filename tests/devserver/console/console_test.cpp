@@ -33,6 +33,16 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"WindowsLineEnd", "day.set 6\r", "\\] day 6 by "},
         // Overlong forms of "4" and "2" are no digits: the plugin is handed what the log shows.
         LineCase{"OverlongDigits", "day.set \xC0\xB4\xC0\xB2", "\\] day 0 by console"},
+        LineCase{"DaySetSaysWhatComesNext", "day.set 5",
+                 EndsWith("[info] day 5 by console; no policy is on: it stands")},
+        LineCase{"DaySetWithoutANumber", "day.set",
+                 EndsWith("[warning] day.set without a number after a space: the plugin writes "
+                          "nothing (day.set N sets day N)")},
+        LineCase{"DaySetOfAWord", "day.set abc",
+                 EndsWith("[warning] day.set abc: the plugin reads this as 0")},
+        LineCase{"HelpOfOneCommand", "help day.set", R"(\[info\] day\.set N +the plugin's: )"},
+        LineCase{"HelpOfNoCommand", "help fly",
+                 R"(\[warning\] help: no command "fly"; commands: )"},
         LineCase{
             "Unknown", "teleport home",
             EndsWith(

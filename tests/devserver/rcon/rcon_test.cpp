@@ -88,6 +88,36 @@ TEST_F(Rcon, UnknownCommandGetsAShortText) {
             (RconReply{5, Client::kResponseValue, "unknown command: listplayers"}));
 }
 
+// An administrator over RCON reads back what the console's status shows, and asks what a
+// command does; the answers are lines as a client prints them, without the log's prefix.
+TEST_F(Rcon, StatusAndHelpAnswerAsTheServersOwnCommands) {
+  auto client = Authenticated();
+  client->Send(5, Client::kExecCommand, "day.set 42");
+  ASSERT_EQ(client->Receive(), (RconReply{5, Client::kResponseValue, ""}));
+  client->Send(6, Client::kExecCommand, "STATUS");
+  const auto status = client->Receive();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(LinesMatching(status->body, "^day number: 42$").size(), 1u) << status->body;
+  EXPECT_EQ(LinesMatching(status->body, R"(^local time: \d{4}-\d\d-\d\d )").size(), 1u);
+  EXPECT_EQ(LinesMatching(status->body, "^policies: none on$").size(), 1u) << status->body;
+  client->Send(7, Client::kExecCommand, "help day.set");
+  EXPECT_EQ(client->Receive(),
+            (RconReply{7, Client::kResponseValue,
+                       "day.set N       the plugin's: set the game's day number to N at once "
+                       "(e.g.\n                day.set 42); a policy that is on writes over it at "
+                       "its next\n                action"}));
+  client->Send(8, Client::kExecCommand, "help");
+  const auto help = client->Receive();
+  ASSERT_TRUE(help.has_value());
+  EXPECT_EQ(LinesMatching(help->body, "^(status|help \\[COMMAND\\]|day\\.set N) ").size(), 3u)
+      << help->body;
+  client->Send(9, Client::kExecCommand, "day.set abc");
+  EXPECT_EQ(client->Receive(),
+            (RconReply{9, Client::kResponseValue, "day.set abc: the plugin reads this as 0"}));
+  EXPECT_TRUE(server_->WaitForLine(EndsWith("rcon: day.set abc: the plugin reads this as 0")));
+  EXPECT_TRUE(server_->WaitForLine(EndsWith("day 0 by rcon; no policy is on: it stands")));
+}
+
 TEST_F(Rcon, ServerBuiltInsAreNotRconCommands) {
   auto client = Authenticated();
   client->Send(5, Client::kExecCommand, "quit");

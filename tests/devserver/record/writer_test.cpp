@@ -29,5 +29,18 @@ TEST_F(DevServerTest, APolicysWriteNamesItsTimer) {
   EXPECT_TRUE(server->WaitForLine(EndsWith("] day 1 by forceweekday"))) << server->Output();
 }
 
+// The administrator's write is told with the policy that writes over it next: the weekday
+// policy acted at the first tick, a minute before its next action.
+TEST_F(DevServerTest, ADaySetIsToldWithThePolicyThatWritesOverItNext) {
+  WriteConfig(ConfigText(true));
+  auto server = Start({"--clock", "2026-12-21T10:00:00"}, {{"TZ", "UTC0"}});
+  ASSERT_TRUE(server->WaitForLine(EndsWith("] day 1 by forceweekday"))) << server->Output();
+  server->Send("day.set 42\nstatus\n");
+  EXPECT_TRUE(
+      server->WaitForLine(EndsWith("] day 42 by console; forceweekday writes over it at 10:01:00")))
+      << server->Output();
+  EXPECT_TRUE(server->WaitForLine(EndsWith("] policies: forceweekday writes at 10:01:00")));
+}
+
 }  // namespace
 }  // namespace devserver_test
