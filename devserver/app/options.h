@@ -26,7 +26,8 @@ struct ServerOptions {
   bool check = false;         // report on config.json and exit
   bool show_version = false;  // print the versions and exit
   std::string chart_file;
-  bool quiet = false;  // of a simulation: warnings, errors and the summary only
+  bool quiet = false;    // of a simulation: warnings, errors and the summary only
+  bool verbose = false;  // the host's engine-level lines too
   std::string rcon_bind = "127.0.0.1";
   std::uint16_t rcon_port = 27020;
   std::string rcon_password_file;

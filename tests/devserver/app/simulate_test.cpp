@@ -49,12 +49,12 @@ class Simulate : public DevServerTest {
     run.status = server->WaitForExit(60s);
     run.output = server->Output();
     static const std::regex update(
-        R"(^(\S+ \S+) \[ArkApi\] \[info\] (\S+): AShooterGameState\.ForceNetUpdate\(false, false, false\) DayNumber=(-?\d+)$)");
+        R"(^(\S+ \S+) \[ArkApi\] \[info\] day (-?\d+) by ([^;\s]+)(;.*)?$)");
     std::istringstream in(run.output);
     for (std::string line; std::getline(in, line);) {
       std::smatch match;
       if (std::regex_match(line, match, update)) {
-        run.writes.push_back({match[1], match[2], std::stoi(match[3])});
+        run.writes.push_back({match[1], match[3], std::stoi(match[2])});
       }
     }
     return run;
@@ -416,7 +416,7 @@ TEST_P(SummerTime, StampsAndDaysFollowTheZone) {
   ASSERT_NE(change_day, nullptr);
   EXPECT_EQ(change_day->stamp, std::string(GetParam().date) + " 00:00:01.000");
   EXPECT_EQ(run.LinesMatching(std::string("^") + GetParam().stamp +
-                              R"(.* \[ArkApi\] \[info\] forceweekday: .* DayNumber=7$)")
+                              R"(.* \[ArkApi\] \[info\] day 7 by forceweekday$)")
                 .size(),
             GetParam().lines);
 }
@@ -465,7 +465,7 @@ TEST_F(Simulate, ASignalStopsALongRunWithTheSummarySoFar) {
       Start({"--tick-ms", "1000", "--clock", "2026-12-20T12:00:00", "--simulate", "36500d"},
             {{"TZ", "UTC0"}});
   // Past Monday, whose row is then whole.
-  ASSERT_TRUE(server->WaitForLine("DayNumber=2$", 30s)) << server->Output();
+  ASSERT_TRUE(server->WaitForLine("\\] day 2 by ", 30s)) << server->Output();
   server->Signal(SIGTERM);
   // A run cut short does not pass for a whole one.
   EXPECT_EQ(server->WaitForExit(60s), 128 + SIGTERM);
@@ -488,7 +488,7 @@ TEST_F(Simulate, NeitherConsoleNorRconIsRead) {
   const std::string output = server->Output();
   EXPECT_NE(output.find("console input and RCON are not read"), std::string::npos) << output;
   EXPECT_EQ(output.find("RCON listening"), std::string::npos) << output;
-  EXPECT_EQ(output.find("DayNumber=42"), std::string::npos) << output;
+  EXPECT_EQ(output.find("] day 42 by "), std::string::npos) << output;
 }
 
 }  // namespace
