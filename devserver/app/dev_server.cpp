@@ -86,9 +86,11 @@ DevServer::DevServer(ServerOptions options, standin::Host& host,
            .rcon = rcon_control_,
            .quit = [this] { Stop(0); },
            .clock_set =
-               [this](std::int64_t ticks) {
+               [this](std::int64_t from, std::int64_t to) {
                  sink_->StampWith(&platform::WallClockTicks);
-                 if (virtual_ticks_ != nullptr) virtual_ticks_->MoveTo(ticks);
+                 if (virtual_ticks_ == nullptr) return;
+                 virtual_ticks_->MoveTo(to);
+                 ledger_.ClockJumped(from, to);
                },
            .voice = voice_,
            .answer = [this](const std::vector<std::string>& lines) { sink_->Answer(lines); }}),

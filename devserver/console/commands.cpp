@@ -132,7 +132,7 @@ void ConsoleCommands::Clock(std::string_view arguments) {
     return;
   }
   platform::UseSimulatedClock(*ticks, speed_);
-  if (clock_set_) clock_set_(*ticks);
+  if (clock_set_) clock_set_(before, *ticks);
   // Worked out in unsigned arithmetic: the two readings may lie far apart.
   const std::uint64_t apart =
       back ? static_cast<std::uint64_t>(before) - static_cast<std::uint64_t>(*ticks)

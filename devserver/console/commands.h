@@ -27,8 +27,9 @@ struct CommandTargets {
   load::LoadWatch& load_watch;  // `reload` loads the plugin under it
   rcon::RconControl* rcon;      // null while RCON is off
   std::function<void()> quit;
-  // Called once `clock` has moved the clock, so that the log's stamps can follow it.
-  std::function<void(std::int64_t ticks)> clock_set;
+  // Called once `clock` has moved the clock from `from` to `to`, so that the log's stamps and
+  // the records of the run can follow it.
+  std::function<void(std::int64_t from, std::int64_t to)> clock_set;
   const record::WriteVoice& voice;  // tells when the policies act next; outlives the commands
   CommandAnswer answer = {};
 };
@@ -66,7 +67,7 @@ class ConsoleCommands {
   std::function<void()> quit_;
   const record::WriteVoice& voice_;
   CommandAnswer answer_;
-  std::function<void(std::int64_t ticks)> clock_set_;
+  std::function<void(std::int64_t from, std::int64_t to)> clock_set_;
   load::LoadWatch& load_watch_;
   rcon::RconControl* rcon_;
 };
