@@ -58,8 +58,11 @@ test: build
 
 # The development server on the example server directory, with the plugin just built. ARGS
 # adds options (later ones win), e.g. make run ARGS="--clock 2026-12-20T23:59:30 --speed 60".
+# Builds only what it runs, the server and the plugin it loads; make test builds the rest.
 ARGS ?=
-run: build
+RUN_TARGETS := horolane-devserver Horolane
+run: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
 	$(BUILD)/devserver/horolane-devserver --server-dir $(CURDIR)/examples/server \
 	  --plugin $(abspath $(BUILD))/plugin/libHorolane.so $(ARGS)
 

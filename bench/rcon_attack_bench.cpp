@@ -140,7 +140,7 @@ void TwentyLogins(benchmark::State& state, const bench::DevServerChild& server,
   std::this_thread::sleep_for(200ms);  // the last day.set on its way to the log
   const std::string log = Text(server.LogPath());
   const auto logged = std::count_if(days.begin(), days.end(), [&log](int day) {
-    return log.find("DayNumber=" + std::to_string(day) + "\n") != std::string::npos;
+    return log.find("] day " + std::to_string(day) + " by rcon") != std::string::npos;
   });
   state.counters["served"] = static_cast<double>(logged) / kLogins;
   state.counters["not_served"] = 1 - static_cast<double>(logged) / kLogins;

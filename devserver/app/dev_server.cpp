@@ -68,6 +68,8 @@ DevServer::DevServer(ServerOptions options, standin::Host& host,
                                                            Seconds(*options_.run_for_seconds))
                                            : std::nullopt),
       ledger_(host_, LedgerOutputs()),
+      voice_(host_),
+      rcon_answers_(host_, options_.simulate_ticks ? 0.0 : options_.speed, voice_),
       ticks_(MakeTickSource([this] {
         host_.Log().info("simulated {}: stopping", options_.simulate_text);
         Stop(0);
@@ -75,18 +77,23 @@ DevServer::DevServer(ServerOptions options, standin::Host& host,
       loop_(host_, *ticks_, ledger_, options_.day_seconds),
       load_watch_(host_, ConfigPath(), EndOfRun()),
       rcon_control_(StartRcon()),
-      commands_({.host = host_,
-                 .plugin_path = options_.plugin,
-                 .config_path = ConfigPath(),
-                 .speed = options_.simulate_ticks ? 0.0 : options_.speed,
-                 .load_watch = load_watch_,
-                 .rcon = rcon_control_,
-                 .quit = [this] { Stop(0); },
-                 .clock_set =
-                     [this](std::int64_t ticks) {
-                       sink_->StampWith(&platform::WallClockTicks);
-                       if (virtual_ticks_ != nullptr) virtual_ticks_->MoveTo(ticks);
-                     }}),
+      commands_(
+          {.host = host_,
+           .plugin_path = options_.plugin,
+           .config_path = ConfigPath(),
+           .speed = options_.simulate_ticks ? 0.0 : options_.speed,
+           .load_watch = load_watch_,
+           .rcon = rcon_control_,
+           .quit = [this] { Stop(0); },
+           .clock_set =
+               [this](std::int64_t from, std::int64_t to) {
+                 sink_->StampWith(&platform::WallClockTicks);
+                 if (virtual_ticks_ == nullptr) return;
+                 virtual_ticks_->MoveTo(to);
+                 ledger_.ClockJumped(from, to);
+               },
+           .voice = voice_,
+           .answer = [this](const std::vector<std::string>& lines) { sink_->Answer(lines); }}),
       console_(
           *sink_,
           [this](std::vector<console::ConsoleLine> lines, std::function<void()> taken) {
@@ -104,6 +111,7 @@ DevServer::DevServer(ServerOptions options, standin::Host& host,
 #endif
   host_.OnForcedUpdate([this](const standin::ForcedUpdate& update) {
     ledger_.Record(update.writer, update.day_number);
+    voice_.Written(update.writer, update.day_number);
   });
   if (options_.simulate_ticks) {
     host_.Log().info(
@@ -214,7 +222,7 @@ rcon::RconControl* DevServer::StartRcon() {
     return nullptr;
   }
   rcon_.emplace(
-      game_, [this](const std::string& body) { return rcon::RunRconBody(host_, body); },
+      game_, [this](const std::string& body) { return rcon_answers_.Run(body); },
       std::move(*password), options_.rcon_limits, host_.Log());
   try {
     const auto bound = rcon_->Listen(options_.rcon_bind, options_.rcon_port);

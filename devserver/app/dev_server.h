@@ -3,6 +3,7 @@
 #include "devserver/app/options.h"
 #include "devserver/console/commands.h"
 #include "devserver/console/console.h"
+#include "devserver/console/rcon_answers.h"
 #include "devserver/console/sink.h"
 #include "devserver/load/load_watch.h"
 #include "devserver/loop/game_loop.h"
@@ -10,6 +11,7 @@
 #include "devserver/loop/virtual_time_ticks.h"
 #include "devserver/rcon/server.h"
 #include "devserver/record/write_ledger.h"
+#include "devserver/record/write_voice.h"
 #include "standin/host.h"
 
 #include <asio/io_context.hpp>
@@ -76,6 +78,8 @@ class DevServer {
   std::optional<rcon::RconServer> rcon_;
   asio::io_context game_;
   record::WriteLedger ledger_;
+  record::WriteVoice voice_;
+  console::RconAnswers rcon_answers_;
   loop::VirtualTimeTicks* virtual_ticks_ = nullptr;  // ticks_, in a simulation
   std::unique_ptr<loop::TickSource> ticks_;
   loop::GameLoop loop_;

@@ -22,6 +22,7 @@ void SetUpHost(standin::Host& host, console::ConsoleSink& sink, const ServerOpti
   platform::UseSimulatedClock(options.clock_ticks.value_or(platform::WallClockTicks()),
                               options.simulate_ticks ? 0.0 : options.speed);
 #endif
+  if (options.verbose) host.Log().set_level(spdlog::level::debug);
   if (options.quiet) {
     // The sink's level holds for every logger on it; the host's own then skips formatting
     // the lines it would not print.

@@ -1,5 +1,7 @@
 #include "devserver/app/options.h"
 
+#include "devserver/app/option_suggestion.h"
+
 #include "devserver/rcon/ban_table.h"
 #include "devserver/record/timeline_target.h"
 #include "devserver/text/duration_text.h"
@@ -14,6 +16,7 @@
 #include <chrono>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace devserver::app {
@@ -179,6 +182,31 @@ void AddGame(CLI::App& app, ServerOptions& o) {
       "Read no standard input, for a service manager: the server runs until SIGTERM, SIGINT, "
       "SIGHUP or --run-for, where otherwise the end of input stops it "
       "(e.g. --no-console --rcon-port 27021)");
+  app.add_flag("--verbose", o.verbose,
+               "Log the host's view too: each registration and removal with its engine "
+               "string, each forced network update with its arguments, the game allocator in "
+               "status");
+}
+
+// Every long option name of `app`, "--" included.
+std::vector<std::string> LongNames(const CLI::App& app) {
+  std::vector<std::string> names;
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+  }
+  return names;
+}
+
+// "unknown option --chek: did you mean --check?" for a long option that mistypes a known one;
+// empty when nothing left over is that near.
+std::string MistypeReason(const CLI::App& app) {
+  const std::vector<std::string> known = LongNames(app);
+  for (const std::string& arg : app.remaining()) {
+    if (!arg.starts_with("--")) continue;
+    const std::optional<std::string> meant = NearestOption(arg.substr(0, arg.find('=')), known);
+    if (meant) return "unknown option " + arg + ": did you mean " + *meant + "?";
+  }
+  return {};
 }
 
 void AddClock(CLI::App& app, ServerOptions& o, std::string& clock) {
@@ -286,10 +314,15 @@ void AddVersion(CLI::App& app, ServerOptions& o) {
                "(--plugin), read from the library without loading it, then exit");
 }
 
-// A mistake gets its own line and a pointer to the help, which is long. A suggestion of the
-// option meant would go between the two.
-std::string OneLineFailure(const CLI::App* /*app*/, const CLI::Error& error) {
-  return std::string(error.what()) + "\nRun horolane-devserver --help for the options.\n";
+// A mistake gets its own line and a pointer to the help, which is long; a mistyped option is
+// answered with the one meant.
+std::string OneLineFailure(const CLI::App* app, const CLI::Error& error) {
+  std::string reason;
+  if (app != nullptr && dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+    reason = MistypeReason(*app);
+  }
+  if (reason.empty()) reason = error.what();
+  return reason + "\nRun horolane-devserver --help for the options.\n";
 }
 
 // What the options say together, once each is well formed on its own: CLI::ValidationError for

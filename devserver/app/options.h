@@ -27,7 +27,8 @@ struct ServerOptions {
   bool show_version = false;  // print the versions and exit
   bool strict = false;        // with --check: a warning fails it too
   std::string chart_file;
-  bool quiet = false;  // of a simulation: warnings, errors and the summary only
+  bool quiet = false;    // of a simulation: warnings, errors and the summary only
+  bool verbose = false;  // the host's engine-level lines too
   std::string rcon_bind = "127.0.0.1";
   std::uint16_t rcon_port = 27020;
   std::string rcon_password_file;

@@ -1,5 +1,7 @@
 #include "devserver/console/commands.h"
 
+#include "devserver/console/command_help.h"
+#include "devserver/console/day_set_note.h"
 #include "devserver/console/rcon_command.h"
 #include "devserver/console/status_report.h"
 #include "devserver/load/plugin_load.h"
@@ -25,20 +27,22 @@
 namespace devserver::console {
 
 const std::array<ConsoleCommands::BuiltIn, 6> ConsoleCommands::kBuiltIns = {{
-    {u"help", "this list", &ConsoleCommands::Help},
-    {u"status", "day number, local time, the plugin's registrations, live game allocations",
+    {u"help", "help [COMMAND]", "these commands, or what COMMAND does", &ConsoleCommands::Help},
+    {u"status", "status",
+     "the day number, the local time, the policies that are on and when each acts next, the "
+     "plugin's commands",
      &ConsoleCommands::Status},
-    {u"clock",
-     "clock TIME: set the plugin's clock to a local date and time, as --clock takes it (e.g. "
-     "clock 2026-12-20T23:59:30); it runs on at the same speed",
+    {u"clock", "clock TIME",
+     "set the plugin's clock to a local date and time, as --clock takes it (e.g. clock "
+     "2026-12-20T23:59:30); it runs on at the same speed",
      &ConsoleCommands::Clock},
-    {u"reload", "unload the plugin and load it again (reads config.json anew)",
+    {u"reload", "reload", "unload the plugin and load it again (reads config.json anew)",
      &ConsoleCommands::Reload},
-    {u"rcon",
-     "RCON sessions and the addresses turned away; rcon kick ID|ADDRESS:PORT|ADDRESS, rcon unban "
-     "ADDRESS",
+    {u"rcon", "rcon",
+     "RCON sessions and the addresses turned away; rcon kick ID|ADDRESS:PORT|ADDRESS closes "
+     "sessions, rcon unban ADDRESS lets an address in again",
      &ConsoleCommands::Rcon},
-    {u"quit", "unload the plugin and stop the server", &ConsoleCommands::Quit},
+    {u"quit", "quit", "unload the plugin and stop the server", &ConsoleCommands::Quit},
 }};
 
 ConsoleCommands::ConsoleCommands(CommandTargets targets)
@@ -47,6 +51,8 @@ ConsoleCommands::ConsoleCommands(CommandTargets targets)
       config_path_(std::move(targets.config_path)),
       speed_(targets.speed),
       quit_(std::move(targets.quit)),
+      voice_(targets.voice),
+      answer_(std::move(targets.answer)),
       clock_set_(std::move(targets.clock_set)),
       load_watch_(targets.load_watch),
       rcon_(targets.rcon) {}
@@ -57,6 +63,9 @@ void ConsoleCommands::Run(std::string_view line) {
   if (word.empty()) return;
   const auto after = static_cast<std::size_t>(word.data() - text.data()) + word.size();
   if (RunBuiltIn(word, standin::ToUtf8(std::u16string_view(text).substr(after)))) return;
+  if (const auto note = DaySetNoteFor(host_, standin::Channel::kConsole, text)) {
+    host_.Log().warn("{}", note->text);
+  }
   try {
     if (!host_.RunConsole(text)) Unknown(word);
   } catch (const std::exception& error) {
@@ -73,17 +82,33 @@ bool ConsoleCommands::RunBuiltIn(std::u16string_view word, std::string_view argu
   return false;
 }
 
-void ConsoleCommands::Help(std::string_view /*arguments*/) {
-  for (const BuiltIn& command : kBuiltIns) {
-    host_.Log().info("{:<8} {}", standin::ToUtf8(command.name), command.summary);
-  }
+void ConsoleCommands::Help(std::string_view arguments) {
+  std::vector<CommandHelp> commands;
+  for (const BuiltIn& command : kBuiltIns) commands.push_back({command.usage, command.summary});
   for (const std::string& id : host_.Registry().Held(standin::Channel::kConsole)) {
-    host_.Log().info("{:<8} (the plugin's)", id);
+    commands.push_back(PluginCommandHelp(id));
   }
+  const std::string_view topic = text::Trimmed(arguments);
+  const std::vector<std::string> lines = HelpLines(commands, topic);
+  if (lines.empty()) {
+    host_.Log().warn("help: no command \"{}\"; commands: {}", text::Printable(topic, 64),
+                     CommandList());
+    return;
+  }
+  Say(lines);
 }
 
 void ConsoleCommands::Status(std::string_view /*arguments*/) {
-  for (const std::string& line : StatusReport(host_, speed_)) host_.Log().info("{}", line);
+  Say(StatusReport(host_, speed_, voice_));
+  host_.Log().debug("game allocator: {} live blocks", host_.Allocator().GetCounts().live_blocks);
+}
+
+void ConsoleCommands::Say(const std::vector<std::string>& lines) {
+  if (answer_) {
+    answer_(lines);
+    return;
+  }
+  for (const std::string& line : lines) host_.Log().info("{}", line);
 }
 
 void ConsoleCommands::Clock(std::string_view arguments) {
@@ -107,7 +132,7 @@ void ConsoleCommands::Clock(std::string_view arguments) {
     return;
   }
   platform::UseSimulatedClock(*ticks, speed_);
-  if (clock_set_) clock_set_(*ticks);
+  if (clock_set_) clock_set_(before, *ticks);
   // Worked out in unsigned arithmetic: the two readings may lie far apart.
   const std::uint64_t apart =
       back ? static_cast<std::uint64_t>(before) - static_cast<std::uint64_t>(*ticks)

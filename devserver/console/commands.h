@@ -2,17 +2,22 @@
 
 #include "devserver/load/load_watch.h"
 #include "devserver/rcon/control.h"
+#include "devserver/record/write_voice.h"
 #include "standin/host.h"
 
 #include <array>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace devserver::console {
 
 // A console line, on the game thread: the server's own commands first, so that no plugin
 // can take `quit` away, then the commands registered on the host's console channel.
+// Where the answers of help and status go, whole lines each; by default the log at info.
+using CommandAnswer = std::function<void(const std::vector<std::string>& lines)>;
+
 // What the commands act on, all of it there before the first command runs.
 struct CommandTargets {
   standin::Host& host;
@@ -22,8 +27,11 @@ struct CommandTargets {
   load::LoadWatch& load_watch;  // `reload` loads the plugin under it
   rcon::RconControl* rcon;      // null while RCON is off
   std::function<void()> quit;
-  // Called once `clock` has moved the clock, so that the log's stamps can follow it.
-  std::function<void(std::int64_t ticks)> clock_set;
+  // Called once `clock` has moved the clock from `from` to `to`, so that the log's stamps and
+  // the records of the run can follow it.
+  std::function<void(std::int64_t from, std::int64_t to)> clock_set;
+  const record::WriteVoice& voice;  // tells when the policies act next; outlives the commands
+  CommandAnswer answer = {};
 };
 
 class ConsoleCommands {
@@ -35,6 +43,7 @@ class ConsoleCommands {
  private:
   struct BuiltIn {
     std::u16string_view name;
+    const char* usage;
     const char* summary;
     void (ConsoleCommands::*run)(std::string_view arguments);
   };
@@ -49,13 +58,16 @@ class ConsoleCommands {
   void Quit(std::string_view arguments);
   void Unknown(std::u16string_view word);
   std::string CommandList();
+  void Say(const std::vector<std::string>& lines);
 
   standin::Host& host_;
   std::string plugin_path_;
   std::string config_path_;
   double speed_;
   std::function<void()> quit_;
-  std::function<void(std::int64_t ticks)> clock_set_;
+  const record::WriteVoice& voice_;
+  CommandAnswer answer_;
+  std::function<void(std::int64_t from, std::int64_t to)> clock_set_;
   load::LoadWatch& load_watch_;
   rcon::RconControl* rcon_;
 };

@@ -1,11 +1,14 @@
 #include "devserver/console/sink.h"
 
+#include "devserver/console/short_prefix.h"
 #include "platform/wall_clock.h"
 
 #include <chrono>
 #include <cstdio>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,19 +51,27 @@ void WriteLines(const std::shared_ptr<OutputQueue>& queue) {
   }
 }
 
+bool StandardOutputIsTerminal() {
+#if defined(_WIN32)
+  return _isatty(_fileno(stdout)) != 0;
+#else
+  return isatty(STDOUT_FILENO) != 0;
+#endif
+}
+
 }  // namespace
 
 ConsoleSink::ConsoleSink(std::string report_as, std::int64_t (*clock)())
-    : report_(std::make_shared<ReportFormat>()) {
+    : terminal_(StandardOutputIsTerminal()), report_(std::make_shared<ReportFormat>()) {
   report_->logger_name = std::move(report_as);
   report_->clock = clock;
   queue_ = std::make_shared<OutputQueue>(
-      OutputQueue::Limits{}, [report = report_](std::uint64_t dropped) {
+      OutputQueue::Limits{}, [report = report_, terminal = terminal_](std::uint64_t dropped) {
         const std::string text =
             std::to_string(dropped) + " log lines dropped while the output was blocked";
         const std::lock_guard lock(report->mutex);
         const spdlog::details::log_msg message(report->logger_name, spdlog::level::warn, text);
-        return Format(*report->formatter, message, report->clock.load());
+        return Format(*report->formatter, message, report->clock.load(), terminal);
       });
   KeepReportFormatter();
   writer_ = std::thread([queue = queue_] { WriteLines(queue); });
@@ -71,6 +82,21 @@ ConsoleSink::~ConsoleSink() { Finish(); }
 void ConsoleSink::StampWith(std::int64_t (*clock)()) { report_->clock = clock; }
 
 void ConsoleSink::Print(std::string text) { queue_->PushWhole(std::move(text)); }
+
+void ConsoleSink::Answer(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    if (terminal_) {
+      text += line + "\n";
+      continue;
+    }
+    const std::lock_guard lock(report_->mutex);
+    const spdlog::details::log_msg message(report_->logger_name, spdlog::level::info, line);
+    text += Format(*report_->formatter, message, report_->clock.load(), false);
+  }
+  // Bounded as a log line is: a flood of `status` on the input must not grow without end.
+  queue_->Push(std::move(text));
+}
 
 void ConsoleSink::Divert(std::function<void()> wake) { queue_->Divert(std::move(wake)); }
 
@@ -90,7 +116,16 @@ void ConsoleSink::Finish(std::chrono::milliseconds stall) {
 }
 
 std::string ConsoleSink::Format(spdlog::formatter& formatter,
-                                const spdlog::details::log_msg& message, std::int64_t (*clock)()) {
+                                const spdlog::details::log_msg& message, std::int64_t (*clock)(),
+                                bool terminal) {
+  if (terminal) {
+    const std::int64_t ticks =
+        clock != nullptr
+            ? clock()
+            : std::chrono::duration_cast<platform::Ticks>(message.time.time_since_epoch()).count();
+    return ShortLine(ticks, message.level,
+                     std::string_view(message.payload.data(), message.payload.size()));
+  }
   spdlog::memory_buf_t formatted;
   if (clock != nullptr) {
     spdlog::details::log_msg stamped = message;
@@ -104,7 +139,7 @@ std::string ConsoleSink::Format(spdlog::formatter& formatter,
 }
 
 void ConsoleSink::sink_it_(const spdlog::details::log_msg& message) {
-  queue_->Push(Format(*formatter_, message, report_->clock.load()));
+  queue_->Push(Format(*formatter_, message, report_->clock.load(), terminal_));
 }
 
 void ConsoleSink::set_pattern_(const std::string& pattern) {

@@ -38,6 +38,14 @@ class ConsoleSink final : public spdlog::sinks::base_sink<std::mutex> {
   // Text after the log that must not be dropped, such as a simulation's summary.
   void Print(std::string text);
 
+  // An answer to an administrator's command (help, status), whole lines: on a terminal as
+  // they are, elsewhere as info lines of the log, which a program reading it can tell apart.
+  void Answer(const std::vector<std::string>& lines);
+
+  // Whether the lines go to a terminal, where a person reads them at 80 columns: the log's
+  // prefix is then the time of day and a level other than info (ShortLine).
+  bool ToTerminal() const { return terminal_; }
+
   // The line editor's side: from now on `wake` is called (it must not block) when lines are
   // queued, and the editor takes them on its own thread; empty: the writer thread again.
   void Divert(std::function<void()> wake);
@@ -66,9 +74,10 @@ class ConsoleSink final : public spdlog::sinks::base_sink<std::mutex> {
   };
 
   static std::string Format(spdlog::formatter& formatter, const spdlog::details::log_msg& message,
-                            std::int64_t (*clock)());
+                            std::int64_t (*clock)(), bool terminal);
   void KeepReportFormatter();
 
+  const bool terminal_;
   std::shared_ptr<ReportFormat> report_;
   std::shared_ptr<OutputQueue> queue_;
   std::thread writer_;

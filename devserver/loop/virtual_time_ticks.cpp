@@ -49,10 +49,18 @@ void VirtualTimeTicks::RunActionsThrough(std::int64_t instant) {
   }
 }
 
+// The next tick's instant is read again after each action: a `clock` among them moves it.
+void VirtualTimeTicks::RunActionsBeforeNextTick() {
+  while (!stopped_ && next_action_ < actions_.size() &&
+         actions_[next_action_].instant <= start_ + (done_ + 1) * period_) {
+    RunActionsThrough(actions_[next_action_].instant);
+  }
+}
+
 void VirtualTimeTicks::RunBatch() {
   const std::int64_t last = std::min(steps_, done_ + kBatch);
   while (!stopped_ && done_ < last) {
-    RunActionsThrough(start_ + (done_ + 1) * period_);
+    RunActionsBeforeNextTick();
     if (stopped_) return;
     ++done_;
     // Computed after the actions: a `clock` among them moves the ticks that are left.

@@ -23,9 +23,10 @@ class VirtualTimeTicks final : public TickSource {
   // Before Start: `action` runs with the clock at `instant`, before a tick at the same
   // instant; actions at one instant run in the order given. None runs after the end.
   void At(std::int64_t instant, std::function<void()> action);
-  // From within a tick or an action: the clock was set forward to `instant`, from which the
-  // ticks left go on.
-  void MoveTo(std::int64_t instant) { start_ = instant - done_ * period_; }
+  // From within a tick or an action: the clock was set forward to `instant`, which the next
+  // tick reads; the ticks left go on a period apart from there. Actions the jump passed over
+  // run before that tick, at the clock's reading.
+  void MoveTo(std::int64_t instant) { start_ = instant - (done_ + 1) * period_; }
   // Where the run ends, once started: moved with the ticks by MoveTo.
   std::int64_t End() const { return start_ + duration_; }
   void Start(Tick tick, std::function<void()> yield) override;
@@ -39,6 +40,7 @@ class VirtualTimeTicks final : public TickSource {
 
   void RunBatch();
   void RunActionsThrough(std::int64_t instant);
+  void RunActionsBeforeNextTick();
 
   asio::io_context& game_;
   std::int64_t period_;  // wall-clock ticks

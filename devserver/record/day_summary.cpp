@@ -1,6 +1,7 @@
 #include "devserver/record/day_summary.h"
 
 #include "devserver/record/local_days.h"
+#include "devserver/record/summary_columns.h"
 #include "devserver/text/local_time_text.h"
 
 #include <fmt/format.h>
@@ -11,8 +12,7 @@
 namespace devserver::record {
 namespace {
 
-constexpr std::array<const char*, 7> kWeekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                  "Thursday", "Friday", "Saturday"};
+constexpr std::array<const char*, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 std::string DateText(std::chrono::year_month_day date) {
   return fmt::format("{:04}-{:02}-{:02}", static_cast<int>(date.year()),
@@ -23,11 +23,18 @@ const char* WeekdayName(std::chrono::year_month_day date) {
   return kWeekdays[std::chrono::weekday{std::chrono::sys_days{date}}.c_encoding()];
 }
 
+std::chrono::year_month_day DayBefore(std::chrono::year_month_day date) {
+  return std::chrono::year_month_day{std::chrono::sys_days{date} - std::chrono::days{1}};
+}
+
+// Past the day's own columns, each writer's column this wide at least.
+constexpr std::size_t kCountWidth = 6;
+
 }  // namespace
 
 DaySummary::DaySummary(std::int64_t start_ticks, std::int32_t start_day)
     : start_ticks_(start_ticks),
-      rows_{{LocalDate(start_ticks), start_day, start_day, start_day, 0, {}}},
+      rows_{{LocalDate(start_ticks), start_ticks, start_day, start_day, start_day, 0, {}, {}}},
       next_day_(NextLocalDayStart(start_ticks)),
       seen_(start_day),
       seen_since_(start_ticks),
@@ -49,15 +56,19 @@ void DaySummary::CloseDay() {
   rows_.back().most = longest->first;
 }
 
+void DaySummary::OpenDay(std::int64_t begin, std::int32_t first) {
+  rows_.push_back({LocalDate(begin), begin, first, first, seen_, 0, {}, {}});
+  standing_ = {{seen_, {0, begin}}};
+  seen_since_ = begin;
+  next_day_ = NextLocalDayStart(begin);
+}
+
 void DaySummary::AdvanceTo(std::int64_t ticks) {
   while (next_day_ && ticks >= *next_day_) {
     const std::int64_t start = *next_day_;
     Stand(start);
     CloseDay();
-    const std::int32_t carried = rows_.back().last;
-    rows_.push_back({LocalDate(start), carried, carried, seen_, 0, {}});
-    standing_ = {{seen_, {0, start}}};
-    next_day_ = NextLocalDayStart(start);
+    OpenDay(start, rows_.back().last);
   }
 }
 
@@ -77,34 +88,84 @@ void DaySummary::Seen(std::int64_t ticks, std::int32_t day) {
   ++rows_.back().changes;
 }
 
+void DaySummary::Skip(std::int64_t from, std::int64_t to) {
+  if (to <= from) return;
+  AdvanceTo(from);
+  Stand(from);
+  if (!next_day_ || to < *next_day_) {
+    // Within the day: the value seen goes on from `to`, the time between counted for none.
+    seen_since_ = to;
+    return;
+  }
+  CloseDay();
+  const std::int32_t carried = rows_.back().last;
+  const std::chrono::year_month_day landed = LocalDate(to);
+  if (const std::chrono::year_month_day next = LocalDate(*next_day_); next != landed) {
+    rows_.push_back({next, *next_day_, carried, carried, carried, 0, {}, DayBefore(landed)});
+  }
+  OpenDay(to, carried);
+}
+
+std::string DaySummary::RowText(const Row& row, const std::vector<std::size_t>& widths) const {
+  if (row.skipped_through) {
+    const auto days =
+        (std::chrono::sys_days{*row.skipped_through} - std::chrono::sys_days{row.date}).count() + 1;
+    return fmt::format("{} to {}: {} {} the clock jumped over", DateText(row.date),
+                       DateText(*row.skipped_through), days, days == 1 ? "day" : "days");
+  }
+  std::string line = fmt::format("{} {:<4} {:>6} {:>6} {:>6} {:>7}", DateText(row.date),
+                                 WeekdayName(row.date), row.first, row.last, row.most, row.changes);
+  std::size_t column = 0;
+  for (const std::string& writer : writers_) {
+    const auto count = row.writes.find(writer);
+    line += fmt::format(" {:>{}}", count == row.writes.end() ? 0 : count->second, widths[column++]);
+  }
+  return line;
+}
+
+// Writes at the run's very last instant, on a date the run spent no time in, are told here
+// rather than in a row of no length.
+std::vector<std::string> DaySummary::Notes(std::int64_t end_ticks, const Row* at_end) const {
+  std::vector<std::string> notes;
+  if (at_end != nullptr && !at_end->writes.empty()) {
+    std::string writers;
+    for (const auto& [writer, count] : at_end->writes) {
+      writers += fmt::format("{}{} {}", writers.empty() ? "" : ", ", SummaryColumn(writer), count);
+    }
+    notes.push_back(fmt::format("at the last instant, {} {}: day {} ({})",
+                                text::FormatLocalTime(end_ticks), text::FormatUtcOffset(end_ticks),
+                                at_end->last, writers));
+  }
+  for (std::string& note : SummaryColumnNotes(writers_)) notes.push_back(std::move(note));
+  return notes;
+}
+
 std::vector<std::string> DaySummary::Lines(std::int64_t end_ticks) const {
   DaySummary through = *this;
   through.AdvanceTo(end_ticks);
   through.Stand(std::max(end_ticks, through.seen_since_));
   through.CloseDay();
+  std::optional<Row> at_end;
+  if (through.rows_.size() > 1 && through.rows_.back().begin >= end_ticks) {
+    at_end = std::move(through.rows_.back());
+    through.rows_.pop_back();
+  }
   std::vector<std::size_t> widths;
-  std::string heading = fmt::format("{:<10}  {:<9} {:>6}  {:>6}  {:>6}  {:>7}", "date", "weekday",
-                                    "start", "end", "most", "changes");
+  std::string heading = fmt::format("{:<10} {:<4} {:>6} {:>6} {:>6} {:>7}", "date", "wday", "start",
+                                    "end", "most", "changes");
   for (const std::string& writer : writers_) {
-    widths.push_back(std::max<std::size_t>(writer.size(), 6));
-    heading += fmt::format("  {:>{}}", writer, widths.back());
+    const std::string_view column = SummaryColumn(writer);
+    widths.push_back(std::max(column.size(), kCountWidth));
+    heading += fmt::format(" {:>{}}", column, widths.back());
   }
   std::vector<std::string> lines = {
       fmt::format("day numbers by local day, {} {} to {} {}:", text::FormatLocalTime(start_ticks_),
                   text::FormatUtcOffset(start_ticks_), text::FormatLocalTime(end_ticks),
                   text::FormatUtcOffset(end_ticks)),
       heading};
-  for (const Row& row : through.rows_) {
-    std::string line =
-        fmt::format("{}  {:<9} {:>6}  {:>6}  {:>6}  {:>7}", DateText(row.date),
-                    WeekdayName(row.date), row.first, row.last, row.most, row.changes);
-    std::size_t column = 0;
-    for (const std::string& writer : writers_) {
-      const auto count = row.writes.find(writer);
-      line +=
-          fmt::format("  {:>{}}", count == row.writes.end() ? 0 : count->second, widths[column++]);
-    }
-    lines.push_back(std::move(line));
+  for (const Row& row : through.rows_) lines.push_back(RowText(row, widths));
+  for (std::string& note : Notes(end_ticks, at_end ? &*at_end : nullptr)) {
+    lines.push_back(std::move(note));
   }
   return lines;
 }

@@ -15,7 +15,9 @@ namespace devserver::record {
 // A simulation's days at a glance: one row per local calendar day from the start to the end
 // (a date that a change of zone skips has none), with the day number at the start and at the
 // end of that day, the one that players saw longest that day, how often what they saw changed,
-// and the writes of each writer.
+// and the writes of each writer. Time the clock jumped over counts for no value, and the dates
+// it jumped over whole share one row that says so. The table fits 80 columns with every policy
+// and the game's counter in it: the writers' columns have short names, told under the table.
 class DaySummary {
  public:
   DaySummary(std::int64_t start_ticks, std::int32_t start_day);
@@ -24,17 +26,22 @@ class DaySummary {
   void Record(const DayWrite& write);
   // From `ticks` on, players see `day`: the last write of a tick, when it changed the value.
   void Seen(std::int64_t ticks, std::int32_t day);
+  // The clock jumped forward from `from` to `to`; nothing was seen in between.
+  void Skip(std::int64_t from, std::int64_t to);
   // The table through the local day of `end_ticks`, with a heading line, for a terminal.
   std::vector<std::string> Lines(std::int64_t end_ticks) const;
 
  private:
   struct Row {
     std::chrono::year_month_day date;
+    std::int64_t begin;  // the first instant the run spent on that date
     std::int32_t first;
     std::int32_t last;
     std::int32_t most;
     std::int64_t changes = 0;
     std::map<std::string, std::int64_t> writes;
+    // The clock jumped over `date` to `skipped_through`, both included: no values, no writes.
+    std::optional<std::chrono::year_month_day> skipped_through;
   };
   // How long a value has stood on the current day, and since when it first stood that day.
   struct Standing {
@@ -46,6 +53,9 @@ class DaySummary {
   void AdvanceTo(std::int64_t ticks);
   void Stand(std::int64_t until);
   void CloseDay();
+  void OpenDay(std::int64_t begin, std::int32_t first);
+  std::string RowText(const Row& row, const std::vector<std::size_t>& widths) const;
+  std::vector<std::string> Notes(std::int64_t end_ticks, const Row* at_end) const;
 
   std::int64_t start_ticks_;
   std::vector<Row> rows_;

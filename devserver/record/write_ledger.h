@@ -52,6 +52,10 @@ class WriteLedger {
   // The timeline's rows written so far out to the file; the game loop calls it after every
   // tick in real time and every batch of ticks in virtual time.
   void Flush();
+  // A simulation's clock jumped forward: the time between shows nothing in the summary.
+  void ClockJumped(std::int64_t from, std::int64_t to) {
+    if (summary_) summary_->Skip(from, to);
+  }
 
   // The summary through the clock's reading now; empty when none is kept.
   std::vector<std::string> Summary() const;

@@ -31,10 +31,16 @@ Host::Host(GameLayout layout, LogSinks sinks)
   Serve(*this);
   logger_->set_pattern(kHostPattern);
   logger_->flush_on(spdlog::level::info);
-  registry_.OnCall([this](const RegistryCall& call) { logger_->info("{}", DescribeCall(call)); });
+  // The engine's view of each call, for whoever debugs the plugin against the host; the
+  // program embedding the host says what they mean to an administrator.
+  registry_.OnCall([this](const RegistryCall& call) {
+    logger_->debug("{}", DescribeCall(call));
+    if (call_listener_) call_listener_(call);
+  });
   game_->OnForcedUpdate([this](const ForcedUpdate& update) {
-    logger_->info("{}: AShooterGameState.ForceNetUpdate({}, {}, {}) DayNumber={}", update.writer,
-                  update.arguments[0], update.arguments[1], update.arguments[2], update.day_number);
+    logger_->debug("{}: AShooterGameState.ForceNetUpdate({}, {}, {}) DayNumber={}", update.writer,
+                   update.arguments[0], update.arguments[1], update.arguments[2],
+                   update.day_number);
     if (update_listener_) update_listener_(update);
   });
 }

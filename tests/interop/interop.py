@@ -114,7 +114,7 @@ def main():
             except subprocess.TimeoutExpired:
                 server.kill()
         log = log_path.read_text(errors="replace")
-        logged_days = set(int(day) for day in re.findall(r"DayNumber=(-?\d+)\s*$", log, re.M))
+        logged_days = set(int(day) for day in re.findall(r"\] day (-?\d+) by rcon", log, re.M))
         if env["HOROLANE_RCON_PASSWORD"] in log:
             print("the password appeared in the server's log")
             failed = True
@@ -131,7 +131,7 @@ def main():
               f"{counts['refusals']:>4}/{n:<3} {counts['commands']:>5}/{2 * n:<3} "
               f"{logged:>3}/{len(counts['days'])}")
         if (counts["logins"] == n and counts["refusals"] == n and counts["commands"] == 2 * n
-                and logged == n):
+                and logged == n and counts.get("status", True)):
             passed += 1
         else:
             first = errors.strip().splitlines()[:5]

@@ -114,5 +114,5 @@ printf 'day.set 42\n' | "${run[@]}" >"$P/server.log" 2>&1
 output=$(tr -d '\r' <"$P/server.log")
 echo "$output"
 grep -q "loaded plugin $plugin\$" <<<"$output" || { echo "FAILED: the plugin built alone did not load" >&2; exit 1; }
-grep -q 'DayNumber=42$' <<<"$output" || { echo "FAILED: day.set 42 did not store DayNumber=42" >&2; exit 1; }
+grep -q '] day 42 by console' <<<"$output" || { echo "FAILED: day.set 42 did not store day 42" >&2; exit 1; }
 echo "the plugin built against the host package at $P/host stores day.set 42"

@@ -145,6 +145,8 @@ TEST_F(ProcessExit, DeliversTheDetachWhileThePluginIsLoaded) {
   EXPECT_EXIT(
       {
         RestartHost({}, {std::make_shared<spdlog::sinks::stderr_sink_mt>()});
+        // The host tells of each removal at debug.
+        host_.Log().set_level(spdlog::level::debug);
         if (!host_.LoadPlugin(kPluginPath).loaded) std::_Exit(3);
         std::exit(0);
       },

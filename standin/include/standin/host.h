@@ -58,7 +58,19 @@ class Host {
 
   // How often the plugin asked for the current world.
   std::uint64_t WorldQueries() const { return world_queries_; }
-  void CountWorldQuery() { ++world_queries_; }
+  void CountWorldQuery() {
+    ++world_queries_;
+    if (query_listener_) query_listener_(registry_.Caller());
+  }
+  // Told of every current-world query with the caller it came from (Registry().Caller()),
+  // and of every registry call after the host has logged it, for the host's life. Every
+  // action of a policy asks for the world, so these show when each acts.
+  void OnWorldQuery(std::function<void(const std::string& caller)> listener) {
+    query_listener_ = std::move(listener);
+  }
+  void OnRegistryCall(std::function<void(const RegistryCall&)> listener) {
+    call_listener_ = std::move(listener);
+  }
 
   LogSinks& Sinks() { return sinks_; }
   spdlog::logger& Log() { return *logger_; }
@@ -77,6 +89,8 @@ class Host {
   std::uint64_t world_queries_ = 0;
   std::shared_ptr<spdlog::logger> logger_;
   std::function<void(const ForcedUpdate&)> update_listener_;
+  std::function<void(const std::string&)> query_listener_;
+  std::function<void(const RegistryCall&)> call_listener_;
   PluginLoader loader_;
 };
 

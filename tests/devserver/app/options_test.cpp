@@ -55,6 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"--quiet"}, std::vector<std::string>{"--quiet", "--run-for", "5"},
         std::vector<std::string>{"stray-argument"}));
 
+// A near miss names the option meant on the reason's line.
+TEST_F(DevServerTest, AMistypedOptionIsAnsweredWithTheOneMeant) {
+  ServerProcess server({"--chek"}, {});
+  ASSERT_TRUE(server.WaitForExit().has_value());
+  EXPECT_EQ(server.Errors(),
+            "unknown option --chek: did you mean --check?\n"
+            "Run horolane-devserver --help for the options.\n");
+}
+
 // Values that would run with a wrong or empty meaning, each refused with its reason among
 // the options. "{dir}" stands for the server directory.
 struct Refused {

@@ -49,12 +49,12 @@ class Simulate : public DevServerTest {
     run.status = server->WaitForExit(60s);
     run.output = server->Output();
     static const std::regex update(
-        R"(^(\S+ \S+) \[ArkApi\] \[info\] (\S+): AShooterGameState\.ForceNetUpdate\(false, false, false\) DayNumber=(-?\d+)$)");
+        R"(^(\S+ \S+) \[ArkApi\] \[info\] day (-?\d+) by ([^;\s]+)(;.*)?$)");
     std::istringstream in(run.output);
     for (std::string line; std::getline(in, line);) {
       std::smatch match;
       if (std::regex_match(line, match, update)) {
-        run.writes.push_back({match[1], match[2], std::stoi(match[3])});
+        run.writes.push_back({match[1], match[3], std::stoi(match[2])});
       }
     }
     return run;
@@ -95,15 +95,16 @@ TEST_F(Simulate, TheSummaryHasARowPerLocalDay) {
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string summary = R"(
 day numbers by local day, 2026-12-20 12:00:00 Sunday +00:00 to 2026-12-27 12:00:00 Sunday +00:00:
-date        weekday    start     end    most  changes  forceweekday
-2026-12-20  Sunday         1       7       7        1           720
-2026-12-21  Monday         7       1       1        1          1440
-2026-12-22  Tuesday        1       2       2        1          1440
-2026-12-23  Wednesday      2       3       3        1          1440
-2026-12-24  Thursday       3       4       4        1          1440
-2026-12-25  Friday         4       5       5        1          1440
-2026-12-26  Saturday       5       6       6        1          1440
-2026-12-27  Sunday         6       7       7        1           720
+date       wday  start    end   most changes   week
+2026-12-20 Sun       1      7      7       1    720
+2026-12-21 Mon       7      1      1       1   1440
+2026-12-22 Tue       1      2      2       1   1440
+2026-12-23 Wed       2      3      3       1   1440
+2026-12-24 Thu       3      4      4       1   1440
+2026-12-25 Fri       4      5      5       1   1440
+2026-12-26 Sat       5      6      6       1   1440
+2026-12-27 Sun       6      7      7       1    720
+writes: week = forceweekday
 )";
   ASSERT_TRUE(run.output.ends_with(summary)) << run.output.substr(run.output.rfind("\n\n"));
 }
@@ -115,14 +116,14 @@ TEST_F(Simulate, EachWriterHasAColumnAndQuietDaysARow) {
   const Simulation run = Run({"--clock", "2026-12-30T12:00:00", "--simulate", "60h",
                               "--day-seconds", "86400", "--start-day", "50"});
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.LinesMatching(R"(^date +weekday +start +end +most +changes +forcemonthday +game$)")
-                .size(),
+  EXPECT_EQ(run.LinesMatching(R"(^date +wday +start +end +most +changes +month +game$)").size(),
             1u);
-  EXPECT_EQ(run.LinesMatching(R"(^2026-12-30 +Wednesday +50 +30 +30 +1 +144 +0$)").size(), 1u)
+  EXPECT_EQ(run.LinesMatching(R"(^2026-12-30 +Wed +50 +30 +30 +1 +144 +0$)").size(), 1u)
       << run.output;
-  EXPECT_EQ(run.LinesMatching(R"(^2026-12-31 +Thursday +30 +31 +31 +3 +288 +1$)").size(), 1u);
-  EXPECT_EQ(run.LinesMatching(R"(^2027-01-01 +Friday +31 +1 +1 +3 +288 +1$)").size(), 1u);
-  EXPECT_EQ(run.LinesMatching(R"(^2027-01-02 +Saturday +1 +1 +1 +0 +0 +0$)").size(), 1u);
+  EXPECT_EQ(run.LinesMatching(R"(^2026-12-31 +Thu +30 +31 +31 +3 +288 +1$)").size(), 1u);
+  EXPECT_EQ(run.LinesMatching(R"(^2027-01-01 +Fri +31 +1 +1 +3 +288 +1$)").size(), 1u);
+  // The run ends at the first instant of 2027-01-02: no row of no length for it.
+  EXPECT_TRUE(run.LinesMatching(R"(^2027-01-02 [A-Z])").empty()) << run.output;
 }
 
 // The game's counter every two minutes against the weekday policy every minute: what players
@@ -133,11 +134,15 @@ TEST_F(Simulate, TheSummarySaysWhatPlayersSee) {
       Run({"--clock", "2026-12-20T12:00:00", "--simulate", "3d", "--day-seconds", "120"});
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string summary = R"(
-date        weekday    start     end    most  changes  forceweekday    game
-2026-12-20  Sunday         1       7       7      719           720     359
-2026-12-21  Monday         7       1       1     1440          1440     720
-2026-12-22  Tuesday        1       2       2     1439          1440     720
-2026-12-23  Wednesday      2       4       3      720           720     361
+date       wday  start    end   most changes   week   game
+2026-12-20 Sun       1      7      7     719    720    359
+2026-12-21 Mon       7      1      1    1440   1440    720
+2026-12-22 Tue       1      2      2    1439   1440    720
+2026-12-23 Wed       2      4      3     720    720    361
+writes: week = forceweekday, game = the game's own counter
+changes: how often the day players see changed. The game's own counter shows the
+         next day every --day-seconds until a policy puts it back a tick later:
+         each move and each return counts.
 )";
   ASSERT_TRUE(run.output.ends_with(summary)) << run.output.substr(run.output.rfind("\n\n"));
 }
@@ -151,10 +156,11 @@ TEST_F(Simulate, ADateTheZoneSkipsHasNoRow) {
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string summary = R"(
 day numbers by local day, 2011-12-29 12:00:00 Thursday -10:00 to 2012-01-01 12:00:00 Sunday +14:00:
-date        weekday    start     end    most  changes  forceweekday
-2011-12-29  Thursday       1       4       4        1           720
-2011-12-31  Saturday       4       6       6        1          1440
-2012-01-01  Sunday         6       7       7        1           720
+date       wday  start    end   most changes   week
+2011-12-29 Thu       1      4      4       1    720
+2011-12-31 Sat       4      6      6       1   1440
+2012-01-01 Sun       6      7      7       1    720
+writes: week = forceweekday
 )";
   ASSERT_TRUE(run.output.ends_with(summary)) << run.output;
 }
@@ -172,9 +178,10 @@ TEST_F(Simulate, QuietPrintsOnlyWarningsErrorsAndTheSummary) {
             "\n"
             "day numbers by local day, 2026-12-20 23:00:00 Sunday +00:00 to 2026-12-21 01:00:00 "
             "Monday +00:00:\n"
-            "date        weekday    start     end    most  changes  forceday  forceweekday\n"
-            "2026-12-20  Sunday         1       7       7        1        12            60\n"
-            "2026-12-21  Monday         7       1       1        1        12            60\n");
+            "date       wday  start    end   most changes  force   week\n"
+            "2026-12-20 Sun       1      7      7       1     12     60\n"
+            "2026-12-21 Mon       7      1      1       1     12     60\n"
+            "writes: force = forceday, week = forceweekday\n");
 }
 
 TEST_F(Simulate, QuietStillPrintsWhyARunFails) {
@@ -416,7 +423,7 @@ TEST_P(SummerTime, StampsAndDaysFollowTheZone) {
   ASSERT_NE(change_day, nullptr);
   EXPECT_EQ(change_day->stamp, std::string(GetParam().date) + " 00:00:01.000");
   EXPECT_EQ(run.LinesMatching(std::string("^") + GetParam().stamp +
-                              R"(.* \[ArkApi\] \[info\] forceweekday: .* DayNumber=7$)")
+                              R"(.* \[ArkApi\] \[info\] day 7 by forceweekday$)")
                 .size(),
             GetParam().lines);
 }
@@ -426,11 +433,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 02:00 becomes 03:00 on the second Sunday of March: no such hour.
         SummerTimeCase{"SpringForward", "2026-03-07T12:00:00", "2026-03-08",
-                       R"(^2026-03-08 +Sunday +6 +7 +7 +1 +1380$)", "2026-03-08 02:", 0},
+                       R"(^2026-03-08 +Sun +6 +7 +7 +1 +1380$)", "2026-03-08 02:", 0},
         // 02:00 becomes 01:00 again on the first Sunday of November: that hour twice.
         SummerTimeCase{"FallBack", "2026-10-31T12:00:00", "2026-11-01",
-                       R"(^2026-11-01 +Sunday +6 +7 +7 +1 +1500$)", R"(2026-11-01 01:30:01\.000)",
-                       2}),
+                       R"(^2026-11-01 +Sun +6 +7 +7 +1 +1500$)", R"(2026-11-01 01:30:01\.000)", 2}),
     [](const auto& test) { return test.param.name; });
 
 // The hour that repeats when summer time ends: each stamp of the timeline, and each end of the
@@ -465,7 +471,7 @@ TEST_F(Simulate, ASignalStopsALongRunWithTheSummarySoFar) {
       Start({"--tick-ms", "1000", "--clock", "2026-12-20T12:00:00", "--simulate", "36500d"},
             {{"TZ", "UTC0"}});
   // Past Monday, whose row is then whole.
-  ASSERT_TRUE(server->WaitForLine("DayNumber=2$", 30s)) << server->Output();
+  ASSERT_TRUE(server->WaitForLine("\\] day 2 by ", 30s)) << server->Output();
   server->Signal(SIGTERM);
   // A run cut short does not pass for a whole one.
   EXPECT_EQ(server->WaitForExit(60s), 128 + SIGTERM);
@@ -473,7 +479,7 @@ TEST_F(Simulate, ASignalStopsALongRunWithTheSummarySoFar) {
   EXPECT_TRUE(server->WaitForLine("unloaded plugin"));
   EXPECT_TRUE(
       server->WaitForLine(R"(^day numbers by local day, 2026-12-20 12:00:00 Sunday \+00:00 to )"));
-  EXPECT_TRUE(server->WaitForLine(R"(^2026-12-21  Monday +7 +1 +1 +1440 +1440 +720$)"));
+  EXPECT_TRUE(server->WaitForLine(R"(^2026-12-21 Mon +7 +1 +1 +1440 +1440 +720$)"));
   EXPECT_TRUE(server->WaitForLine(R"(^simulation cut short by signal 15 at \d{4}-.* before its )"
                                   R"(end at 2126-11-26 12:00:00 Tuesday \+00:00$)"))
       << server->Output();
@@ -488,7 +494,7 @@ TEST_F(Simulate, NeitherConsoleNorRconIsRead) {
   const std::string output = server->Output();
   EXPECT_NE(output.find("console input and RCON are not read"), std::string::npos) << output;
   EXPECT_EQ(output.find("RCON listening"), std::string::npos) << output;
-  EXPECT_EQ(output.find("DayNumber=42"), std::string::npos) << output;
+  EXPECT_EQ(output.find("] day 42 by "), std::string::npos) << output;
 }
 
 }  // namespace

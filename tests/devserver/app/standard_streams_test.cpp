@@ -80,7 +80,7 @@ TEST_F(StandardStreams, AClosedInputLeavesRconAnsweringAtOnce) {
   ASSERT_TRUE(client.Authenticate(kPassword));
   client.Send(7, RconClient::kExecCommand, "day.set 8");
   EXPECT_TRUE(client.Receive().has_value());
-  EXPECT_TRUE(server->WaitForLine("DayNumber=8$")) << server->Output();
+  EXPECT_TRUE(server->WaitForLine("\\] day 8 by ")) << server->Output();
   server->Signal(SIGTERM);
   EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
 }
@@ -98,10 +98,10 @@ TEST_F(StandardStreams, WithoutAConsoleTheInputIsNotReadAndOnlyASignalStops) {
   ASSERT_TRUE(client.Authenticate(kPassword));
   client.Send(7, RconClient::kExecCommand, "day.set 6");
   ASSERT_TRUE(client.Receive().has_value());
-  ASSERT_TRUE(server->WaitForLine("DayNumber=6$")) << server->Output();
+  ASSERT_TRUE(server->WaitForLine("\\] day 6 by ")) << server->Output();
   server->Signal(SIGTERM);
   EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
-  EXPECT_TRUE(LinesMatching(server->Output(), "DayNumber=5$").empty()) << server->Output();
+  EXPECT_TRUE(LinesMatching(server->Output(), "\\] day 5 by ").empty()) << server->Output();
   EXPECT_TRUE(LinesMatching(server->Output(), "end of input").empty()) << server->Output();
 }
 
@@ -181,7 +181,7 @@ TEST_F(StandardStreams, AnOutputNobodyReadsHoldsUpNeitherRconNorTimersNorAStop) 
   EXPECT_GT(std::stoull(dropped->groups.at(0)), 0u);
   // Reported once, and the log goes on whole after it.
   server->Send("day.set 43\n");
-  EXPECT_TRUE(server->WaitForLine("DayNumber=43$", 20s));
+  EXPECT_TRUE(server->WaitForLine("\\] day 43 by ", 20s));
   server->Signal(SIGTERM);
   EXPECT_EQ(server->WaitForExit(), 0);
   EXPECT_TRUE(LinesMatching(server->Output(), kDropped).size() == 1u);

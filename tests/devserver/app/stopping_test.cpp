@@ -52,7 +52,7 @@ TEST_P(SimulationSignal, ExitsWith128AndTheSignalAndItsSummarySaysWhereItStopped
   auto server = Start({"--tick-ms", "1000", "--clock", "2026-12-20T12:00:00", "--simulate",
                        "36500d", "--timeline", timeline.string()},
                       {{"TZ", "UTC0"}});
-  ASSERT_TRUE(server->WaitForLine("DayNumber=2$", 30s)) << server->Output();
+  ASSERT_TRUE(server->WaitForLine("\\] day 2 by ", 30s)) << server->Output();
   server->Signal(GetParam().signal);
   EXPECT_EQ(server->WaitForExit(60s), 128 + GetParam().signal) << server->Output();
   EXPECT_TRUE(server->WaitForLine("unloaded plugin"));

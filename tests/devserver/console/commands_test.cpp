@@ -87,7 +87,10 @@ TEST_F(Commands, AClockForwardMovesTheTicksThatAreLeftAndOneBackIsRefused) {
   EXPECT_NE(
       std::find(weekday.begin(), weekday.end(), "2026-12-20 12:59:00.000+00:00,forceweekday,7"),
       weekday.end());
-  // The next tick is a period after the new time, on a Monday.
+  // The next tick reads the new time, a Monday; the ticks go on a period apart from there.
+  EXPECT_NE(
+      std::find(weekday.begin(), weekday.end(), "2026-12-21 01:00:00.000+00:00,forceweekday,1"),
+      weekday.end());
   EXPECT_NE(
       std::find(weekday.begin(), weekday.end(), "2026-12-21 13:01:00.000+00:00,forceweekday,1"),
       weekday.end());
@@ -106,6 +109,41 @@ TEST_F(Commands, AClockForwardMovesTheTicksThatAreLeftAndOneBackIsRefused) {
                 .size(),
             1u)
       << run.output;
+}
+
+// Worked out by hand: at 12:10:30 the clock jumps to 18:00, which the next tick reads. The
+// command at 15:00 that the jump passed over runs before that tick, at the clock's reading,
+// then the one at 18:00; the weekday policy, last at 12:10, writes at the tick after them.
+TEST_F(Commands, AfterAClockJumpTheNextTickReadsTheNewTimeAndPassedCommandsRunBeforeIt) {
+  WriteConfig(ConfigText(true));
+  const Run run = Simulate(
+      "2026-12-20T12:10:30 clock 2026-12-20T18:00:00\n"
+      "2026-12-20T15:00:00 day.set 42\n"
+      "2026-12-20T18:00:00 day.set 43\n",
+      {"--timeline", (ServerDir() / "timeline.csv").string()});
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::ifstream in(ServerDir() / "timeline.csv");
+  std::vector<std::string> around;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("2026-12-20 12:1") || line.starts_with("2026-12-20 18:0")) {
+      around.push_back(line);
+    }
+  }
+  EXPECT_EQ(around, (std::vector<std::string>{
+                        "2026-12-20 12:10:00.000+00:00,forceweekday,7",
+                        "2026-12-20 18:00:00.000+00:00,console,42",
+                        "2026-12-20 18:00:00.000+00:00,console,43",
+                        "2026-12-20 18:00:00.000+00:00,forceweekday,7",
+                        "2026-12-20 18:01:00.000+00:00,forceweekday,7",
+                        "2026-12-20 18:02:00.000+00:00,forceweekday,7",
+                        "2026-12-20 18:03:00.000+00:00,forceweekday,7",
+                        "2026-12-20 18:04:00.000+00:00,forceweekday,7",
+                        "2026-12-20 18:05:00.000+00:00,forceweekday,7",
+                        "2026-12-20 18:06:00.000+00:00,forceweekday,7",
+                        "2026-12-20 18:07:00.000+00:00,forceweekday,7",
+                        "2026-12-20 18:08:00.000+00:00,forceweekday,7",
+                        "2026-12-20 18:09:00.000+00:00,forceweekday,7",
+                    }));
 }
 
 TEST_F(Commands, AReloadStartsThePoliciesAfreshAtItsTime) {
@@ -144,7 +182,7 @@ TEST_P(BadScripts, RefuseTheRunBeforeItStartsWithTheLineNumber) {
             1u)
       << run.output;
   EXPECT_TRUE(LinesMatching(run.output, "loaded plugin").empty()) << run.output;
-  EXPECT_EQ(run.output.find("DayNumber="), std::string::npos);
+  EXPECT_TRUE(LinesMatching(run.output, R"(\] day -?\d+ by )").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

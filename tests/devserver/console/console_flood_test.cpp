@@ -115,8 +115,8 @@ TEST_F(DevServerTest, AnOverlongConsoleLineIsCutAndTheNextOneRuns) {
       EndsWith("[warning] console line longer than 4096 bytes: cut there, the rest of it skipped")))
       << server->Output();
   // Its start ran: the day number, then spaces to the cut.
-  EXPECT_TRUE(server->WaitForLine("DayNumber=41$"));
-  EXPECT_TRUE(server->WaitForLine("DayNumber=7$")) << server->Output();
+  EXPECT_TRUE(server->WaitForLine("\\] day 41 by "));
+  EXPECT_TRUE(server->WaitForLine("\\] day 7 by ")) << server->Output();
 }
 
 }  // namespace

@@ -27,20 +27,31 @@ TEST_P(ConsoleLine, GetsItsAnswer) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, ConsoleLine,
     ::testing::Values(
-        LineCase{"DaySet", "day.set 42", "DayNumber=42$"},
-        LineCase{"CaseInsensitive", "DAY.Set 9", "DayNumber=9$"},
-        LineCase{"LeadingSpaces", "   day.set 5", "DayNumber=5$"},
-        LineCase{"WindowsLineEnd", "day.set 6\r", "DayNumber=6$"},
+        LineCase{"DaySet", "day.set 42", "\\] day 42 by "},
+        LineCase{"CaseInsensitive", "DAY.Set 9", "\\] day 9 by "},
+        LineCase{"LeadingSpaces", "   day.set 5", "\\] day 5 by "},
+        LineCase{"WindowsLineEnd", "day.set 6\r", "\\] day 6 by "},
         // Overlong forms of "4" and "2" are no digits: the plugin is handed what the log shows.
-        LineCase{"OverlongDigits", "day.set \xC0\xB4\xC0\xB2", "console: .*DayNumber=0$"},
+        LineCase{"OverlongDigits", "day.set \xC0\xB4\xC0\xB2", "\\] day 0 by console"},
+        LineCase{"DaySetSaysWhatComesNext", "day.set 5",
+                 EndsWith("[info] day 5 by console; no policy is on: it stands")},
+        LineCase{"DaySetWithoutANumber", "day.set",
+                 EndsWith("[warning] day.set without a number after a space: the plugin writes "
+                          "nothing (day.set N sets day N)")},
+        LineCase{"DaySetOfAWord", "day.set abc",
+                 EndsWith("[warning] day.set abc: the plugin reads this as 0")},
+        LineCase{"HelpOfOneCommand", "help day.set", R"(\[info\] day\.set N +the plugin's: )"},
+        LineCase{"HelpOfNoCommand", "help fly",
+                 R"(\[warning\] help: no command "fly"; commands: )"},
         LineCase{
             "Unknown", "teleport home",
             EndsWith(
                 "unknown command \"teleport\"; commands: help, status, clock, reload, rcon, quit, "
                 "day.set")},
-        LineCase{"Help", "help", R"(day\.set +\(the plugin's\)$)"},
+        LineCase{"Help", "help", R"(day\.set N +the plugin's: set the game's day number to N)"},
         LineCase{"HelpAnyCase", "HeLP", R"(reload +unload the plugin and load it again)"},
-        LineCase{"HelpNamesClock", "help", R"(clock +clock TIME: set the plugin's clock)"},
+        LineCase{"HelpNamesClock", "help",
+                 R"(^\S+ \S+ \[ArkApi\] \[info\] clock TIME +set the plugin's clock)"},
         LineCase{"ClockWithoutATime", "clock tomorrow",
                  EndsWith("clock: \"tomorrow\" is not a local date and time such as "
                           "2026-12-20T23:59:30")}),
@@ -50,14 +61,15 @@ TEST_F(Console, ALineRunsAsSoonAsItArrivesNotAtTheNextTick) {
   auto server = Start({"--tick-ms", "3600000"});
   ASSERT_TRUE(server->WaitForLine("loaded plugin")) << server->Output();
   server->Send("day.set 42\n");
-  EXPECT_TRUE(server->WaitForLine("DayNumber=42$")) << server->Output();
+  EXPECT_TRUE(server->WaitForLine("\\] day 42 by ")) << server->Output();
 }
 
-TEST_F(Console, StatusTellsDayTimeRegistrationsAndLiveBlocks) {
+TEST_F(Console, StatusTellsDayTimeCommandsPoliciesAndWithVerboseLiveBlocks) {
   // A reset policy that has nothing to do below day 365, so the start day stands.
   WriteConfig(testing_support::QuietConfig(R"("ResetWhenReachDay": true)"));
-  auto server = Start({"--start-day", "5", "--clock", "2026-12-16T08:30:00", "--speed", "0.001"},
-                      {{"TZ", "UTC0"}});
+  auto server =
+      Start({"--start-day", "5", "--clock", "2026-12-16T08:30:00", "--speed", "0.001", "--verbose"},
+            {{"TZ", "UTC0"}});
   ASSERT_TRUE(server->WaitForLine("loaded plugin")) << server->Output();
   server->Send("status\n");
   EXPECT_TRUE(server->WaitForLine(EndsWith("day number: 5")));
@@ -66,15 +78,15 @@ TEST_F(Console, StatusTellsDayTimeRegistrationsAndLiveBlocks) {
   EXPECT_TRUE(server->WaitForLine("plugin: loaded from .*libHorolane"));
   EXPECT_TRUE(server->WaitForLine(EndsWith("console commands: day.set")));
   EXPECT_TRUE(server->WaitForLine(EndsWith("rcon commands: day.set")));
-  EXPECT_TRUE(server->WaitForLine(EndsWith("timer callbacks: resetdays")));
+  EXPECT_TRUE(server->WaitForLine("policies: resetdays checks at "));
   EXPECT_TRUE(server->WaitForLine(EndsWith("game allocator: 0 live blocks"))) << server->Output();
 }
 
 TEST_F(Console, ReloadReadsTheEditedConfig) {
-  auto server = Start({"--clock", "2026-12-20T12:00:00"}, {{"TZ", "UTC0"}});
+  auto server = Start({"--clock", "2026-12-20T12:00:00", "--verbose"}, {{"TZ", "UTC0"}});
   ASSERT_TRUE(server->WaitForLine("loaded plugin")) << server->Output();
   server->Send("status\n");
-  ASSERT_TRUE(server->WaitForLine(EndsWith("timer callbacks: (none)"))) << server->Output();
+  ASSERT_TRUE(server->WaitForLine(EndsWith("policies: none on"))) << server->Output();
 
   WriteConfig(ConfigText(true));
   server->Send("reload\n");
@@ -84,7 +96,7 @@ TEST_F(Console, ReloadReadsTheEditedConfig) {
       server->WaitForLine(EndsWith("registered timer \"forceweekday\" (FString count 13)")));
   EXPECT_TRUE(server->WaitForLine("loaded plugin"));
   // A Sunday: the weekday policy now at work.
-  EXPECT_TRUE(server->WaitForLine("DayNumber=7$")) << server->Output();
+  EXPECT_TRUE(server->WaitForLine("\\] day 7 by ")) << server->Output();
 }
 
 TEST_F(Console, ReloadBringsBackAPluginWhoseConfigWasMissing) {
@@ -94,7 +106,7 @@ TEST_F(Console, ReloadBringsBackAPluginWhoseConfigWasMissing) {
   WriteConfig(ConfigText(false));
   server->Send("reload\nday.set 12\n");
   EXPECT_TRUE(server->WaitForLine("loaded plugin"));
-  EXPECT_TRUE(server->WaitForLine("DayNumber=12$")) << server->Output();
+  EXPECT_TRUE(server->WaitForLine("\\] day 12 by ")) << server->Output();
 }
 
 TEST_F(Console, EndOfInputUnloadsAndExits) {
@@ -106,7 +118,7 @@ TEST_F(Console, EndOfInputUnloadsAndExits) {
 }
 
 TEST_F(Console, QuitUnloadsAndExits) {
-  auto server = Start();
+  auto server = Start({"--verbose"});
   server->Send("QUIT\n");
   EXPECT_TRUE(server->WaitForLine(EndsWith("removed timer \"forcemonthday\" (FString count 14)")));
   EXPECT_TRUE(server->WaitForLine("unloaded plugin"));
@@ -118,7 +130,7 @@ TEST_F(Console, WithRunForEndOfInputLeavesTheServerRunning) {
   ASSERT_TRUE(server->WaitForLine("loaded plugin")) << server->Output();
   server->Send("day.set 3\n");
   server->CloseInput();
-  EXPECT_TRUE(server->WaitForLine("DayNumber=3$"));
+  EXPECT_TRUE(server->WaitForLine("\\] day 3 by "));
   EXPECT_TRUE(server->WaitForLine("end of input; running on"));
   EXPECT_TRUE(server->WaitForLine("ran for 1 s: stopping"));
   EXPECT_TRUE(server->WaitForLine("unloaded plugin"));

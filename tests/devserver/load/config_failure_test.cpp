@@ -39,7 +39,7 @@ TEST_P(BrokenConfig, LogsTheMessageAndRunsWithoutThePluginsCommands) {
   } else {
     RemoveConfig();
   }
-  auto server = Start();
+  auto server = Start({"--verbose"});
   EXPECT_TRUE(server->WaitForLine("failed to load plugin .*: " + EndsWith(GetParam().message)))
       << server->Output();
   server->Send("day.set 5\nstatus\n");
@@ -49,11 +49,11 @@ TEST_P(BrokenConfig, LogsTheMessageAndRunsWithoutThePluginsCommands) {
   EXPECT_TRUE(server->WaitForLine(EndsWith("plugin: not loaded")));
   EXPECT_TRUE(server->WaitForLine(EndsWith("console commands: (none)")));
   EXPECT_TRUE(server->WaitForLine(EndsWith("rcon commands: (none)")));
-  EXPECT_TRUE(server->WaitForLine(EndsWith("timer callbacks: (none)")));
+  EXPECT_TRUE(server->WaitForLine(EndsWith("policies: none on")));
   EXPECT_TRUE(server->WaitForLine(EndsWith("game allocator: 0 live blocks")));
   server->Send("quit\n");
   EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
-  EXPECT_EQ(server->Output().find("DayNumber="), std::string::npos);
+  EXPECT_TRUE(LinesMatching(server->Output(), R"(\] day -?\d+ by )").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,7 +152,7 @@ TEST_F(BlockingConfig, ALoadStillRunningAfterFiveSecondsIsNamedInTheLog) {
   std::ofstream(ConfigPath()) << ConfigText(false);
   EXPECT_TRUE(server->WaitForLine("loaded plugin", 10s)) << server->Output();
   server->Send("day.set 9\nquit\n");
-  EXPECT_TRUE(server->WaitForLine("DayNumber=9$")) << server->Output();
+  EXPECT_TRUE(server->WaitForLine("\\] day 9 by ")) << server->Output();
   EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
 }
 

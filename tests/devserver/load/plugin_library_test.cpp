@@ -32,7 +32,7 @@ TEST_F(DevServerTest, ANewBuildCopiedOverTheLoadedLibraryNeitherCrashesNorStaysU
   // Something else over the file while it is loaded: the loaded plugin runs on unharmed...
   RewriteInPlace(library, BytesOf(HOROLANE_NOT_THE_PLUGIN_PATH));
   server->Send("day.set 5\n");
-  ASSERT_TRUE(server->WaitForLine("DayNumber=5$")) << server->Output();
+  ASSERT_TRUE(server->WaitForLine("\\] day 5 by ")) << server->Output();
   // ...and reload reads the file as it is now.
   server->Send("reload\n");
   EXPECT_TRUE(server->WaitForLine(EndsWith("registered nothing at load: not the Horolane plugin")))
@@ -43,7 +43,7 @@ TEST_F(DevServerTest, ANewBuildCopiedOverTheLoadedLibraryNeitherCrashesNorStaysU
   RewriteInPlace(library, plugin);
   server->Send("reload\nday.set 6\n");
   EXPECT_TRUE(server->WaitForLine("loaded plugin " + library.string())) << server->Output();
-  EXPECT_TRUE(server->WaitForLine("DayNumber=6$")) << server->Output();
+  EXPECT_TRUE(server->WaitForLine("\\] day 6 by ")) << server->Output();
   server->Send("quit\n");
   EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
 }

@@ -19,8 +19,8 @@ TEST_P(WeekdayAcrossMidnight, WritesSevenThenOne) {
   auto server = Start({"--clock", "2026-12-20T23:58:00", "--simulate", "4m", "--day-seconds", "0"},
                       {{"TZ", GetParam().tz}});
   EXPECT_TRUE(server->WaitForLine("local time 2026-12-20 23:58:00 Sunday")) << server->Output();
-  EXPECT_TRUE(server->WaitForLine("DayNumber=7$")) << server->Output();
-  EXPECT_TRUE(server->WaitForLine("DayNumber=1$")) << server->Output();
+  EXPECT_TRUE(server->WaitForLine("\\] day 7 by ")) << server->Output();
+  EXPECT_TRUE(server->WaitForLine("\\] day 1 by ")) << server->Output();
   EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
 }
 
@@ -61,7 +61,7 @@ TEST_F(DevServerTest, AManualDaySurvivesUntilTheGameCounterMovesItOn) {
   auto server = Start({"--day-seconds", "60", "--speed", "600"});
   ASSERT_TRUE(server->WaitForLine("loaded plugin")) << server->Output();
   server->Send("day.set 500\n");
-  ASSERT_TRUE(server->WaitForLine("DayNumber=500$")) << server->Output();
+  ASSERT_TRUE(server->WaitForLine("\\] day 500 by ")) << server->Output();
   // The counter counts on from what the game state holds, not from its own start.
   const auto moved = server->WaitForLine(R"(the game's day counter moved on to day (\d+)$)");
   ASSERT_TRUE(moved) << server->Output();
@@ -74,15 +74,15 @@ TEST_F(DevServerTest, TheClockCommandStepsBackAYearAndTheWeekdayFollows) {
   WriteConfig(ConfigText(true));
   auto server = Start({"--clock", "2027-12-20T10:00:00", "--day-seconds", "0"},
                       {{"TZ", "CET-1CEST,M3.5.0,M10.5.0/3"}});
-  ASSERT_TRUE(server->WaitForLine("forceweekday: .*DayNumber=1$")) << server->Output();
+  ASSERT_TRUE(server->WaitForLine("\\] day 1 by forceweekday")) << server->Output();
   server->Send("clock 2026-12-20T10:00:00\n");
   EXPECT_TRUE(server->WaitForLine(
       EndsWith("clock set to 2026-12-20 10:00:00 Sunday +01:00: moved back 365 d")))
       << server->Output();
   // The first write after the step is the new weekday's.
-  const auto write = server->WaitForLine(R"((\w+): .*DayNumber=(\d+)$)");
+  const auto write = server->WaitForLine(R"(\] day (\d+) by (\w+))");
   ASSERT_TRUE(write) << server->Output();
-  EXPECT_EQ(write->groups, (std::vector<std::string>{"forceweekday", "7"}));
+  EXPECT_EQ(write->groups, (std::vector<std::string>{"7", "forceweekday"}));
   server->Send("quit\n");
   EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
 }

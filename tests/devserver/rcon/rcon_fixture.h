@@ -37,7 +37,7 @@ class RconServerTest : public DevServerTest {
   void ExpectServing(RconClient& client, int day) {
     client.Send(day, RconClient::kExecCommand, "day.set " + std::to_string(day));
     EXPECT_EQ(client.Receive(), (RconReply{day, RconClient::kResponseValue, ""}));
-    EXPECT_TRUE(server_->WaitForLine("DayNumber=" + std::to_string(day) + "$"))
+    EXPECT_TRUE(server_->WaitForLine("\\] day " + std::to_string(day) + " by "))
         << server_->Output();
   }
 

@@ -20,7 +20,7 @@ class RconLockOut : public RconServerTest {
   bool Served(const std::string& source, std::chrono::milliseconds delay, int day) {
     const AdminLogin login = LogInAndSetDay(port_, source, kPassword, delay, day);
     return login.outcome == AuthOutcome::kAccepted && login.answered &&
-           server_->WaitForLine("DayNumber=" + std::to_string(day) + "$", 2s).has_value();
+           server_->WaitForLine("\\] day " + std::to_string(day) + " by ", 2s).has_value();
   }
 
   // Twenty logins, the n-th with its password leaving `delay(n)` after the connection; how many

@@ -65,7 +65,7 @@ TEST_F(Rcon, AnEmptyCommandGetsAnEmptyAnswer) {
   client->Send(10, Client::kExecCommand, "");
   EXPECT_EQ(client->Receive(), (RconReply{9, Client::kResponseValue, ""}));
   EXPECT_EQ(client->Receive(), (RconReply{10, Client::kResponseValue, ""}));
-  EXPECT_TRUE(server_->WaitForLine("DayNumber=23$")) << server_->Output();
+  EXPECT_TRUE(server_->WaitForLine("\\] day 23 by ")) << server_->Output();
   EXPECT_EQ(server_->Output().find("unknown command"), std::string::npos) << server_->Output();
 }
 
@@ -73,14 +73,14 @@ TEST_F(Rcon, DaySetForcesTheDayAndGetsAnEmptyAnswer) {
   auto client = Authenticated();
   client->Send(11, Client::kExecCommand, "day.set 42");
   EXPECT_EQ(client->Receive(), (RconReply{11, Client::kResponseValue, ""}));
-  EXPECT_TRUE(server_->WaitForLine("DayNumber=42$")) << server_->Output();
+  EXPECT_TRUE(server_->WaitForLine("\\] day 42 by ")) << server_->Output();
 }
 
 TEST_F(Rcon, CommandsMatchAsciiCaseInsensitively) {
   auto client = Authenticated();
   client->Send(12, Client::kExecCommand, "Day.Set 43");
   EXPECT_EQ(client->Receive(), (RconReply{12, Client::kResponseValue, ""}));
-  EXPECT_TRUE(server_->WaitForLine("DayNumber=43$")) << server_->Output();
+  EXPECT_TRUE(server_->WaitForLine("\\] day 43 by ")) << server_->Output();
 }
 
 TEST_F(Rcon, UnknownCommandGetsAShortText) {
@@ -88,6 +88,36 @@ TEST_F(Rcon, UnknownCommandGetsAShortText) {
   client->Send(5, Client::kExecCommand, "listplayers now");
   EXPECT_EQ(client->Receive(),
             (RconReply{5, Client::kResponseValue, "unknown command: listplayers"}));
+}
+
+// An administrator over RCON reads back what the console's status shows, and asks what a
+// command does; the answers are lines as a client prints them, without the log's prefix.
+TEST_F(Rcon, StatusAndHelpAnswerAsTheServersOwnCommands) {
+  auto client = Authenticated();
+  client->Send(5, Client::kExecCommand, "day.set 42");
+  ASSERT_EQ(client->Receive(), (RconReply{5, Client::kResponseValue, ""}));
+  client->Send(6, Client::kExecCommand, "STATUS");
+  const auto status = client->Receive();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(LinesMatching(status->body, "^day number: 42$").size(), 1u) << status->body;
+  EXPECT_EQ(LinesMatching(status->body, R"(^local time: \d{4}-\d\d-\d\d )").size(), 1u);
+  EXPECT_EQ(LinesMatching(status->body, "^policies: none on$").size(), 1u) << status->body;
+  client->Send(7, Client::kExecCommand, "help day.set");
+  EXPECT_EQ(client->Receive(),
+            (RconReply{7, Client::kResponseValue,
+                       "day.set N       the plugin's: set the game's day number to N at once "
+                       "(e.g.\n                day.set 42); a policy that is on writes over it at "
+                       "its next\n                action"}));
+  client->Send(8, Client::kExecCommand, "help");
+  const auto help = client->Receive();
+  ASSERT_TRUE(help.has_value());
+  EXPECT_EQ(LinesMatching(help->body, "^(status|help \\[COMMAND\\]|day\\.set N) ").size(), 3u)
+      << help->body;
+  client->Send(9, Client::kExecCommand, "day.set abc");
+  EXPECT_EQ(client->Receive(),
+            (RconReply{9, Client::kResponseValue, "day.set abc: the plugin reads this as 0"}));
+  EXPECT_TRUE(server_->WaitForLine(EndsWith("rcon: day.set abc: the plugin reads this as 0")));
+  EXPECT_TRUE(server_->WaitForLine(EndsWith("day 0 by rcon; no policy is on: it stands")));
 }
 
 TEST_F(Rcon, ServerBuiltInsAreNotRconCommands) {
@@ -114,7 +144,7 @@ TEST_F(Rcon, PacketsSplitAcrossWritesAndPipelinedAreTakenInOrder) {
   EXPECT_EQ(client.Receive(), (RconReply{1, Client::kAuthResponse, ""}));
   EXPECT_EQ(client.Receive(), (RconReply{2, Client::kResponseValue, ""}));
   EXPECT_EQ(client.Receive(), (RconReply{3, Client::kResponseValue, "unknown command: nothing"}));
-  EXPECT_TRUE(server_->WaitForLine("DayNumber=8$"));
+  EXPECT_TRUE(server_->WaitForLine("\\] day 8 by "));
 }
 
 // A client that sends without waiting for answers: each command and the empty packet after it
@@ -156,7 +186,7 @@ TEST_F(Rcon, TwoClientsAtOnceEachGetTheirOwnAnswers) {
   EXPECT_EQ(second->Receive(), (RconReply{202, Client::kResponseValue, "unknown command: what"}));
   EXPECT_EQ(first->Receive(), (RconReply{101, Client::kResponseValue, ""}));
   EXPECT_EQ(first->Receive(), (RconReply{102, Client::kResponseValue, ""}));
-  EXPECT_TRUE(server_->WaitForLine("DayNumber=3$"));
+  EXPECT_TRUE(server_->WaitForLine("\\] day 3 by "));
 }
 
 TEST_F(Rcon, BytesThatAreNotUtf8AreLoggedAsReplacementCharacters) {
@@ -246,7 +276,7 @@ TEST_F(Rcon, TheLargestPacketIsTaken) {
   auto client = Authenticated();
   client->Send(9, Client::kExecCommand, "day.set 44 " + std::string(4086 - 11, 'a'));
   EXPECT_EQ(client->Receive(), (RconReply{9, Client::kResponseValue, ""}));
-  EXPECT_TRUE(server_->WaitForLine("DayNumber=44$"));
+  EXPECT_TRUE(server_->WaitForLine("\\] day 44 by "));
 }
 
 TEST_F(Rcon, ACommandBeforeAuthenticationRunsNothing) {
@@ -255,7 +285,7 @@ TEST_F(Rcon, ACommandBeforeAuthenticationRunsNothing) {
   EXPECT_TRUE(client.ClosedByServer());
   auto next = Authenticated();
   ExpectServing(*next, 14);
-  EXPECT_EQ(server_->Output().find("DayNumber=13"), std::string::npos);
+  EXPECT_EQ(server_->Output().find("] day 13 by "), std::string::npos);
 }
 
 class RconLimits : public DevServerTest {};
@@ -279,7 +309,7 @@ TEST_F(RconLimits, ACommandRunsAsSoonAsItArrivesNotAtTheNextTick) {
   ASSERT_TRUE(client.Authenticate(kPassword));
   client.Send(2, Client::kExecCommand, "day.set 42");
   EXPECT_EQ(client.Receive(), (RconReply{2, Client::kResponseValue, ""}));
-  EXPECT_TRUE(server->WaitForLine("DayNumber=42$")) << server->Output();
+  EXPECT_TRUE(server->WaitForLine("\\] day 42 by ")) << server->Output();
 }
 
 TEST_F(RconLimits, APortInUseStopsTheStart) {

@@ -223,24 +223,23 @@ TEST_F(DaySummaryTest, DaysWithoutWritesKeepTheDayThatStood) {
   Play(summary, kSunday + 3 * 86'400 + 60, "console", 2);
   Play(summary, kSunday + 3 * 86'400 + 120, "forceday", 9);
   EXPECT_EQ(summary.Lines((kSunday + 3 * 86'400 + 3600) * kSecond),
-            (std::vector<std::string>{
-                "day numbers by local day, 2026-12-20 12:00:00 Sunday +00:00 to 2026-12-23 "
-                "01:00:00 Wednesday +00:00:",
-                "date        weekday    start     end    most  changes  console  forceday",
-                "2026-12-20  Sunday         5       9       9        1        0         1",
-                "2026-12-21  Monday         9       9       9        0        0         0",
-                "2026-12-22  Tuesday        9       9       9        0        0         0",
-                "2026-12-23  Wednesday      9       9       9        2        1         1"}));
+            (std::vector<std::string>{"day numbers by local day, 2026-12-20 12:00:00 Sunday +00:00 "
+                                      "to 2026-12-23 01:00:00 Wednesday +00:00:",
+                                      "date       wday  start    end   most changes console  force",
+                                      "2026-12-20 Sun       5      9      9       1       0      1",
+                                      "2026-12-21 Mon       9      9      9       0       0      0",
+                                      "2026-12-22 Tue       9      9      9       0       0      0",
+                                      "2026-12-23 Wed       9      9      9       2       1      1",
+                                      "writes: force = forceday"}));
 }
 
 TEST_F(DaySummaryTest, ARunWithinOneDayHasOneRow) {
   const record::DaySummary summary(kSunday * kSecond, -3);
   EXPECT_EQ(summary.Lines((kSunday + 60) * kSecond),
-            (std::vector<std::string>{
-                "day numbers by local day, 2026-12-20 00:00:00 Sunday +00:00 to 2026-12-20 "
-                "00:01:00 Sunday +00:00:",
-                "date        weekday    start     end    most  changes",
-                "2026-12-20  Sunday        -3      -3      -3        0"}));
+            (std::vector<std::string>{"day numbers by local day, 2026-12-20 00:00:00 Sunday +00:00 "
+                                      "to 2026-12-20 00:01:00 Sunday +00:00:",
+                                      "date       wday  start    end   most changes",
+                                      "2026-12-20 Sun      -3     -3     -3       0"}));
 }
 
 // The game's counter a day on every two minutes, the weekday policy a second later putting it
@@ -254,16 +253,16 @@ TEST_F(DaySummaryTest, MostAndChangesTellWhatPlayersSawNotWhatWasWritten) {
     if (second % 60 == 1) Play(summary, kSunday + second, "forceweekday", day = weekday);
   }
   const auto lines = summary.Lines((kSunday + 2 * 86'400) * kSecond);
-  ASSERT_EQ(lines.size(), 5u);
-  EXPECT_EQ(lines[1],
-            "date        weekday    start     end    most  changes  forceweekday    game");
-  EXPECT_EQ(lines[2],
-            "2026-12-20  Sunday         1       7       7     1439          1440     719");
-  EXPECT_EQ(lines[3],
-            "2026-12-21  Monday         7       1       1     1440          1440     720");
-  // The run's end is the next day's first instant: a row of nothing.
-  EXPECT_EQ(lines[4],
-            "2026-12-22  Tuesday        1       1       1        0             0       0");
+  // The run's end is the next day's first instant: no row of nothing closes the table.
+  EXPECT_EQ(std::vector(lines.begin() + 1, lines.end()),
+            (std::vector<std::string>{
+                "date       wday  start    end   most changes   week   game",
+                "2026-12-20 Sun       1      7      7    1439   1440    719",
+                "2026-12-21 Mon       7      1      1    1440   1440    720",
+                "writes: week = forceweekday, game = the game's own counter",
+                "changes: how often the day players see changed. The game's own counter shows the",
+                "         next day every --day-seconds until a policy puts it back a tick later:",
+                "         each move and each return counts."}));
 }
 
 TEST_F(DaySummaryTest, OfTwoDaysThatStoodAsLongTheFirstIsMost) {
@@ -272,10 +271,47 @@ TEST_F(DaySummaryTest, OfTwoDaysThatStoodAsLongTheFirstIsMost) {
   Play(summary, kSunday + 12 * 3600, "console", 4);  // 9 for 6 h
   Play(summary, kSunday + 18 * 3600, "console", 9);  // 4 for 6 h, 9 for 6 h to the end
   EXPECT_EQ(summary.Lines((kSunday + 86'400 - 1) * kSecond)[2],
-            "2026-12-20  Sunday         4       9       4        3        3");
+            "2026-12-20 Sun       4      9      4       3       3");
   Play(summary, kSunday + 86'400 - 1, "console", 5);
   EXPECT_EQ(summary.Lines((kSunday + 86'400 - 1) * kSecond)[2],
-            "2026-12-20  Sunday         4       5       4        4        4");
+            "2026-12-20 Sun       4      5      4       4       4");
+}
+
+// A clock jump: the time it passes over counts for no value, and the dates it passes over
+// whole share one row.
+TEST_F(DaySummaryTest, TimeTheClockJumpedOverCountsForNothing) {
+  record::DaySummary summary(kSunday * kSecond, 5);
+  Play(summary, kSunday + 6 * 3600, "console", 9);  // 5 for 6 h, 9 for 6 h: 5 stood first
+  summary.Skip((kSunday + 12 * 3600) * kSecond, (kSunday + 3 * 86'400 + 18 * 3600) * kSecond);
+  Play(summary, kSunday + 3 * 86'400 + 20 * 3600, "console", 2);  // 9 for 2 h, 2 for 2 h
+  const auto lines = summary.Lines((kSunday + 3 * 86'400 + 22 * 3600) * kSecond);
+  EXPECT_EQ(std::vector(lines.begin() + 1, lines.end()),
+            (std::vector<std::string>{"date       wday  start    end   most changes console",
+                                      "2026-12-20 Sun       5      9      5       1       1",
+                                      "2026-12-21 to 2026-12-22: 2 days the clock jumped over",
+                                      "2026-12-23 Wed       9      2      9       1       1"}));
+}
+
+TEST_F(DaySummaryTest, AJumpWithinTheDayCountsForNothingEither) {
+  record::DaySummary summary(kSunday * kSecond, 5);
+  Play(summary, kSunday + 2 * 3600, "console", 9);  // 5 for 2 h
+  summary.Skip((kSunday + 3 * 3600) * kSecond, (kSunday + 23 * 3600) * kSecond);
+  // 9 for 1 h before the jump and half an hour after it.
+  EXPECT_EQ(summary.Lines((kSunday + 23 * 3600 + 1800) * kSecond)[2],
+            "2026-12-20 Sun       5      9      5       1       1");
+}
+
+// A write at the run's last instant, on the first instant of a date: told under the table,
+// with no row of no length for that date.
+TEST_F(DaySummaryTest, AWriteAtTheLastInstantIsToldWithoutARowOfNoLength) {
+  record::DaySummary summary(kSunday * kSecond, 1);
+  Play(summary, kSunday + 86'400, "game", 2);
+  const auto lines = summary.Lines((kSunday + 86'400) * kSecond);
+  EXPECT_EQ(std::vector(lines.begin() + 1, lines.begin() + 4),
+            (std::vector<std::string>{
+                "date       wday  start    end   most changes   game",
+                "2026-12-20 Sun       1      1      1       0      0",
+                "at the last instant, 2026-12-21 00:00:00 Monday +00:00: day 2 (game 1)"}));
 }
 
 struct ZoneCase {
@@ -307,28 +343,28 @@ INSTANTIATE_TEST_SUITE_P(
                  2 * 86'400,
                  {"day numbers by local day, 2011-12-29 12:00:00 Thursday -10:00 to 2012-01-01 "
                   "12:00:00 Sunday +14:00:",
-                  "date        weekday    start     end    most  changes",
-                  "2011-12-29  Thursday       3       3       3        0",
-                  "2011-12-31  Saturday       3       3       3        0",
-                  "2012-01-01  Sunday         3       3       3        0"}},
+                  "date       wday  start    end   most changes",
+                  "2011-12-29 Thu       3      3      3       0",
+                  "2011-12-31 Sat       3      3      3       0",
+                  "2012-01-01 Sun       3      3      3       0"}},
         // Liberia kept Monrovia's mean time until 1972.
         ZoneCase{"MeanTime",
                  "Africa/Monrovia",
                  44'109'870,  // 1971-05-26 12:00 -00:44:30
                  3600,
-                 {"day numbers by local day, 1971-05-26 12:00:00 Wednesday -00:44:30 to "
-                  "1971-05-26 13:00:00 Wednesday -00:44:30:",
-                  "date        weekday    start     end    most  changes",
-                  "1971-05-26  Wednesday      3       3       3        0"}},
+                 {"day numbers by local day, 1971-05-26 12:00:00 Wednesday -00:44:30 to 1971-05-26 "
+                  "13:00:00 Wednesday -00:44:30:",
+                  "date       wday  start    end   most changes",
+                  "1971-05-26 Wed       3      3      3       0"}},
         // The same, from a rule rather than the zone database.
         ZoneCase{"RuleWithSeconds",
                  "LMT-5:30:17",
                  kSunday,
                  60,
-                 {"day numbers by local day, 2026-12-20 05:30:17 Sunday +05:30:17 to "
-                  "2026-12-20 05:31:17 Sunday +05:30:17:",
-                  "date        weekday    start     end    most  changes",
-                  "2026-12-20  Sunday         3       3       3        0"}}),
+                 {"day numbers by local day, 2026-12-20 05:30:17 Sunday +05:30:17 to 2026-12-20 "
+                  "05:31:17 Sunday +05:30:17:",
+                  "date       wday  start    end   most changes",
+                  "2026-12-20 Sun       3      3      3       0"}}),
     [](const auto& test) { return test.param.name; });
 
 }  // namespace

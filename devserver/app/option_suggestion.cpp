@@ -1,0 +1,50 @@
+#include "devserver/app/option_suggestion.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace devserver::app {
+namespace {
+
+// Edits between the two, a swap of neighbours counting as one (optimal string alignment).
+std::size_t Slips(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+}  // namespace
+
+std::optional<std::string> NearestOption(std::string_view given,
+                                         const std::vector<std::string>& known) {
+  // What an option's value would say after "=" is no part of its name.
+  given = given.substr(0, given.find('='));
+  std::optional<std::string> nearest;
+  std::size_t best = 3;
+  bool tied = false;
+  for (const std::string& name : known) {
+    const std::size_t slips = Slips(given, name);
+    if (slips == 0 || slips * 3 >= name.size()) continue;
+    if (slips < best) {
+      best = slips;
+      nearest = name;
+      tied = false;
+    } else if (slips == best) {
+      tied = true;
+    }
+  }
+  if (tied) return std::nullopt;
+  return nearest;
+}
+
+}  // namespace devserver::app

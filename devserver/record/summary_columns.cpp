@@ -1,0 +1,60 @@
+#include "devserver/record/summary_columns.h"
+
+#include "devserver/record/day_write.h"
+#include "devserver/text/wrapped_text.h"
+
+#include <array>
+#include <utility>
+
+namespace devserver::record {
+namespace {
+
+struct Column {
+  std::string_view writer;
+  std::string_view column;
+  std::string_view meaning;
+};
+
+constexpr std::array<Column, 5> kColumns = {{
+    {"forceday", "force", "forceday"},
+    {"forceweekday", "week", "forceweekday"},
+    {"forcemonthday", "month", "forcemonthday"},
+    {"resetdays", "reset", "resetdays"},
+    {kGameWriter, "game", "the game's own counter"},
+}};
+
+}  // namespace
+
+std::string_view SummaryColumn(std::string_view writer) {
+  for (const Column& known : kColumns) {
+    if (known.writer == writer) return known.column;
+  }
+  return writer;
+}
+
+std::vector<std::string> SummaryColumnNotes(const std::set<std::string>& writers) {
+  std::string legend;
+  for (const std::string& writer : writers) {
+    for (const Column& known : kColumns) {
+      if (known.writer != writer) continue;
+      legend += (legend.empty() ? "" : ", ") + std::string(known.column) + " = " +
+                std::string(known.meaning);
+    }
+  }
+  std::vector<std::string> notes;
+  if (!legend.empty()) notes = text::Wrapped("writes:", legend, 8);
+  if (writers.contains(kGameWriter)) {
+    // The counter's move and the policy's answer a tick later are two changes players saw.
+    for (std::string& line : text::Wrapped(
+             "changes:",
+             "how often the day players see changed. The game's own counter shows the next day "
+             "every --day-seconds until a policy puts it back a tick later: each move and each "
+             "return counts.",
+             9)) {
+      notes.push_back(std::move(line));
+    }
+  }
+  return notes;
+}
+
+}  // namespace devserver::record
