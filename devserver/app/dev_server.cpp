@@ -157,7 +157,7 @@ bool DevServer::StartInputs() {
     if (!options_.timeline_file.empty()) {
       // No tick after this one; the rest once the write's call has returned, which may have
       // come from within the plugin, which cannot be unloaded there and then.
-      ledger_.KeepTimeline(options_.timeline_file, [this] {
+      ledger_.KeepTimeline(options_.timeline_file, KeptFilesOf(options_), [this] {
         loop_.Stop();
         asio::post(game_, [this] { Stop(1, "a timeline write that failed"); });
       });
@@ -168,7 +168,9 @@ bool DevServer::StartInputs() {
   }
   try {
     const char* zone = std::getenv("TZ");
-    if (!options_.chart_file.empty()) ledger_.KeepChart(options_.chart_file, zone ? zone : "");
+    if (!options_.chart_file.empty()) {
+      ledger_.KeepChart(options_.chart_file, KeptFilesOf(options_), zone ? zone : "");
+    }
   } catch (const std::exception& error) {
     host_.Log().error("--chart: {}", error.what());
     return false;

@@ -9,6 +9,7 @@
 int main(int argc, char** argv) {
   devserver::app::OpenMissingStandardDescriptors();
   devserver::app::IgnoreBrokenPipes();
+  devserver::app::IgnoreFileSizeLimit();
   auto parsed = devserver::app::ParseOptions(argc, argv, HOROLANE_DEFAULT_SERVER_DIR,
                                              HOROLANE_DEFAULT_PLUGIN);
   if (const int* status = std::get_if<int>(&parsed)) return *status;

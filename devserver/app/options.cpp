@@ -1,7 +1,6 @@
 #include "devserver/app/options.h"
 
 #include "devserver/rcon/ban_table.h"
-#include "devserver/record/timeline_target.h"
 #include "devserver/text/duration_text.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/time_zone_name.h"
@@ -15,6 +14,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <tuple>
 
 namespace devserver::app {
 namespace {
@@ -292,9 +293,20 @@ void CheckTogether(const ServerOptions& o) {
     throw CLI::ValidationError("--simulate", zone);
   }
 #endif
-  if (!o.timeline_file.empty()) {
-    const std::string problem = record::TimelineTargetProblem(o.timeline_file, ConfigPathOf(o));
-    if (!problem.empty()) throw CLI::ValidationError("--timeline", problem);
+  // Checked again when each is opened; here a mistake is told among the options, with the usage.
+  const record::KeptFiles kept = KeptFilesOf(o);
+  for (const auto& [name, path, kind] :
+       {std::tuple{"--timeline", o.timeline_file, record::OutputKind::kTimeline},
+        std::tuple{"--chart", o.chart_file, record::OutputKind::kChart}}) {
+    if (path.empty()) continue;
+    if (const std::string problem = record::OutputProblem(path, kind, kept); !problem.empty()) {
+      throw CLI::ValidationError(name, problem);
+    }
+  }
+  if (!o.timeline_file.empty() && !o.chart_file.empty() &&
+      std::filesystem::absolute(o.timeline_file).lexically_normal() ==
+          std::filesystem::absolute(o.chart_file).lexically_normal()) {
+    throw CLI::ValidationError("--chart", o.chart_file + " is the timeline's file too");
   }
 }
 
@@ -340,6 +352,10 @@ std::variant<ServerOptions, int> ParseOptions(int argc, const char* const* argv,
 
 std::string ConfigPathOf(const ServerOptions& options) {
   return standin::PluginConfigPath(options.server_dir).string();
+}
+
+record::KeptFiles KeptFilesOf(const ServerOptions& options) {
+  return {ConfigPathOf(options), options.plugin};
 }
 
 bool ClockIsSimulated(const ServerOptions& options) {

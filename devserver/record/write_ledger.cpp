@@ -4,8 +4,9 @@
 
 namespace devserver::record {
 
-void WriteLedger::KeepTimeline(const std::string& path, std::function<void()> on_failure) {
-  timeline_.emplace(path);
+void WriteLedger::KeepTimeline(const std::string& path, const KeptFiles& kept,
+                               std::function<void()> on_failure) {
+  timeline_.emplace(path, kept);
   on_timeline_failure_ = std::move(on_failure);
 }
 
@@ -18,9 +19,9 @@ void WriteLedger::KeepSummary() {
   summary_.emplace(platform::WallClockTicks(), *shown_);
 }
 
-void WriteLedger::KeepChart(const std::string& path, std::string zone) {
+void WriteLedger::KeepChart(const std::string& path, const KeptFiles& kept, std::string zone) {
   Watch();
-  chart_.emplace(path, std::move(zone), platform::WallClockTicks(), *shown_);
+  chart_.emplace(path, kept, std::move(zone), platform::WallClockTicks(), *shown_);
 }
 
 void WriteLedger::Record(std::string_view writer, std::int32_t day) {
@@ -56,10 +57,21 @@ void WriteLedger::Show(std::int64_t ticks, std::int32_t day) {
 void WriteLedger::Flush() {
   if (!timeline_ || !timeline_->HasPending()) return;
   const std::string error = timeline_->Flush();
-  if (error.empty()) return;
+  if (error.empty()) {
+    if (!timeline_->HasPending()) TellDroppedRows();
+    return;
+  }
   timeline_failed_ = true;
   host_.Log().error("--timeline: {}", error);
   if (on_timeline_failure_) on_timeline_failure_();
+}
+
+// As the log tells of its dropped lines: once, when the reader has caught up or at the end.
+void WriteLedger::TellDroppedRows() {
+  if (timeline_->Dropped() == timeline_dropped_told_) return;
+  host_.Log().warn("--timeline: {} rows dropped while its reader was behind",
+                   timeline_->Dropped() - timeline_dropped_told_);
+  timeline_dropped_told_ = timeline_->Dropped();
 }
 
 bool WriteLedger::Finish(std::vector<std::string>& summary) {
@@ -70,10 +82,12 @@ bool WriteLedger::Finish(std::vector<std::string>& summary) {
     const std::string error = timeline_->Close();
     if (!error.empty()) host_.Log().error("--timeline: {}", error);
     whole = error.empty() && !timeline_failed_;
+    TellDroppedRows();
   }
-  if (chart_ && !chart_->Write(now)) {
-    host_.Log().error("--chart: the file could not be written whole");
-    whole = false;
+  if (chart_) {
+    const std::string error = chart_->Write(now);
+    if (!error.empty()) host_.Log().error("--chart: {}", error);
+    whole = whole && error.empty();
   }
   return whole;
 }

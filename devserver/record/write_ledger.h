@@ -27,12 +27,14 @@ class WriteLedger {
   // after every write outside a tick; when that fails, the error is logged with its reason at
   // once and `on_failure` called (from within the write's call, which may come from within
   // the plugin: it must not unload the plugin there and then).
-  void KeepTimeline(const std::string& path, std::function<void()> on_failure);
+  // `kept` are the files no output may replace.
+  void KeepTimeline(const std::string& path, const KeptFiles& kept,
+                    std::function<void()> on_failure);
   // From the clock's reading now, with the game's day number now.
   void KeepSummary();
   // As KeepSummary; `zone` names the time zone in the chart's title. Throws std::runtime_error
   // when the file cannot be written.
-  void KeepChart(const std::string& path, std::string zone);
+  void KeepChart(const std::string& path, const KeptFiles& kept, std::string zone);
 
   // Inline: a simulation runs them at every tick, and most ticks write nothing.
   void BeginTick() {
@@ -56,6 +58,7 @@ class WriteLedger {
   void EndWrittenTick();
   void Watch();
   void Show(std::int64_t ticks, std::int32_t day);
+  void TellDroppedRows();
 
   standin::Host& host_;
   bool in_tick_ = false;
@@ -65,6 +68,7 @@ class WriteLedger {
   std::optional<TimelineFile> timeline_;
   std::function<void()> on_timeline_failure_;
   bool timeline_failed_ = false;
+  std::uint64_t timeline_dropped_told_ = 0;
   std::optional<DaySummary> summary_;
   std::optional<ChartFile> chart_;
 };

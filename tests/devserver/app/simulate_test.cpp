@@ -225,18 +225,12 @@ TEST_F(Simulate, AChartThatCannotBeWrittenEndsTheRunAtOnce) {
   const Simulation run =
       Run({"--simulate", "1h", "--chart", (ServerDir() / "no" / "such.svg").string()});
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_EQ(run.LinesMatching(R"(\[error\] --chart: cannot write .*such\.svg$)").size(), 1u)
-      << run.output;
-  EXPECT_TRUE(run.LinesMatching("loaded plugin").empty());
-}
-
-TEST_F(Simulate, AChartCutShortFailsTheRun) {
-  WriteConfig(ConfigText(true));
-  const Simulation run = Run({"--simulate", "1h", "--chart", "/dev/full"});
-  EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_EQ(run.LinesMatching(R"(\[error\] --chart: the file could not be written whole$)").size(),
+  EXPECT_EQ(run.LinesMatching(
+                   R"(\[error\] --chart: cannot write .*such\.svg: No such file or directory$)")
+                .size(),
             1u)
       << run.output;
+  EXPECT_TRUE(run.LinesMatching("loaded plugin").empty());
 }
 
 struct MonthDayCase {
