@@ -1,5 +1,7 @@
 #include "devserver/app/dev_server.h"
 
+#include "devserver/app/standard_output.h"
+
 #include "devserver/check/config_check.h"
 #include "devserver/load/plugin_load.h"
 #include "devserver/loop/real_time_ticks.h"
@@ -116,6 +118,9 @@ int DevServer::Run() {
   AddStopToSummary(summary);
   sink_->Print(record::SummaryText(summary));
   sink_->Finish();
+  if (const int error = sink_->OutputError(); IsOutputFailure(error)) {
+    status_ = StandardOutputFailed(std::strerror(error), status_);
+  }
   // Everything is done but what exit would do: the flush of standard output would wait for
   // the console's thread, held in a write to a stopped terminal.
   if (console_.LeftBehind()) std::_Exit(status_);
@@ -135,9 +140,10 @@ int DevServer::Check() {
                          {options_.server_dir, options_.plugin, platform::WallClockTicks(),
                           options_.tick_ms, options_.start_day},
                          status);
-  for (const std::string& line : report) std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-  return status;
+  std::string text;
+  for (const std::string& line : report) text += line + "\n";
+  const std::string reason = WriteStandardOutput(text);
+  return reason.empty() ? status : StandardOutputFailed(reason, status);
 }
 
 void DevServer::WatchLoads() {

@@ -1,5 +1,7 @@
 #include "devserver/app/options.h"
 
+#include "devserver/app/standard_output.h"
+
 #include "devserver/rcon/ban_table.h"
 #include "devserver/text/duration_text.h"
 #include "devserver/text/local_time_text.h"
@@ -15,6 +17,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <sstream>
 #include <tuple>
 
 namespace devserver::app {
@@ -337,7 +341,11 @@ std::variant<ServerOptions, int> ParseOptions(int argc, const char* const* argv,
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    return app.exit(error);
+    // --help's text is written whole, so that a full disk under it is an error of its own.
+    std::ostringstream out;
+    const int status = app.exit(error, out, std::cerr);
+    const std::string reason = WriteStandardOutput(out.str());
+    return reason.empty() ? status : StandardOutputFailed(reason, status);
   }
   if (!clock.empty()) options.clock_ticks = text::ParseLocalTime(clock);
   if (!options.simulate_text.empty())

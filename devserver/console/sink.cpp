@@ -2,6 +2,7 @@
 
 #include "platform/wall_clock.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 
@@ -18,24 +19,30 @@ namespace {
 // output takes it rather than all at once.
 constexpr std::size_t kWriteBatch = 64 * 1024;
 
-// False when the output is gone for good (a broken pipe, a closed terminal).
-bool WriteOut(const std::string& text) {
+// 0, or the errno that says the output is gone for good (a broken pipe, a closed terminal, a
+// full disk).
+int WriteOut(const std::string& text) {
 #if defined(_WIN32)
-  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-         std::fflush(stdout) == 0;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
+    return 0;
+  }
+  return errno != 0 ? errno : EIO;
 #else
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t wrote = write(STDOUT_FILENO, text.data() + done, text.size() - done);
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
+    if (wrote < 0) return errno;
+    if (wrote == 0) return EIO;
     done += static_cast<std::size_t>(wrote);
   }
-  return true;
+  return 0;
 #endif
 }
 
-void WriteLines(const std::shared_ptr<OutputQueue>& queue) {
+void WriteLines(const std::shared_ptr<OutputQueue>& queue,
+                const std::shared_ptr<std::atomic<int>>& output_error) {
   bool gone = false;
   for (;;) {
     const std::vector<std::string> lines = queue->Take(kWriteBatch, true);
@@ -43,7 +50,11 @@ void WriteLines(const std::shared_ptr<OutputQueue>& queue) {
     std::string text;
     for (const std::string& line : lines) text += line;
     // What a gone output cannot take is let go as fast as it comes.
-    if (!gone) gone = !WriteOut(text);
+    if (!gone) {
+      const int error = WriteOut(text);
+      gone = error != 0;
+      if (gone) output_error->store(error);
+    }
     queue->Written();
   }
 }
@@ -60,7 +71,8 @@ ConsoleSink::ConsoleSink() : report_(std::make_shared<ReportFormat>()) {
         return Format(*report->formatter, message, report->clock.load());
       });
   KeepReportFormatter();
-  writer_ = std::thread([queue = queue_] { WriteLines(queue); });
+  writer_ = std::thread(
+      [queue = queue_, output_error = output_error_] { WriteLines(queue, output_error); });
 }
 
 ConsoleSink::~ConsoleSink() { Finish(); }
