@@ -108,6 +108,9 @@ void AddReasons(const ConfigReading& reading, std::vector<std::string>& lines) {
     lines.push_back(fmt::format("  syntax error at line {}, column {}:", reading.parse_line,
                                 reading.parse_column));
     AddMarkedLine(reading.parse_line_text, reading.parse_column, lines);
+  } else if (reading.too_deep) {
+    lines.push_back(fmt::format(
+        "  the plugin refuses arrays and objects nested deeper than {} levels", kMaxPluginDepth));
   } else if (!reading.parse_failure.empty()) {
     lines.push_back("  the file is not JSON as the plugin's library reads it");
   }

@@ -83,6 +83,42 @@ std::string LineOf(const std::string& text, int line) {
   return "";
 }
 
+// Goes through the first value as the plugin's parse does, keeping nothing, only to tell
+// whether it nests deeper than the plugin allows before anything else stops the parse.
+class DepthProbe {
+ public:
+  bool null() { return true; }
+  bool boolean(bool) { return true; }
+  bool number_integer(Json::number_integer_t) { return true; }
+  bool number_unsigned(Json::number_unsigned_t) { return true; }
+  bool number_float(Json::number_float_t, const Json::string_t&) { return true; }
+  bool string(Json::string_t&) { return true; }
+  bool binary(Json::binary_t&) { return true; }
+  bool key(Json::string_t&) { return true; }
+  bool start_object(std::size_t) { return Open(); }
+  bool start_array(std::size_t) { return Open(); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception&) {
+    return false;
+  }
+  bool TooDeep() const { return too_deep_; }
+
+ private:
+  bool Open() {
+    too_deep_ = ++depth_ > kMaxPluginDepth;
+    return !too_deep_;
+  }
+  bool Close() {
+    --depth_;
+    return true;
+  }
+
+  std::size_t depth_ = 0;
+  bool too_deep_ = false;
+};
+
 void NoteParseFailure(ConfigReading& reading, const std::string& text,
                       const Json::exception& error) {
   reading.parse_failure = error.what();
@@ -229,6 +265,14 @@ ConfigReading ReadConfigAsThePluginDoes(const std::string& path) {
   if (!reading.open_failure.empty()) return reading;
   std::ifstream file(path, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  DepthProbe probe;
+  Json::sax_parse(text, &probe, Json::input_format_t::json, false);
+  if (probe.TooDeep()) {
+    reading.too_deep = true;
+    reading.parse_failure =
+        fmt::format("config.json nests arrays and objects deeper than {} levels", kMaxPluginDepth);
+    return reading;
+  }
   Json document;
   std::istringstream in(text);
   try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,11 +26,15 @@ struct SettingReading {
   std::string problem;                 // why the plugin refuses it; empty when it does not
 };
 
+// How deep the plugin lets arrays and objects nest in config.json before it refuses the file.
+inline constexpr std::size_t kMaxPluginDepth = 64;
+
 struct ConfigReading {
   std::string path;
   std::string open_failure;   // why the plugin cannot open the file; empty when it can
   bool would_block = false;   // not a file: opening it waits on whatever is behind it
   std::string parse_failure;  // the JSON library's message; empty when the file parses
+  bool too_deep = false;      // nested deeper than the plugin reads (parse_failure says so)
   int parse_line = 0;         // of the syntax error, from 1; 0 when none is known
   int parse_column = 0;
   std::string parse_line_text;    // that line of the file
