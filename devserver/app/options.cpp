@@ -91,13 +91,7 @@ CLI::Validator ZeroOrATickAtLeast() {
 
 CLI::Validator LocalTimeText() {
   return CLI::Validator(
-      [](std::string& text) -> std::string {
-        return text::ParseLocalTime(text)
-                   ? ""
-                   : "not a local date and time such as 2026-12-20T23:59:30, "
-                     "its year in four digits";
-      },
-      "");
+      [](std::string& text) -> std::string { return text::LocalTimeProblem(text); }, "");
 }
 
 CLI::Validator DurationText() {

@@ -120,6 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"EmptyTimeline", {"--timeline", ""}, "--timeline: empty"},
         Refused{"TwoDigitYear", {"--clock", "26-12-20T10:00"}, "--clock: .*four digits"},
         Refused{"FiveDigitYear", {"--clock", "12026-12-20T10:00"}, "--clock: .*four digits"},
+        Refused{"ClockInTheHourSummerTimeSkips",
+                {"--clock", "2027-03-28T02:30"},
+                "--clock: 2027-03-28 02:30 does not exist in Europe/Paris: the clocks go from "
+                "02:00 to 03:00",
+                {{"TZ", "Europe/Paris"}}},
         Refused{"ZoneWithoutAZoneSimulated",
                 {"--simulate", "1d"},
                 "TZ \"Europe/paris\" names no time zone",
