@@ -265,6 +265,14 @@ void AddRcon(CLI::App& app, ServerOptions& o) {
       ->type_name("N")
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();
+  app.add_option("--rcon-guess-rate", o.rcon_limits.guesses.per_second,
+                 "Wrong RCON passwords per second the whole server compares from addresses that "
+                 "have not logged in before, three seconds' worth at once; past it their "
+                 "connections are closed unanswered, so that guessing from ever new addresses "
+                 "goes no faster (e.g. --rcon-guess-rate 10)")
+      ->type_name("N")
+      ->check(CLI::Range(0.1, 1e6))
+      ->capture_default_str();
   AddSecondsOption(app, "--rcon-auth-timeout", o.rcon_limits.auth_timeout, 3600,
                    "Wall-clock seconds an RCON connection has to authenticate before it is "
                    "closed; a wrong password, after which it stays open for another try, starts "
