@@ -1,6 +1,7 @@
 #include "devserver/app/dev_server.h"
 
 #include "devserver/app/standard_output.h"
+#include "devserver/text/thread_start.h"
 
 #include "devserver/check/config_check.h"
 #include "devserver/load/plugin_load.h"
@@ -93,6 +94,18 @@ int DevServer::Run() {
   }
 #endif
   if (options_.check) return Check();
+  try {
+    return Serve();
+  } catch (const text::ThreadStartFailure& failure) {
+    // Whatever had started is stopped, the plugin unloaded if it had loaded.
+    host_.Log().error("{}; stopping", failure.what());
+    Stop(1);
+    sink_->Finish();
+    return 1;
+  }
+}
+
+int DevServer::Serve() {
   WatchLoads();
   SetUpHost();
   if (!StartInputs()) return 1;

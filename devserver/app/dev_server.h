@@ -44,6 +44,8 @@ class DevServer {
   int Run();
 
  private:
+  // The run itself: Run less --check and what a thread that cannot start leaves to undo.
+  int Serve();
   std::string ConfigPath() const;
   std::unique_ptr<loop::TickSource> MakeTickSource(std::function<void()> on_end);
   bool ScheduleCommands();

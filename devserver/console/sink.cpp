@@ -1,4 +1,5 @@
 #include "devserver/console/sink.h"
+#include "devserver/text/thread_start.h"
 
 #include "platform/wall_clock.h"
 
@@ -71,7 +72,8 @@ ConsoleSink::ConsoleSink() : report_(std::make_shared<ReportFormat>()) {
         return Format(*report->formatter, message, report->clock.load());
       });
   KeepReportFormatter();
-  writer_ = std::thread(
+  writer_ = text::StartThread(
+      "the log's writer thread",
       [queue = queue_, output_error = output_error_] { WriteLines(queue, output_error); });
 }
 

@@ -1,4 +1,5 @@
 #include "devserver/load/load_watch.h"
+#include "devserver/text/thread_start.h"
 
 #include <condition_variable>
 #include <cstdio>
@@ -20,7 +21,8 @@ void LoadWatch::EndRunAt(Clock::time_point deadline, int exit_status,
 }
 
 standin::LoadOutcome LoadWatch::Watch(const std::function<standin::LoadOutcome()>& load) {
-  std::jthread watcher([this](std::stop_token done) { Watcher(std::move(done)); });
+  const std::jthread watcher = text::StartThread<std::jthread>(
+      "the watch on the plugin's load", [this](std::stop_token done) { Watcher(std::move(done)); });
   return load();
 }
 
