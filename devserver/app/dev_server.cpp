@@ -235,13 +235,15 @@ bool DevServer::ScheduleCommands() {
 
 void DevServer::SetUpHost() {
 #if !defined(_WIN32)
-  // The plugin always reads the simulated clock, started from the wall clock when no --clock is
-  // given: the clock options then only set its start and rate, and every run, live or
-  // simulated, reads its time the one way. In virtual time it stands still between the steps
-  // the game loop makes.
-  platform::UseSimulatedClock(options_.clock_ticks.value_or(platform::WallClockTicks()),
-                              options_.simulate_ticks ? 0.0 : options_.speed);
-  if (ClockIsSimulated(options_)) sink_->StampWith(&platform::WallClockTicks);
+  // Without --clock, --speed or --simulate the plugin reads the machine's clock, as on a real
+  // server: a step of it (NTP, an administrator's date) reaches the policies as it would there.
+  // Otherwise a simulated clock from the options' start and at their rate; in virtual time it
+  // stands still between the steps the game loop makes.
+  if (ClockIsSimulated(options_)) {
+    platform::UseSimulatedClock(options_.clock_ticks.value_or(platform::WallClockTicks()),
+                                options_.simulate_ticks ? 0.0 : options_.speed);
+    sink_->StampWith(&platform::WallClockTicks);
+  }
   commands_.OnClockSet([this](std::int64_t ticks) {
     sink_->StampWith(&platform::WallClockTicks);
     if (virtual_ticks_ != nullptr) virtual_ticks_->MoveTo(ticks);

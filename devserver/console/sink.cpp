@@ -1,6 +1,7 @@
 #include "devserver/console/sink.h"
 #include "devserver/text/thread_start.h"
 
+#include "devserver/text/local_time_text.h"
 #include "platform/wall_clock.h"
 
 #include <cerrno>
@@ -15,6 +16,14 @@
 
 namespace devserver::console {
 namespace {
+
+// "2026-12-20 23:59:30.250", as the host's line pattern starts.
+constexpr std::size_t kStampSize = 23;
+
+bool HasStamp(const std::string& line) {
+  return line.size() >= kStampSize && line[4] == '-' && line[7] == '-' && line[10] == ' ' &&
+         line[13] == ':' && line[16] == ':' && line[19] == '.';
+}
 
 // A batch the writer thread takes at a time, so that the queue's room comes back as the
 // output takes it rather than all at once.
@@ -108,15 +117,15 @@ void ConsoleSink::Finish(std::chrono::milliseconds stall) {
 std::string ConsoleSink::Format(spdlog::formatter& formatter,
                                 const spdlog::details::log_msg& message, std::int64_t (*clock)()) {
   spdlog::memory_buf_t formatted;
-  if (clock != nullptr) {
-    spdlog::details::log_msg stamped = message;
-    stamped.time = spdlog::log_clock::time_point(
-        std::chrono::duration_cast<spdlog::log_clock::duration>(platform::Ticks(clock())));
-    formatter.format(stamped, formatted);
-  } else {
-    formatter.format(message, formatted);
+  formatter.format(message, formatted);
+  std::string line(formatted.data(), formatted.size());
+  // The simulated clock's stamp in place of the machine's. Written here rather than by the
+  // formatter, whose clock counts nanoseconds in 64 bits and so ends in 2262, where --clock
+  // and --speed go on to the year 9999 and beyond.
+  if (clock != nullptr && HasStamp(line)) {
+    line.replace(0, kStampSize, text::FormatLocalTimestamp(clock()));
   }
-  return {formatted.data(), formatted.size()};
+  return line;
 }
 
 void ConsoleSink::sink_it_(const spdlog::details::log_msg& message) {
