@@ -44,7 +44,10 @@ std::chrono::steady_clock::duration Seconds(double seconds) {
 // once the duration has passed.
 std::unique_ptr<loop::TickSource> DevServer::MakeTickSource(std::function<void()> on_end) {
   const std::chrono::milliseconds period(options_.tick_ms);
-  if (!options_.simulate_ticks) return std::make_unique<loop::RealTimeTicks>(game_, period);
+  if (!options_.simulate_ticks) {
+    return std::make_unique<loop::RealTimeTicks>(game_, period,
+                                                 ClockIsSimulated(options_) ? options_.speed : 0.0);
+  }
   auto ticks = std::make_unique<loop::VirtualTimeTicks>(game_, period, *options_.simulate_ticks,
                                                         std::move(on_end));
   virtual_ticks_ = ticks.get();
