@@ -2,6 +2,7 @@
 #include "devserver/text/thread_start.h"
 
 #if !defined(_WIN32)
+#include "devserver/console/job_control.h"
 #include "devserver/console/line_editor.h"
 
 #include <fcntl.h>
@@ -86,12 +87,19 @@ void Console::ReadTerminal() {
   {
     LineEditor editor(kPrompt,
                       [this](std::string line) { hand_off_.Hand({EditedLine(std::move(line))}); });
+    JobControl job(wake_[1]);
     sink_.Divert([this] { Wake(); });
     bool ended = false;
     while (!stopping_ && !ended) {
       const Ready ready = Wait(true);
       if (ready.wake) {
         DrainWake();
+        if (job.TakeStop()) {
+          editor.Suspend();
+          job.StopHere();
+          editor.Resume();
+        }
+        if (job.TakeContinue()) editor.Resume();
         PrintLog(editor);
       }
       if (ready.input && !stopping_) ended = !editor.ReadAvailable();
