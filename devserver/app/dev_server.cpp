@@ -1,6 +1,7 @@
 #include "devserver/app/dev_server.h"
 
 #include "devserver/app/host_set_up.h"
+#include "devserver/app/standard_output.h"
 #include "devserver/load/plugin_load.h"
 #include "devserver/loop/real_time_ticks.h"
 #include "devserver/loop/virtual_time_ticks.h"
@@ -17,11 +18,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 namespace devserver::app {
@@ -38,7 +41,10 @@ std::chrono::steady_clock::duration Seconds(double seconds) {
 // once the duration has passed.
 std::unique_ptr<loop::TickSource> DevServer::MakeTickSource(std::function<void()> on_end) {
   const std::chrono::milliseconds period(options_.tick_ms);
-  if (!options_.simulate_ticks) return std::make_unique<loop::RealTimeTicks>(game_, period);
+  if (!options_.simulate_ticks) {
+    return std::make_unique<loop::RealTimeTicks>(game_, period,
+                                                 ClockIsSimulated(options_) ? options_.speed : 0.0);
+  }
   auto ticks = std::make_unique<loop::VirtualTimeTicks>(game_, period, *options_.simulate_ticks,
                                                         std::move(on_end));
   virtual_ticks_ = ticks.get();
@@ -46,15 +52,24 @@ std::unique_ptr<loop::TickSource> DevServer::MakeTickSource(std::function<void()
 }
 
 int RunServer(ServerOptions options) {
-  auto sink = std::make_shared<console::ConsoleSink>(
-      standin::kHostLoggerName, ClockIsSimulated(options) ? &platform::WallClockTicks : nullptr);
-  standin::Host host({}, {sink});
-  SetUpHost(host, *sink, options);
+  std::shared_ptr<console::ConsoleSink> sink;
+  std::optional<standin::Host> host;
   try {
-    DevServer server(std::move(options), host, sink);
+    sink = std::make_shared<console::ConsoleSink>(
+        standin::kHostLoggerName, ClockIsSimulated(options) ? &platform::WallClockTicks : nullptr);
+    host.emplace(standin::GameLayout{}, LogSinks{sink});
+    SetUpHost(*host, *sink, options);
+    DevServer server(std::move(options), *host, sink);
     return server.Run();
   } catch (const std::exception& error) {
-    host.Log().error("{}", error.what());
+    // The log's own thread may be what could not start.
+    if (!host) {
+      std::fprintf(stderr, "horolane-devserver: %s\n", error.what());
+      return 1;
+    }
+    host->Log().error("{}", error.what());
+    // What the server had started was undone on the way here; the plugin goes with the host.
+    host->UnloadPlugin();
     return 1;
   }
 }
@@ -141,6 +156,9 @@ int DevServer::Run() {
   AddStopToSummary(summary);
   sink_->Print(record::SummaryText(summary));
   sink_->Finish();
+  if (const int error = sink_->OutputError(); IsOutputFailure(error)) {
+    status_ = StandardOutputFailed(std::strerror(error), status_);
+  }
   // Everything is done but what exit would do: the flush of standard output would wait for
   // the console's thread, held in a write to a stopped terminal.
   if (console_.LeftBehind()) std::_Exit(status_);
@@ -170,6 +188,7 @@ record::LedgerOutputs DevServer::LedgerOutputs() {
   outputs.chart_path = options_.chart_file;
   const char* zone = std::getenv("TZ");
   outputs.chart_zone = zone ? zone : "";
+  outputs.kept = KeptFilesOf(options_);
   return outputs;
 }
 

@@ -52,6 +52,8 @@ class DevServer {
   int Run();
 
  private:
+  // The run itself: Run less --check and what a thread that cannot start leaves to undo.
+  int Serve();
   std::string ConfigPath() const;
   std::optional<load::LoadWatch::EndOfRun> EndOfRun();
   std::unique_ptr<loop::TickSource> MakeTickSource(std::function<void()> on_end);
