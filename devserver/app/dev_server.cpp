@@ -100,6 +100,8 @@ DevServer::DevServer(ServerOptions options, standin::Host& host,
                  .clock_set =
                      [this](std::int64_t ticks) {
                        sink_->StampWith(&platform::WallClockTicks);
+                       clock_watch_.OwnClock("set by the console's clock",
+                                             "restart to follow the machine");
                        if (virtual_ticks_ != nullptr) virtual_ticks_->MoveTo(ticks);
                      }}),
       console_(
@@ -112,7 +114,9 @@ DevServer::DevServer(ServerOptions options, standin::Host& host,
           },
           [this] { asio::post(game_, [this] { EndOfInput(); }); }),
       signals_(game_, SIGINT, SIGTERM),
-      run_for_(game_) {
+      run_for_(game_),
+      clock_watch_(std::chrono::steady_clock::now(), loop::MachineClockTicks()),
+      clock_look_(game_) {
 #if !defined(_WIN32)
   // The terminal closed: as clean a stop as any other.
   signals_.add(SIGHUP);
@@ -120,6 +124,9 @@ DevServer::DevServer(ServerOptions options, standin::Host& host,
   host_.OnForcedUpdate([this](const standin::ForcedUpdate& update) {
     ledger_.Record(update.writer, update.day_number);
   });
+  if (ClockIsSimulated(options_)) {
+    clock_watch_.OwnClock("--clock/--speed", "restart without them to follow the machine");
+  }
   if (options_.simulate_ticks) {
     host_.Log().info(
         "simulating {} in virtual time, a tick every {} ms; console input and RCON "
@@ -139,6 +146,8 @@ int DevServer::Run() {
   }
   loop_.Start();
   StartStopTriggers();
+  // Virtual time runs apart from the machine's clock by design.
+  if (!options_.simulate_ticks) LookAtTheMachinesClock();
   if (!options_.simulate_ticks && options_.read_console) {
     console_.Start();
   } else if (!options_.simulate_ticks) {
@@ -259,6 +268,17 @@ void DevServer::StartStopTriggers() {
   });
 }
 
+void DevServer::LookAtTheMachinesClock() {
+  clock_look_.expires_after(std::chrono::seconds(1));
+  clock_look_.async_wait([this](std::error_code error) {
+    if (error) return;
+    const std::optional<std::string> step =
+        clock_watch_.Look(std::chrono::steady_clock::now(), loop::MachineClockTicks());
+    if (step) host_.Log().warn("{}", *step);
+    LookAtTheMachinesClock();
+  });
+}
+
 void DevServer::RunConsoleLines(const std::vector<console::ConsoleLine>& lines) {
   for (const console::ConsoleLine& line : lines) {
     // A line after `quit` in the same batch is not run.
@@ -301,6 +321,7 @@ void DevServer::Stop(int status, std::string cause) {
   loop_.Stop();
   signals_.cancel();
   run_for_.cancel();
+  clock_look_.cancel();
   host_.UnloadPlugin();
   host_.Log().info("stopped");
   game_.stop();

@@ -5,6 +5,7 @@
 #include "devserver/console/console.h"
 #include "devserver/console/sink.h"
 #include "devserver/load/load_watch.h"
+#include "devserver/loop/clock_step_watch.h"
 #include "devserver/loop/game_loop.h"
 #include "devserver/loop/tick_source.h"
 #include "devserver/loop/virtual_time_ticks.h"
@@ -61,6 +62,7 @@ class DevServer {
   rcon::RconControl* StartRcon();
   void ScheduleCommands();
   void StartStopTriggers();
+  void LookAtTheMachinesClock();
   void RunConsoleLines(const std::vector<console::ConsoleLine>& lines);
   void EndOfInput();
   void OnSignal(int signal);
@@ -87,6 +89,8 @@ class DevServer {
   console::Console console_;
   asio::signal_set signals_;
   asio::steady_timer run_for_;
+  loop::ClockStepWatch clock_watch_;
+  asio::steady_timer clock_look_;  // once a second, in real time only
   bool stopping_ = false;
   int status_ = 0;
   std::string stop_cause_;
