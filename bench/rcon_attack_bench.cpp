@@ -113,6 +113,37 @@ std::string Text(const std::filesystem::path& path) {
   return text.str();
 }
 
+// A new address for each connection and four wrong passwords on each, from four threads for
+// 10 s, while an administrator who has logged in before logs in twenty times; the argument is
+// --rcon-guess-rate, the server-wide budget (1000000: in effect none, as before it existed).
+void BM_GuessingFromRotatingAddresses(benchmark::State& state) {
+  for (auto _ : state) {
+    const bench::DevServerChild server(kPassword, testing_support::QuietConfig(),
+                                       {"--rcon-guess-rate", std::to_string(state.range(0))});
+    LogInAndSetDay(server.Port(), "127.0.0.1", kPassword, 0ms, 1);
+    long long wrong = 0;
+    std::thread attack(
+        [&] { wrong = devserver_test::GuessFromRotatingAddresses(server.Port(), 10s); });
+    std::this_thread::sleep_for(1s);
+    int in_time = 0;
+    for (int day = 2; day < 22; ++day) {
+      const AdminLogin login = LogInAndSetDay(server.Port(), "127.0.0.1", kPassword, 0ms, day, 5s);
+      in_time += login.outcome == AuthOutcome::kAccepted && login.answered && login.verdict < 1s;
+      std::this_thread::sleep_for(200ms);
+    }
+    attack.join();
+    const std::string log = Text(server.LogPath());
+    state.counters["wrong_per_second"] = static_cast<double>(wrong) / 10;
+    state.counters["admin_within_1s_of_20"] = in_time;
+    state.counters["log_lines"] = static_cast<double>(std::count(log.begin(), log.end(), '\n'));
+  }
+}
+BENCHMARK(BM_GuessingFromRotatingAddresses)
+    ->Arg(10)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
 // Twenty logins, the n-th from `source` with its password `delay(n)` on its way, with `before`
 // run ahead of each; the share served (accepted, answered and its day.set in the log), the
 // share whose verdict took a second or more, and the log's lines.

@@ -150,4 +150,29 @@ AdminLogin LogInAndSetDay(int port, const std::string& source, std::string_view 
   return login;
 }
 
+long long GuessFromRotatingAddresses(int port, std::chrono::milliseconds duration, int threads,
+                                     int per_connection) {
+  const auto end = std::chrono::steady_clock::now() + duration;
+  std::atomic<long long> wrong = 0;
+  std::atomic<int> next_address = 0;
+  std::vector<std::thread> guessers;
+  for (int t = 0; t < threads; ++t) {
+    guessers.emplace_back([&] {
+      while (std::chrono::steady_clock::now() < end) {
+        RconClient client(port, HostileAddress(next_address++ % 250000).c_str());
+        for (int guess = 0; guess < per_connection; ++guess) {
+          client.Send(1, RconClient::kAuth, "guess " + std::to_string(guess));
+          if (Verdict(client, std::min(end, std::chrono::steady_clock::now() + 1s)) !=
+              AuthOutcome::kWrongPassword) {
+            break;
+          }
+          ++wrong;
+        }
+      }
+    });
+  }
+  for (std::thread& guesser : guessers) guesser.join();
+  return wrong;
+}
+
 }  // namespace devserver_test

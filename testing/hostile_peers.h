@@ -80,4 +80,9 @@ AdminLogin LogInAndSetDay(int port, const std::string& source, std::string_view 
                           std::chrono::milliseconds delay, int day,
                           std::chrono::milliseconds timeout = 3s);
 
+// Guessing from a new loopback address for each connection, `per_connection` wrong passwords
+// on each, from `threads` threads for `duration`: the wrong-password verdicts received.
+long long GuessFromRotatingAddresses(int port, std::chrono::milliseconds duration, int threads = 4,
+                                     int per_connection = 4);
+
 }  // namespace devserver_test

@@ -1,6 +1,7 @@
 #include "devserver/app/dev_server.h"
 
 #include "devserver/app/host_set_up.h"
+#include "devserver/app/standard_output.h"
 #include "devserver/load/plugin_load.h"
 #include "devserver/loop/real_time_ticks.h"
 #include "devserver/loop/virtual_time_ticks.h"
@@ -17,11 +18,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 namespace devserver::app {
@@ -38,7 +41,10 @@ std::chrono::steady_clock::duration Seconds(double seconds) {
 // once the duration has passed.
 std::unique_ptr<loop::TickSource> DevServer::MakeTickSource(std::function<void()> on_end) {
   const std::chrono::milliseconds period(options_.tick_ms);
-  if (!options_.simulate_ticks) return std::make_unique<loop::RealTimeTicks>(game_, period);
+  if (!options_.simulate_ticks) {
+    return std::make_unique<loop::RealTimeTicks>(game_, period,
+                                                 ClockIsSimulated(options_) ? options_.speed : 0.0);
+  }
   auto ticks = std::make_unique<loop::VirtualTimeTicks>(game_, period, *options_.simulate_ticks,
                                                         std::move(on_end));
   virtual_ticks_ = ticks.get();
@@ -46,15 +52,24 @@ std::unique_ptr<loop::TickSource> DevServer::MakeTickSource(std::function<void()
 }
 
 int RunServer(ServerOptions options) {
-  auto sink = std::make_shared<console::ConsoleSink>(
-      standin::kHostLoggerName, ClockIsSimulated(options) ? &platform::WallClockTicks : nullptr);
-  standin::Host host({}, {sink});
-  SetUpHost(host, *sink, options);
+  std::shared_ptr<console::ConsoleSink> sink;
+  std::optional<standin::Host> host;
   try {
-    DevServer server(std::move(options), host, sink);
+    sink = std::make_shared<console::ConsoleSink>(
+        standin::kHostLoggerName, ClockIsSimulated(options) ? &platform::WallClockTicks : nullptr);
+    host.emplace(standin::GameLayout{}, LogSinks{sink});
+    SetUpHost(*host, *sink, options);
+    DevServer server(std::move(options), *host, sink);
     return server.Run();
   } catch (const std::exception& error) {
-    host.Log().error("{}", error.what());
+    // The log's own thread may be what could not start.
+    if (!host) {
+      std::fprintf(stderr, "horolane-devserver: %s\n", error.what());
+      return 1;
+    }
+    host->Log().error("{}", error.what());
+    // What the server had started was undone on the way here; the plugin goes with the host.
+    host->UnloadPlugin();
     return 1;
   }
 }
@@ -88,6 +103,8 @@ DevServer::DevServer(ServerOptions options, standin::Host& host,
            .clock_set =
                [this](std::int64_t from, std::int64_t to) {
                  sink_->StampWith(&platform::WallClockTicks);
+                 clock_watch_.OwnClock("set by the console's clock",
+                                       "restart to follow the machine");
                  if (virtual_ticks_ == nullptr) return;
                  virtual_ticks_->MoveTo(to);
                  ledger_.ClockJumped(from, to);
@@ -104,7 +121,9 @@ DevServer::DevServer(ServerOptions options, standin::Host& host,
           },
           [this] { asio::post(game_, [this] { EndOfInput(); }); }),
       signals_(game_, SIGINT, SIGTERM),
-      run_for_(game_) {
+      run_for_(game_),
+      clock_watch_(std::chrono::steady_clock::now(), loop::MachineClockTicks()),
+      clock_look_(game_) {
 #if !defined(_WIN32)
   // The terminal closed: as clean a stop as any other.
   signals_.add(SIGHUP);
@@ -113,6 +132,9 @@ DevServer::DevServer(ServerOptions options, standin::Host& host,
     ledger_.Record(update.writer, update.day_number);
     voice_.Written(update.writer, update.day_number);
   });
+  if (ClockIsSimulated(options_)) {
+    clock_watch_.OwnClock("--clock/--speed", "restart without them to follow the machine");
+  }
   if (options_.simulate_ticks) {
     host_.Log().info(
         "simulating {} in virtual time, a tick every {} ms; console input and RCON "
@@ -132,6 +154,8 @@ int DevServer::Run() {
   }
   loop_.Start();
   StartStopTriggers();
+  // Virtual time runs apart from the machine's clock by design.
+  if (!options_.simulate_ticks) LookAtTheMachinesClock();
   if (!options_.simulate_ticks && options_.read_console) {
     console_.Start();
   } else if (!options_.simulate_ticks) {
@@ -149,6 +173,9 @@ int DevServer::Run() {
   AddStopToSummary(summary);
   sink_->Print(record::SummaryText(summary));
   sink_->Finish();
+  if (const int error = sink_->OutputError(); IsOutputFailure(error)) {
+    status_ = StandardOutputFailed(std::strerror(error), status_);
+  }
   // Everything is done but what exit would do: the flush of standard output would wait for
   // the console's thread, held in a write to a stopped terminal.
   if (console_.LeftBehind()) std::_Exit(status_);
@@ -178,6 +205,7 @@ record::LedgerOutputs DevServer::LedgerOutputs() {
   outputs.chart_path = options_.chart_file;
   const char* zone = std::getenv("TZ");
   outputs.chart_zone = zone ? zone : "";
+  outputs.kept = KeptFilesOf(options_);
   return outputs;
 }
 
@@ -248,6 +276,17 @@ void DevServer::StartStopTriggers() {
   });
 }
 
+void DevServer::LookAtTheMachinesClock() {
+  clock_look_.expires_after(std::chrono::seconds(1));
+  clock_look_.async_wait([this](std::error_code error) {
+    if (error) return;
+    const std::optional<std::string> step =
+        clock_watch_.Look(std::chrono::steady_clock::now(), loop::MachineClockTicks());
+    if (step) host_.Log().warn("{}", *step);
+    LookAtTheMachinesClock();
+  });
+}
+
 void DevServer::RunConsoleLines(const std::vector<console::ConsoleLine>& lines) {
   for (const console::ConsoleLine& line : lines) {
     // A line after `quit` in the same batch is not run.
@@ -290,6 +329,7 @@ void DevServer::Stop(int status, std::string cause) {
   loop_.Stop();
   signals_.cancel();
   run_for_.cancel();
+  clock_look_.cancel();
   host_.UnloadPlugin();
   host_.Log().info("stopped");
   game_.stop();

@@ -6,6 +6,7 @@
 #include "devserver/console/rcon_answers.h"
 #include "devserver/console/sink.h"
 #include "devserver/load/load_watch.h"
+#include "devserver/loop/clock_step_watch.h"
 #include "devserver/loop/game_loop.h"
 #include "devserver/loop/tick_source.h"
 #include "devserver/loop/virtual_time_ticks.h"
@@ -54,6 +55,8 @@ class DevServer {
   int Run();
 
  private:
+  // The run itself: Run less --check and what a thread that cannot start leaves to undo.
+  int Serve();
   std::string ConfigPath() const;
   std::optional<load::LoadWatch::EndOfRun> EndOfRun();
   std::unique_ptr<loop::TickSource> MakeTickSource(std::function<void()> on_end);
@@ -61,6 +64,7 @@ class DevServer {
   rcon::RconControl* StartRcon();
   void ScheduleCommands();
   void StartStopTriggers();
+  void LookAtTheMachinesClock();
   void RunConsoleLines(const std::vector<console::ConsoleLine>& lines);
   void EndOfInput();
   void OnSignal(int signal);
@@ -89,6 +93,8 @@ class DevServer {
   console::Console console_;
   asio::signal_set signals_;
   asio::steady_timer run_for_;
+  loop::ClockStepWatch clock_watch_;
+  asio::steady_timer clock_look_;  // once a second, in real time only
   bool stopping_ = false;
   int status_ = 0;
   std::string stop_cause_;

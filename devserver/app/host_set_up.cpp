@@ -1,5 +1,6 @@
 #include "devserver/app/host_set_up.h"
 
+#include "devserver/app/standard_output.h"
 #include "devserver/check/config_check.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/time_zone_name.h"
@@ -8,19 +9,20 @@
 
 #include <fmt/format.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace devserver::app {
 
 void SetUpHost(standin::Host& host, console::ConsoleSink& sink, const ServerOptions& options) {
 #if !defined(_WIN32)
-  // The plugin always reads the simulated clock, started from the wall clock when no --clock is
-  // given: the clock options then only set its start and rate, and every run, live or
-  // simulated, reads its time the one way. In virtual time it stands still between the steps
-  // the game loop makes.
-  platform::UseSimulatedClock(options.clock_ticks.value_or(platform::WallClockTicks()),
-                              options.simulate_ticks ? 0.0 : options.speed);
+  // Without --clock, --speed or --simulate the plugin reads the machine's clock, as on a real
+  // server: a step of it (NTP, an administrator's date) reaches the policies as it would there.
+  // Otherwise a simulated clock from the options' start and at their rate; in virtual time it
+  // stands still between the steps the game loop makes.
+  if (ClockIsSimulated(options)) {
+    platform::UseSimulatedClock(options.clock_ticks.value_or(platform::WallClockTicks()),
+                                options.simulate_ticks ? 0.0 : options.speed);
+  }
 #endif
   if (options.verbose) host.Log().set_level(spdlog::level::debug);
   if (options.quiet) {
@@ -50,9 +52,10 @@ int RunCheck(const ServerOptions& options) {
   const check::CheckReport report = check::CheckConfig(
       host, {options.server_dir, options.plugin, platform::WallClockTicks(), options.tick_ms,
              options.day_seconds, options.start_day, options.strict});
-  for (const std::string& line : report.lines) std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-  return report.status;
+  std::string text;
+  for (const std::string& line : report.lines) text += line + "\n";
+  const std::string reason = WriteStandardOutput(text);
+  return reason.empty() ? report.status : StandardOutputFailed(reason, report.status);
 }
 
 }  // namespace devserver::app

@@ -5,6 +5,7 @@
 #include "devserver/app/installed_layout.h"
 #include "devserver/app/options.h"
 #include "devserver/app/standard_descriptors.h"
+#include "devserver/app/standard_output.h"
 #include "devserver/app/version_report.h"
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 int main(int argc, char** argv) {
   devserver::app::OpenMissingStandardDescriptors();
   devserver::app::IgnoreBrokenPipes();
+  devserver::app::IgnoreFileSizeLimit();
   const devserver::app::Placement defaults =
       devserver::app::DefaultPlacement({HOROLANE_DEFAULT_SERVER_DIR, HOROLANE_DEFAULT_PLUGIN},
                                        {HOROLANE_INSTALLED_SERVER_DIR, HOROLANE_INSTALLED_PLUGIN});
@@ -20,10 +22,12 @@ int main(int argc, char** argv) {
   if (const int* status = std::get_if<int>(&parsed)) return *status;
   auto options = std::get<devserver::app::ServerOptions>(std::move(parsed));
   if (options.show_version) {
+    std::string text;
     for (const std::string& line : devserver::app::VersionReport(options.plugin)) {
-      std::printf("%s\n", line.c_str());
+      text += line + "\n";
     }
-    return 0;
+    const std::string reason = devserver::app::WriteStandardOutput(text);
+    return reason.empty() ? 0 : devserver::app::StandardOutputFailed(reason, 0);
   }
 #if defined(_WIN32)
   if (devserver::app::ClockIsSimulated(options)) {

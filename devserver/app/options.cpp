@@ -1,9 +1,9 @@
 #include "devserver/app/options.h"
 
 #include "devserver/app/option_suggestion.h"
+#include "devserver/app/standard_output.h"
 
 #include "devserver/rcon/ban_table.h"
-#include "devserver/record/timeline_target.h"
 #include "devserver/text/duration_text.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/time_zone_name.h"
@@ -18,6 +18,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <tuple>
 
 namespace devserver::app {
 namespace {
@@ -89,13 +93,7 @@ CLI::Validator ZeroOrATickAtLeast() {
 
 CLI::Validator LocalTimeText() {
   return CLI::Validator(
-      [](std::string& text) -> std::string {
-        return text::ParseLocalTime(text)
-                   ? ""
-                   : "not a local date and time such as 2026-12-20T23:59:30, "
-                     "its year in four digits";
-      },
-      "");
+      [](std::string& text) -> std::string { return text::LocalTimeProblem(text); }, "");
 }
 
 CLI::Validator DurationText() {
@@ -298,6 +296,14 @@ void AddRcon(CLI::App& app, ServerOptions& o) {
       ->type_name("N")
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();
+  app.add_option("--rcon-guess-rate", o.rcon_limits.guesses.per_second,
+                 "Wrong RCON passwords per second the whole server compares from addresses that "
+                 "have not logged in before, three seconds' worth at once; past it their "
+                 "connections are closed unanswered, so that guessing from ever new addresses "
+                 "goes no faster (e.g. --rcon-guess-rate 10)")
+      ->type_name("N")
+      ->check(CLI::Range(0.1, 1e6))
+      ->capture_default_str();
   AddSecondsOption(app, "--rcon-auth-timeout", o.rcon_limits.auth_timeout, 3600,
                    "Wall-clock seconds an RCON connection has to authenticate before it is "
                    "closed; a wrong password, after which it stays open for another try, starts "
@@ -341,9 +347,20 @@ void CheckTogether(const ServerOptions& o) {
     throw CLI::ValidationError("--simulate", zone);
   }
 #endif
-  if (!o.timeline_file.empty()) {
-    const std::string problem = record::TimelineTargetProblem(o.timeline_file, ConfigPathOf(o));
-    if (!problem.empty()) throw CLI::ValidationError("--timeline", problem);
+  // Checked again when each is opened; here a mistake is told among the options, with the usage.
+  const record::KeptFiles kept = KeptFilesOf(o);
+  for (const auto& [name, path, kind] :
+       {std::tuple{"--timeline", o.timeline_file, record::OutputKind::kTimeline},
+        std::tuple{"--chart", o.chart_file, record::OutputKind::kChart}}) {
+    if (path.empty()) continue;
+    if (const std::string problem = record::OutputProblem(path, kind, kept); !problem.empty()) {
+      throw CLI::ValidationError(name, problem);
+    }
+  }
+  if (!o.timeline_file.empty() && !o.chart_file.empty() &&
+      std::filesystem::absolute(o.timeline_file).lexically_normal() ==
+          std::filesystem::absolute(o.chart_file).lexically_normal()) {
+    throw CLI::ValidationError("--chart", o.chart_file + " is the timeline's file too");
   }
 }
 
@@ -375,7 +392,11 @@ std::variant<ServerOptions, int> ParseOptions(int argc, const char* const* argv,
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    return app.exit(error);
+    // --help's text is written whole, so that a full disk under it is an error of its own.
+    std::ostringstream out;
+    const int status = app.exit(error, out, std::cerr);
+    const std::string reason = WriteStandardOutput(out.str());
+    return reason.empty() ? status : StandardOutputFailed(reason, status);
   }
   if (options.show_version) return options;
   if (!clock.empty()) options.clock_ticks = text::ParseLocalTime(clock);
@@ -391,6 +412,10 @@ std::variant<ServerOptions, int> ParseOptions(int argc, const char* const* argv,
 
 std::string ConfigPathOf(const ServerOptions& options) {
   return standin::PluginConfigPath(options.server_dir).string();
+}
+
+record::KeptFiles KeptFilesOf(const ServerOptions& options) {
+  return {ConfigPathOf(options), options.plugin};
 }
 
 bool ClockIsSimulated(const ServerOptions& options) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devserver/rcon/limits.h"
+#include "devserver/record/output_file.h"
 
 #include <cstdint>
 #include <optional>
@@ -37,6 +38,9 @@ struct ServerOptions {
 
 // Where the plugin reads its configuration, below the server directory.
 std::string ConfigPathOf(const ServerOptions& options);
+
+// The files the server's outputs must never replace: the plugin's configuration and library.
+record::KeptFiles KeptFilesOf(const ServerOptions& options);
 
 // Whether the clock the plugin reads is moved from the wall clock: to a start, at a speed, or
 // stepped in virtual time.

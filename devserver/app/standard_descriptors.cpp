@@ -28,4 +28,10 @@ void IgnoreBrokenPipes() {
 #endif
 }
 
+void IgnoreFileSizeLimit() {
+#if !defined(_WIN32)
+  signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
 }  // namespace devserver::app

@@ -13,4 +13,9 @@ void OpenMissingStandardDescriptors();
 // process, which then still unloads the plugin and completes its timeline; nothing on Windows.
 void IgnoreBrokenPipes();
 
+// A write past the file size limit (ulimit -f) fails with EFBIG, as on a full disk, rather than
+// end the process: the chart is then not put in place and the previous one stays; nothing on
+// Windows.
+void IgnoreFileSizeLimit();
+
 }  // namespace devserver::app

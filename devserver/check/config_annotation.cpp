@@ -1,6 +1,7 @@
 #include "devserver/check/config_annotation.h"
 
 #include "devserver/check/member_spans.h"
+#include "devserver/check/nesting_depth.h"
 #include "devserver/check/setting_keys.h"
 #include "devserver/text/log_text.h"
 
@@ -145,6 +146,9 @@ ConfigAnnotation AnnotateConfig(const std::string& path) {
   if (!annotation.open_failure.empty()) return annotation;
   std::ifstream file(path, std::ios::binary);
   annotation.text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  // The plugin refuses such a file before its parse grows; a document built from it here would
+  // cost memory in proportion to the file.
+  if (NestsDeeperThan(annotation.text, kPluginNestingLimit)) return annotation;
   std::istringstream in(annotation.text);
   Json document;
   try {

@@ -1,6 +1,8 @@
 #include "devserver/console/console.h"
+#include "devserver/text/thread_start.h"
 
 #if !defined(_WIN32)
+#include "devserver/console/job_control.h"
 #include "devserver/console/line_editor.h"
 
 #include <fcntl.h>
@@ -42,10 +44,11 @@ void Console::Start() {
   const bool terminal = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
   std::promise<void> ended;
   ended_ = ended.get_future();
-  thread_ = std::thread([this, terminal, ended = std::move(ended)]() mutable {
-    terminal ? ReadTerminal() : ReadPipe();
-    ended.set_value();
-  });
+  thread_ = text::StartThread("the console's thread",
+                              [this, terminal, ended = std::move(ended)]() mutable {
+                                terminal ? ReadTerminal() : ReadPipe();
+                                ended.set_value();
+                              });
 }
 
 void Console::Stop() {
@@ -84,12 +87,19 @@ void Console::ReadTerminal() {
   {
     LineEditor editor(kPrompt,
                       [this](std::string line) { hand_off_.Hand({EditedLine(std::move(line))}); });
+    JobControl job(wake_[1]);
     sink_.Divert([this] { Wake(); });
     bool ended = false;
     while (!stopping_ && !ended) {
       const Ready ready = Wait(true);
       if (ready.wake) {
         DrainWake();
+        if (job.TakeStop()) {
+          editor.Suspend();
+          job.StopHere();
+          editor.Resume();
+        }
+        if (job.TakeContinue()) editor.Resume();
         PrintLog(editor);
       }
       if (ready.input && !stopping_) ended = !editor.ReadAvailable();

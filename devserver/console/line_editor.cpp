@@ -42,6 +42,22 @@ void LineEditor::PrintAbove(const std::vector<std::string>& lines) {
   rl_redisplay();
 }
 
+void LineEditor::Suspend() {
+  if (ended_) return;
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  rl_deprep_terminal();
+}
+
+void LineEditor::Resume() {
+  if (ended_) return;
+  // Readline prepares a terminal only when it believes it unprepared.
+  rl_deprep_terminal();
+  rl_prep_terminal(1);
+  rl_on_new_line();
+  rl_forced_update_display();
+}
+
 void LineEditor::OnLine(char* line) {
   LineEditor* editor = active_editor;
   if (line == nullptr) {

@@ -22,6 +22,11 @@ class LineEditor {
   bool ReadAvailable();
   // Prints finished lines above the prompt and the line being typed, which stay as they were.
   void PrintAbove(const std::vector<std::string>& lines);
+  // Before the process stops (Ctrl-Z): the terminal back in the mode the shell expects.
+  void Suspend();
+  // After it is continued (`fg`): the editor's mode again, whatever the shell left, and the
+  // prompt with the line being typed drawn afresh.
+  void Resume();
 
  private:
   static void OnLine(char* line);

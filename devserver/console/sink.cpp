@@ -1,8 +1,11 @@
 #include "devserver/console/sink.h"
+#include "devserver/text/thread_start.h"
 
 #include "devserver/console/short_prefix.h"
+#include "devserver/text/local_time_text.h"
 #include "platform/wall_clock.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 
@@ -17,28 +20,42 @@
 namespace devserver::console {
 namespace {
 
+// "2026-12-20 23:59:30.250", as the host's line pattern starts.
+constexpr std::size_t kStampSize = 23;
+
+bool HasStamp(const std::string& line) {
+  return line.size() >= kStampSize && line[4] == '-' && line[7] == '-' && line[10] == ' ' &&
+         line[13] == ':' && line[16] == ':' && line[19] == '.';
+}
+
 // A batch the writer thread takes at a time, so that the queue's room comes back as the
 // output takes it rather than all at once.
 constexpr std::size_t kWriteBatch = 64 * 1024;
 
-// False when the output is gone for good (a broken pipe, a closed terminal).
-bool WriteOut(const std::string& text) {
+// 0, or the errno that says the output is gone for good (a broken pipe, a closed terminal, a
+// full disk).
+int WriteOut(const std::string& text) {
 #if defined(_WIN32)
-  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-         std::fflush(stdout) == 0;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
+    return 0;
+  }
+  return errno != 0 ? errno : EIO;
 #else
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t wrote = write(STDOUT_FILENO, text.data() + done, text.size() - done);
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
+    if (wrote < 0) return errno;
+    if (wrote == 0) return EIO;
     done += static_cast<std::size_t>(wrote);
   }
-  return true;
+  return 0;
 #endif
 }
 
-void WriteLines(const std::shared_ptr<OutputQueue>& queue) {
+void WriteLines(const std::shared_ptr<OutputQueue>& queue,
+                const std::shared_ptr<std::atomic<int>>& output_error) {
   bool gone = false;
   for (;;) {
     const std::vector<std::string> lines = queue->Take(kWriteBatch, true);
@@ -46,7 +63,11 @@ void WriteLines(const std::shared_ptr<OutputQueue>& queue) {
     std::string text;
     for (const std::string& line : lines) text += line;
     // What a gone output cannot take is let go as fast as it comes.
-    if (!gone) gone = !WriteOut(text);
+    if (!gone) {
+      const int error = WriteOut(text);
+      gone = error != 0;
+      if (gone) output_error->store(error);
+    }
     queue->Written();
   }
 }
@@ -74,7 +95,9 @@ ConsoleSink::ConsoleSink(std::string report_as, std::int64_t (*clock)())
         return Format(*report->formatter, message, report->clock.load(), terminal);
       });
   KeepReportFormatter();
-  writer_ = std::thread([queue = queue_] { WriteLines(queue); });
+  writer_ = text::StartThread(
+      "the log's writer thread",
+      [queue = queue_, output_error = output_error_] { WriteLines(queue, output_error); });
 }
 
 ConsoleSink::~ConsoleSink() { Finish(); }
@@ -127,15 +150,15 @@ std::string ConsoleSink::Format(spdlog::formatter& formatter,
                      std::string_view(message.payload.data(), message.payload.size()));
   }
   spdlog::memory_buf_t formatted;
-  if (clock != nullptr) {
-    spdlog::details::log_msg stamped = message;
-    stamped.time = spdlog::log_clock::time_point(
-        std::chrono::duration_cast<spdlog::log_clock::duration>(platform::Ticks(clock())));
-    formatter.format(stamped, formatted);
-  } else {
-    formatter.format(message, formatted);
+  formatter.format(message, formatted);
+  std::string line(formatted.data(), formatted.size());
+  // The simulated clock's stamp in place of the machine's. Written here rather than by the
+  // formatter, whose clock counts nanoseconds in 64 bits and so ends in 2262, where --clock
+  // and --speed go on to the year 9999 and beyond.
+  if (clock != nullptr && HasStamp(line)) {
+    line.replace(0, kStampSize, text::FormatLocalTimestamp(clock()));
   }
-  return {formatted.data(), formatted.size()};
+  return line;
 }
 
 void ConsoleSink::sink_it_(const spdlog::details::log_msg& message) {

@@ -57,6 +57,9 @@ class ConsoleSink final : public spdlog::sinks::base_sink<std::mutex> {
   // returns, without touching this sink again.
   void Finish(std::chrono::milliseconds stall = std::chrono::seconds(1));
 
+  // The errno of the first write to standard output that failed, or 0.
+  int OutputError() const { return output_error_->load(); }
+
  protected:
   void sink_it_(const spdlog::details::log_msg& message) override;
   // Lines leave as the writer thread takes them: nothing waits here.
@@ -80,6 +83,8 @@ class ConsoleSink final : public spdlog::sinks::base_sink<std::mutex> {
   const bool terminal_;
   std::shared_ptr<ReportFormat> report_;
   std::shared_ptr<OutputQueue> queue_;
+  // Shared with the writer thread, which may outlive the sink (see Finish).
+  std::shared_ptr<std::atomic<int>> output_error_ = std::make_shared<std::atomic<int>>(0);
   std::thread writer_;
 };
 

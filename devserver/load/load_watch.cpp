@@ -1,4 +1,5 @@
 #include "devserver/load/load_watch.h"
+#include "devserver/text/thread_start.h"
 
 #include <condition_variable>
 #include <cstdio>
@@ -16,7 +17,8 @@ LoadWatch::LoadWatch(standin::Host& host, std::string config_path,
       end_of_run_(std::move(end_of_run)) {}
 
 standin::LoadOutcome LoadWatch::Watch(const std::function<standin::LoadOutcome()>& load) {
-  std::jthread watcher([this](std::stop_token done) { Watcher(std::move(done)); });
+  const std::jthread watcher = text::StartThread<std::jthread>(
+      "the watch on the plugin's load", [this](std::stop_token done) { Watcher(std::move(done)); });
   return load();
 }
 

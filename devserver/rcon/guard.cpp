@@ -109,6 +109,7 @@ RconGuard::RconGuard(asio::io_context& io, RconContext& context, const RconLimit
       bans_(limits.bans),
       trusted_(limits.trusted_addresses),
       give_ways_(limits.give_way_bits, limits.bans.window, std::random_device{}()),
+      guesses_(limits.guesses),
       limiter_(limits.log,
                [&log = context.log](spdlog::level::level_enum level, const std::string& line) {
                  log.log(level, "{}", line);
@@ -219,8 +220,14 @@ void RconGuard::Forget(RconSession* session) {
   slots_.Leave(session->Id());
 }
 
-bool RconGuard::TurnedAway(const std::string& address) {
-  return bans_.BannedUntil(address, Clock::now()).has_value();
+std::string RconGuard::TurnedAway(const std::string& address) {
+  const auto now = Clock::now();
+  if (bans_.BannedUntil(address, now)) return "the address is turned away";
+  // An administrator's address that has logged in before never waits on others' guessing.
+  if (trusted_.Contains(address) || guesses_.Allows(now)) return "";
+  return fmt::format(
+      "too many wrong passwords server-wide: addresses that have not logged in wait {} ms",
+      std::chrono::ceil<std::chrono::milliseconds>(guesses_.Wait(now)).count());
 }
 
 void RconGuard::PasswordChecked(const RconSession& session, bool right) {
@@ -232,6 +239,7 @@ void RconGuard::PasswordChecked(const RconSession& session, bool right) {
     return;
   }
   give_ways_.Mark(session.Address(), now);
+  if (!trusted_.Contains(session.Address())) guesses_.Wrong(now);
   if (const auto ban = bans_.Strike(session.Address(), now)) {
     TurnAway(*ban, session.Id(), now);
   }

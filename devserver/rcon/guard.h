@@ -2,6 +2,7 @@
 
 #include "devserver/rcon/ban_table.h"
 #include "devserver/rcon/give_way_filter.h"
+#include "devserver/rcon/guess_budget.h"
 #include "devserver/rcon/limits.h"
 #include "devserver/rcon/log_limiter.h"
 #include "devserver/rcon/session.h"
@@ -43,7 +44,7 @@ class RconGuard final : public RconSessions {
   using Clock = std::chrono::steady_clock;
 
   void Forget(RconSession* session) override;
-  bool TurnedAway(const std::string& address) override;
+  std::string TurnedAway(const std::string& address) override;
   void PasswordChecked(const RconSession& session, bool right) override;
   void Ran(const RconSession& session) override;
 
@@ -63,6 +64,7 @@ class RconGuard final : public RconSessions {
   RconBanTable bans_;
   RconTrustedAddresses trusted_;
   RconGiveWayFilter give_ways_;
+  RconGuessBudget guesses_;
   RconLogLimiter limiter_;
   asio::steady_timer counts_;
   std::optional<Clock::time_point> counts_at_;

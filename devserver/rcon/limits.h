@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devserver/rcon/ban_table.h"
+#include "devserver/rcon/guess_budget.h"
 #include "devserver/rcon/log_limiter.h"
 
 #include <chrono>
@@ -21,6 +22,7 @@ struct RconLimits {
   std::size_t trusted_addresses = 64;
   std::size_t give_way_bits = std::size_t{1} << 20;  // 128 KiB a generation
   RconBanTable::Policy bans;
+  RconGuessBudget::Policy guesses;
   RconLogLimiter::Policy log;
 };
 

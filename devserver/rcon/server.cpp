@@ -1,4 +1,5 @@
 #include "devserver/rcon/server.h"
+#include "devserver/text/thread_start.h"
 
 #include "devserver/text/log_text.h"
 #include "standin/text.h"
@@ -30,7 +31,7 @@ asio::ip::tcp::endpoint RconServer::Listen(const std::string& address, unsigned 
 
 void RconServer::Start() {
   Accept();
-  thread_ = std::thread([this] { io_.run(); });
+  thread_ = text::StartThread("the RCON thread", [this] { io_.run(); });
 }
 
 void RconServer::Stop() {

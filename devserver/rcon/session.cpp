@@ -128,7 +128,7 @@ void RconSession::Handle(const rcon::Packet& packet) {
 }
 
 void RconSession::Authenticate(const rcon::Packet& packet) {
-  if (sessions_.TurnedAway(address_)) return Close("the address is turned away");
+  if (const std::string why = sessions_.TurnedAway(address_); !why.empty()) return Close(why);
   authenticated_ = context_.password.Matches(packet.body);
   PasswordChecked();
   Reply(rcon::AuthAnswer(packet.id, authenticated_));
@@ -137,8 +137,8 @@ void RconSession::Authenticate(const rcon::Packet& packet) {
     return;
   }
   Note(spdlog::level::warn, "failed to authenticate");
-  if (sessions_.TurnedAway(address_)) {
-    CloseAfterWriting("wrong password; the address is turned away");
+  if (const std::string why = sessions_.TurnedAway(address_); !why.empty()) {
+    CloseAfterWriting("wrong password; " + why);
   } else {
     StartDeadline();
   }

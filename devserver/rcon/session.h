@@ -25,8 +25,9 @@ class RconSession;
 class RconSessions {
  public:
   virtual void Forget(RconSession* session) = 0;
-  // An address turned away has no password compared, not even the right one.
-  virtual bool TurnedAway(const std::string& address) = 0;
+  // Why a password from `address` is not compared now, not even the right one; empty when it
+  // is.
+  virtual std::string TurnedAway(const std::string& address) = 0;
   virtual void PasswordChecked(const RconSession& session, bool right) = 0;
   // An authenticated session ran a command: it is not idle.
   virtual void Ran(const RconSession& session) = 0;

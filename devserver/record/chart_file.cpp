@@ -2,20 +2,16 @@
 
 #include "devserver/record/chart.h"
 
-#include <stdexcept>
-
 namespace devserver::record {
 
-ChartFile::ChartFile(const std::string& path, std::string zone, std::int64_t start_ticks,
-                     std::int32_t start_day)
-    : out_(path, std::ios::trunc), zone_(std::move(zone)), record_(start_ticks, start_day) {
-  if (!out_) throw std::runtime_error("cannot write " + path);
-}
+ChartFile::ChartFile(const std::string& path, const KeptFiles& kept, std::string zone,
+                     std::int64_t start_ticks, std::int32_t start_day)
+    : out_(path, OutputKind::kChart, kept),
+      zone_(std::move(zone)),
+      record_(start_ticks, start_day) {}
 
-bool ChartFile::Write(std::int64_t end_ticks) {
-  out_ << RenderChart(record_, end_ticks, zone_);
-  out_.close();
-  return static_cast<bool>(out_);
+std::string ChartFile::Write(std::int64_t end_ticks) {
+  return out_.Commit(RenderChart(record_, end_ticks, zone_));
 }
 
 }  // namespace devserver::record

@@ -1,13 +1,5 @@
 #include "devserver/record/timeline_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <stdexcept>
-
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
-
 namespace devserver::record {
 namespace {
 
@@ -27,62 +19,21 @@ void AppendCsvField(std::string& out, const std::string& text) {
 
 }  // namespace
 
-TimelineFile::TimelineFile(const std::string& path)
-    : path_(path),
-      file_(std::fopen(path.c_str(), "wb")),
-      pending_(std::string(kTimelineHeader) + "\n") {
-  if (file_ == nullptr) throw std::runtime_error(Failed(errno));
-  // Unbuffered: the rows go out whole at each flush, never in pieces of a buffer's size.
-  std::setvbuf(file_, nullptr, _IONBF, 0);
-}
-
-TimelineFile::~TimelineFile() {
-  if (file_ != nullptr) std::fclose(file_);
+TimelineFile::TimelineFile(const std::string& path, const KeptFiles& kept)
+    : out_(path, OutputKind::kTimeline, kept) {
+  out_.Queue(std::string(kTimelineHeader) + "\n");
 }
 
 void TimelineFile::Append(const DayWrite& write) {
-  if (failed_) return;
-  stamps_.AppendTo(pending_, write.ticks);
-  pending_ += ',';
-  AppendCsvField(pending_, write.writer);
-  pending_ += ',';
-  pending_ += std::to_string(write.day);
-  pending_ += '\n';
-}
-
-std::string TimelineFile::Flush() {
-  if (failed_ || pending_.empty() || file_ == nullptr) return {};
-  errno = 0;
-  const std::size_t wrote = std::fwrite(pending_.data(), 1, pending_.size(), file_);
-  if (wrote != pending_.size()) {
-    const int error = errno != 0 ? errno : EIO;
-#if !defined(_WIN32)
-    // A file cut in the middle of a row would read as a row that was never written; a device
-    // such as /dev/full cannot be cut back, and took nothing.
-    if (wrote > 0) {
-      [[maybe_unused]] const int ignored = ftruncate(fileno(file_), written_);
-    }
-#endif
-    return Failed(error);
-  }
-  written_ += static_cast<long>(wrote);
-  pending_.clear();
-  return {};
-}
-
-std::string TimelineFile::Close() {
-  std::string error = Flush();
-  if (file_ != nullptr && std::fclose(file_) != 0 && error.empty() && !failed_) {
-    error = Failed(errno);
-  }
-  file_ = nullptr;
-  return error;
-}
-
-std::string TimelineFile::Failed(int error) {
-  failed_ = true;
-  pending_.clear();
-  return "cannot write " + path_ + ": " + std::strerror(error);
+  // One buffer for every row: a long simulation appends millions of them.
+  row_.clear();
+  stamps_.AppendTo(row_, write.ticks);
+  row_ += ',';
+  AppendCsvField(row_, write.writer);
+  row_ += ',';
+  row_ += std::to_string(write.day);
+  row_ += '\n';
+  out_.Queue(row_);
 }
 
 }  // namespace devserver::record

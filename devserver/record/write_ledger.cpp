@@ -23,13 +23,13 @@ void OpenFor(const char* option, Open open) {
 WriteLedger::WriteLedger(standin::Host& host, LedgerOutputs outputs)
     : host_(host), on_timeline_failure_(std::move(outputs.on_timeline_failure)) {
   if (!outputs.timeline_path.empty()) {
-    OpenFor("--timeline", [&] { timeline_.emplace(outputs.timeline_path); });
+    OpenFor("--timeline", [&] { timeline_.emplace(outputs.timeline_path, outputs.kept); });
   }
   if (outputs.summary || !outputs.chart_path.empty()) shown_ = host_.Game().DayNumber();
   const std::int64_t now = platform::WallClockTicks();
   if (!outputs.chart_path.empty()) {
     OpenFor("--chart", [&] {
-      chart_.emplace(outputs.chart_path, std::move(outputs.chart_zone), now, *shown_);
+      chart_.emplace(outputs.chart_path, outputs.kept, std::move(outputs.chart_zone), now, *shown_);
     });
   }
   if (outputs.summary) summary_.emplace(now, *shown_);
@@ -68,9 +68,20 @@ void WriteLedger::Show(std::int64_t ticks, std::int32_t day) {
 void WriteLedger::Flush() {
   if (!timeline_ || !timeline_->HasPending()) return;
   const std::string error = timeline_->Flush();
-  if (error.empty()) return;
+  if (error.empty()) {
+    if (!timeline_->HasPending()) TellDroppedRows();
+    return;
+  }
   host_.Log().error("--timeline: {}", error);
   if (on_timeline_failure_) on_timeline_failure_();
+}
+
+// As the log tells of its dropped lines: once, when the reader has caught up or at the end.
+void WriteLedger::TellDroppedRows() {
+  if (timeline_->Dropped() == timeline_dropped_told_) return;
+  host_.Log().warn("--timeline: {} rows dropped while its reader was behind",
+                   timeline_->Dropped() - timeline_dropped_told_);
+  timeline_dropped_told_ = timeline_->Dropped();
 }
 
 std::vector<std::string> WriteLedger::Summary() const {
@@ -85,9 +96,12 @@ void WriteLedger::Close() {
   };
   if (timeline_) {
     if (const std::string error = timeline_->Close(); !error.empty()) add("--timeline: " + error);
+    TellDroppedRows();
   }
-  if (chart_ && !chart_->Write(platform::WallClockTicks())) {
-    add("--chart: the file could not be written whole");
+  if (chart_) {
+    if (const std::string error = chart_->Write(platform::WallClockTicks()); !error.empty()) {
+      add("--chart: " + error);
+    }
   }
   if (!errors.empty()) throw std::runtime_error(errors);
 }

@@ -4,9 +4,11 @@
 #include "devserver/record/conflict_watch.h"
 #include "devserver/record/day_summary.h"
 #include "devserver/record/day_write.h"
+#include "devserver/record/output_file.h"
 #include "devserver/record/timeline_file.h"
 #include "standin/host.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,6 +34,8 @@ struct LedgerOutputs {
   // As the summary; `chart_zone` names the time zone in the chart's title.
   std::string chart_path;
   std::string chart_zone;
+  // The files no output may replace.
+  KeptFiles kept;
 };
 
 class WriteLedger {
@@ -67,6 +71,7 @@ class WriteLedger {
  private:
   void EndWrittenTick();
   void Show(std::int64_t ticks, std::int32_t day);
+  void TellDroppedRows();
 
   standin::Host& host_;
   bool in_tick_ = false;
@@ -75,6 +80,7 @@ class WriteLedger {
   std::optional<std::int32_t> shown_;  // what players see, once something is kept
   std::optional<TimelineFile> timeline_;
   std::function<void()> on_timeline_failure_;
+  std::uint64_t timeline_dropped_told_ = 0;
   std::optional<DaySummary> summary_;
   std::optional<ChartFile> chart_;
 };

@@ -32,8 +32,43 @@ std::optional<Stamped> ReadTime(std::string_view text) {
   return std::nullopt;
 }
 
+// Why neither the first word nor the first two are a local time: a time the zone skips is
+// told as such, anything else with what a time looks like.
+std::string TimeProblem(std::string_view text) {
+  std::size_t after_one = 0;
+  const std::string one(WordAt(text, after_one));
+  std::size_t after_two = after_one;
+  const std::string two(WordAt(text, after_two));
+  const std::string usage = "does not begin with a local date and time such as 2026-12-24T18:00:00";
+  for (const std::string& time : {one, one + " " + two}) {
+    const std::string problem = LocalTimeProblem(time);
+    if (problem.find(" does not exist in ") != std::string::npos) return problem;
+  }
+  return usage;
+}
+
 [[noreturn]] void Refuse(int line, const std::string& why) {
   throw std::runtime_error(fmt::format("line {}: {}", line, why));
+}
+
+// The next line, without its line break, read no further than `max` bytes: false at the end
+// of the input. A longer line throws.
+bool ReadLine(std::istream& in, std::string& line, int number) {
+  line.clear();
+  std::streambuf& buffer = *in.rdbuf();
+  for (;;) {
+    const int c = buffer.sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      return !line.empty();
+    }
+    if (c == '\n') return true;
+    if (line.size() == kMaxScriptLine) {
+      Refuse(number,
+             fmt::format("longer than {} bytes: the file is read no further", kMaxScriptLine));
+    }
+    line.push_back(static_cast<char>(c));
+  }
 }
 
 }  // namespace
@@ -42,16 +77,22 @@ std::vector<ScriptedCommand> ReadCommandScript(std::istream& in, std::int64_t fi
                                                std::int64_t last) {
   std::vector<ScriptedCommand> commands;
   int number = 0;
-  for (std::string line; std::getline(in, line);) {
+  std::size_t bytes = 0;
+  for (std::string line; ReadLine(in, line, number + 1);) {
     ++number;
+    bytes += line.size() + 1;
+    if (bytes > kMaxScriptBytes) {
+      Refuse(number, fmt::format("the file is longer than {} MiB: it is read no further",
+                                 kMaxScriptBytes / (1024 * 1024)));
+    }
+    // As config.json may, the file may begin with UTF-8's byte-order mark.
+    if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string text(Trimmed(line));
     if (text.empty() || text.front() == '#') continue;
     if (standin::ValidUtf8(text) != text) Refuse(number, "not UTF-8 text");
     const auto stamped = ReadTime(text);
-    if (!stamped) {
-      Refuse(number, "does not begin with a local date and time such as 2026-12-24T18:00:00");
-    }
+    if (!stamped) Refuse(number, TimeProblem(text));
     std::string command(Trimmed(std::string_view(text).substr(stamped->rest)));
     if (command.empty()) Refuse(number, "no command after the time");
     if (stamped->ticks < first || stamped->ticks > last) {

@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <array>
+#include <cstdlib>
 #include <ctime>
 #include <iomanip>
 #include <sstream>
@@ -49,9 +50,18 @@ std::optional<std::int64_t> ToTicks(const std::tm& written) {
   return static_cast<std::int64_t>(seconds) * platform::kTicksPerSecond;
 }
 
-}  // namespace
+// The written fields read as UTC: whether the calendar has that date and time at all.
+bool InTheCalendar(const std::tm& written) {
+  std::tm utc = written;
+#if defined(_WIN32)
+  if (_mkgmtime(&utc) == -1) return false;
+#else
+  if (timegm(&utc) == -1) return false;
+#endif
+  return SameDate(written, utc);
+}
 
-std::optional<std::int64_t> ParseLocalTime(std::string_view text) {
+std::optional<std::tm> ReadAnyFormat(std::string_view text) {
   // strptime reads a year of any length: "26-12-20" would be the year 26.
   const auto digit = [&text](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
   if (text.size() < 5 || !digit(0) || !digit(1) || !digit(2) || !digit(3) || text[4] != '-') {
@@ -59,9 +69,75 @@ std::optional<std::int64_t> ParseLocalTime(std::string_view text) {
   }
   const std::string copy(text);
   for (const char* format : kFormats) {
-    if (const auto fields = ReadFields(copy, format)) return ToTicks(*fields);
+    if (const auto fields = ReadFields(copy, format)) return fields;
   }
   return std::nullopt;
+}
+
+std::string Clock(std::time_t seconds) {
+  std::tm fields{};
+#if defined(_WIN32)
+  gmtime_s(&fields, &seconds);
+#else
+  gmtime_r(&seconds, &fields);
+#endif
+  std::ostringstream out;
+  out << std::put_time(&fields, "%H:%M");
+  return out.str();
+}
+
+long OffsetAt(std::time_t seconds) {
+  const auto local = LocalFields(static_cast<std::int64_t>(seconds) * platform::kTicksPerSecond);
+  if (!local) return 0;
+#if defined(_WIN32)
+  std::tm fields = *local;
+  return static_cast<long>(_mkgmtime(&fields) - seconds);
+#else
+  return local->tm_gmtoff;
+#endif
+}
+
+// A local time in the hour that summer time skips: where the clocks jump, told as they show
+// it, "from 02:00 to 03:00".
+std::string SkippedBy(const std::tm& written) {
+  std::tm local = written;
+  local.tm_isdst = -1;
+  const std::time_t after = std::mktime(&local);
+  if (after == static_cast<std::time_t>(-1)) return "";
+  // The jump lies within the two days before the instant mktime moved the time to.
+  std::time_t low = after - 2 * 86400;
+  std::time_t high = after;
+  const long offset_after = OffsetAt(after);
+  if (OffsetAt(low) == offset_after) return "";
+  while (high - low > 1) {
+    const std::time_t middle = low + (high - low) / 2;
+    (OffsetAt(middle) == offset_after ? high : low) = middle;
+  }
+  return "the clocks go from " + Clock(high + OffsetAt(low)) + " to " + Clock(high + offset_after);
+}
+
+}  // namespace
+
+std::string LocalTimeProblem(std::string_view text) {
+  const auto fields = ReadAnyFormat(text);
+  if (fields && ToTicks(*fields)) return "";
+  const std::string usage =
+      "not a local date and time such as 2026-12-20T23:59:30, its year in four digits";
+  if (!fields || !InTheCalendar(*fields)) return usage;
+  const std::string jump = SkippedBy(*fields);
+  if (jump.empty()) return usage;
+  std::ostringstream written;
+  written << std::put_time(&*fields, fields->tm_sec != 0 ? "%Y-%m-%d %H:%M:%S" : "%Y-%m-%d %H:%M");
+  const char* zone = std::getenv("TZ");
+  return written.str() + " does not exist in " +
+         (zone != nullptr && *zone != '\0' ? std::string(zone) : std::string("the local zone")) +
+         ": " + jump;
+}
+
+std::optional<std::int64_t> ParseLocalTime(std::string_view text) {
+  const auto fields = ReadAnyFormat(text);
+  if (!fields) return std::nullopt;
+  return ToTicks(*fields);
 }
 
 std::optional<std::tm> LocalFields(std::int64_t ticks) {

@@ -1,3 +1,4 @@
+#include "config/bounded_parse.h"
 #include "config/day_settings.h"
 #include "config/narrow_number.h"
 #include "config/plugin_config.h"
@@ -28,7 +29,7 @@ void ParseFile(const std::string& path) {
     throw std::runtime_error("Can't open config.json");
   }
   // One value, not strictly: what follows it is not read.
-  file >> PluginConfig;
+  ParseBounded(file, PluginConfig);
   file.close();
 }
 

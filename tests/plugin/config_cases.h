@@ -42,6 +42,16 @@ inline const std::string kTypeError305 =
     "[json.exception.type_error.305] cannot use operator[] with a string argument with ";
 inline const std::string kParseError101 = "[json.exception.parse_error.101] parse error at line ";
 
+// `levels` arrays and objects, one in the other.
+inline std::string Nested(int levels) {
+  std::string opening, closing;
+  for (int level = 0; level < levels; ++level) {
+    opening += level % 2 == 0 ? "[" : R"({"x": )";
+    closing.insert(0, level % 2 == 0 ? "]" : "}");
+  }
+  return opening + "1" + closing;
+}
+
 // Every file the configuration reading can meet, and what it makes of each.
 inline std::vector<ConfigCase> ConfigCases() {
   const std::string good = ForceDayConfig("7");
@@ -123,6 +133,12 @@ inline std::vector<ConfigCase> ConfigCases() {
                              "unexpected number literal; expected ':'",
             "parse_error"),
       Reads("unknown_members_ignored", R"({"Motd": [1, {"x": null}], )" + good.substr(1), 7),
+      // The document's object is the first level: 63 more fit, one more does not.
+      Reads("nested_as_deep_as_allowed", R"({"Motd": )" + Nested(63) + ", " + good.substr(1), 7),
+      Fails("nested_too_deep", R"({"Motd": )" + Nested(64) + ", " + good.substr(1),
+            "config.json nests arrays and objects deeper than 64 levels", "runtime_error"),
+      Fails("only_openings", std::string(100000, '['),
+            "config.json nests arrays and objects deeper than 64 levels", "runtime_error"),
   };
 }
 

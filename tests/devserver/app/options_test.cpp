@@ -82,12 +82,14 @@ class RefusedOption : public DevServerTest, public ::testing::WithParamInterface
 
 TEST_P(RefusedOption, SaysWhyAndDoesNotRun) {
   std::ofstream(NotATimeline()) << "dear diary\n";
+  const auto plugin_size = std::filesystem::file_size(HOROLANE_PLUGIN_PATH);
   std::vector<std::string> args = {"--server-dir", ServerDir().string(), "--plugin",
                                    HOROLANE_PLUGIN_PATH};
   for (std::string arg : GetParam().args) {
     if (const auto at = arg.find("{dir}"); at != std::string::npos) {
       arg.replace(at, 5, ServerDir().string());
     }
+    if (arg == "{plugin}") arg = HOROLANE_PLUGIN_PATH;
     args.push_back(arg);
   }
   ServerProcess server(args, GetParam().env);
@@ -104,6 +106,7 @@ TEST_P(RefusedOption, SaysWhyAndDoesNotRun) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(notes), {}), "dear diary\n");
   std::ifstream config(testing_support::ConfigPathIn(ServerDir()));
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(config), {}), ConfigText(false));
+  EXPECT_EQ(std::filesystem::file_size(HOROLANE_PLUGIN_PATH), plugin_size);
 }
 
 const std::string kNotFinite = "not a finite number";
@@ -131,6 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"EmptyTimeline", {"--timeline", ""}, "--timeline: empty"},
         Refused{"TwoDigitYear", {"--clock", "26-12-20T10:00"}, "--clock: .*four digits"},
         Refused{"FiveDigitYear", {"--clock", "12026-12-20T10:00"}, "--clock: .*four digits"},
+        Refused{"ClockInTheHourSummerTimeSkips",
+                {"--clock", "2027-03-28T02:30"},
+                "--clock: 2027-03-28 02:30 does not exist in Europe/Paris: the clocks go from "
+                "02:00 to 03:00",
+                {{"TZ", "Europe/Paris"}}},
         Refused{"ZoneWithoutAZoneSimulated",
                 {"--simulate", "1d"},
                 "TZ \"Europe/paris\" names no time zone",
@@ -141,7 +149,20 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"TimelineOverTheConfigByAnotherName",
                 {"--timeline", "{dir}/ArkApi/Plugins/../Plugins/Horolane/config.json"},
                 "is the plugin's configuration file"},
-        Refused{"TimelineOverAnotherFile", {"--timeline", "{dir}/notes.txt"}, "is not a timeline"}),
+        Refused{"TimelineOverAnotherFile", {"--timeline", "{dir}/notes.txt"}, "is not a timeline"},
+        Refused{"TimelineOverThePlugin", {"--timeline", "{plugin}"}, "is the plugin's library"},
+        Refused{"ChartOverTheConfig",
+                {"--chart", "{dir}/ArkApi/Plugins/Horolane/config.json"},
+                "--chart: .*is the plugin's configuration file"},
+        Refused{
+            "ChartOverThePlugin", {"--chart", "{plugin}"}, "--chart: .*is the plugin's library"},
+        Refused{"ChartOverAnotherFile",
+                {"--chart", "{dir}/notes.txt"},
+                "--chart: .*notes.txt exists and is not a chart this server drew"},
+        Refused{"ChartOnADevice", {"--chart", "/dev/full"}, "/dev/full is not a regular file"},
+        Refused{"ChartOnTheTimeline",
+                {"--timeline", "{dir}/run.csv", "--chart", "{dir}/run.csv"},
+                "--chart: .*run.csv is the timeline's file too"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // The password is read at start, no more of it than a packet can carry: one that no client

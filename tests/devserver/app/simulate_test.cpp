@@ -197,6 +197,17 @@ TEST_F(Simulate, QuietStillPrintsWhyARunFails) {
   EXPECT_TRUE(run.LinesMatching(R"(\[info\])").empty()) << run.output;
 }
 
+// Past 2262-04-11 23:47:16 UTC a 64-bit count of nanoseconds since 1970 runs out: the log's
+// stamps go on in the right year, and the summary agrees with them.
+TEST_F(Simulate, LogStampsAreRightPastTheYear2262) {
+  WriteConfig(ConfigText(true));
+  const Simulation run = Run({"--clock", "2262-04-11T23:40", "--simulate", "1h"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  ASSERT_FALSE(run.writes.empty()) << run.output;
+  EXPECT_EQ(run.writes.back().stamp, "2262-04-12 00:39:01.000") << run.output;
+  EXPECT_TRUE(LinesMatching(run.output, "^1677-").empty()) << run.output;
+}
+
 TEST_F(Simulate, TheChartIsWrittenWhenTheRunEnds) {
   WriteConfig(ConfigText(true));
   const Simulation run = Run({"--clock", "2026-12-20T12:00:00", "--simulate", "7d", "--day-seconds",
@@ -232,18 +243,12 @@ TEST_F(Simulate, AChartThatCannotBeWrittenEndsTheRunAtOnce) {
   const Simulation run =
       Run({"--simulate", "1h", "--chart", (ServerDir() / "no" / "such.svg").string()});
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_EQ(run.LinesMatching(R"(\[error\] --chart: cannot write .*such\.svg$)").size(), 1u)
-      << run.output;
-  EXPECT_TRUE(run.LinesMatching("loaded plugin").empty());
-}
-
-TEST_F(Simulate, AChartCutShortFailsTheRun) {
-  WriteConfig(ConfigText(true));
-  const Simulation run = Run({"--simulate", "1h", "--chart", "/dev/full"});
-  EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_EQ(run.LinesMatching(R"(\[error\] --chart: the file could not be written whole$)").size(),
+  EXPECT_EQ(run.LinesMatching(
+                   R"(\[error\] --chart: cannot write .*such\.svg: No such file or directory$)")
+                .size(),
             1u)
       << run.output;
+  EXPECT_TRUE(run.LinesMatching("loaded plugin").empty());
 }
 
 struct MonthDayCase {

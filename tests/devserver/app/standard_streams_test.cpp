@@ -242,5 +242,35 @@ TEST_F(StandardStreams, AFileTakesEveryLine) {
   EXPECT_EQ(LinesMatching(output, "unloaded plugin").size(), 1u);
 }
 
+// What the program prints at its end is what it was run for: output that a full disk took
+// nothing of is a failure, told on standard error.
+struct FullCase {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const FullCase& c, std::ostream* out) { *out << c.name; }
+
+class FullOutput : public StandardStreams, public ::testing::WithParamInterface<FullCase> {};
+
+TEST_P(FullOutput, EndsNonZeroWithOneLineOnStandardError) {
+  WriteConfig(ConfigText(true));
+  std::vector<std::string> args = {"--server-dir", ServerDir().string(), "--plugin",
+                                   HOROLANE_PLUGIN_PATH};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  ServerProcess server(args, {{"TZ", "UTC0"}}, {}, {{}, "", "/dev/full"});
+  const auto status = server.WaitForExit(30s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 1);
+  EXPECT_EQ(server.Errors(),
+            "horolane-devserver: cannot write standard output: No space left on device\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(StandardStreams, FullOutput,
+                         ::testing::Values(FullCase{"Summary", {"--simulate", "1d", "--quiet"}},
+                                           FullCase{"Check", {"--check"}},
+                                           FullCase{"Help", {"--help"}}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 }  // namespace
 }  // namespace devserver_test

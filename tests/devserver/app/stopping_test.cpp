@@ -81,5 +81,24 @@ TEST_F(DevServerTest, ALiveTimelineThatCannotBeWrittenStopsTheServerAtOnce) {
   EXPECT_EQ(LinesMatching(server->Output(), "unloaded plugin").size(), 1u) << server->Output();
 }
 
+// Too little address space for a thread's stack: a line that names the thread, status 1, the
+// plugin unloaded when it had loaded; never the runtime's abort.
+#if !defined(HOROLANE_SANITIZED)
+TEST_F(DevServerTest, AThreadThatCannotStartEndsTheServerWithItsName) {
+  for (const char* limit : {"--as=15000000", "--as=20000000"}) {
+    std::vector<std::string> args = {"--server-dir",       ServerDir().string(), "--plugin",
+                                     HOROLANE_PLUGIN_PATH, "--run-for",          "5"};
+    ServerProcess server(args, {}, {"/usr/bin/prlimit", limit, "--"});
+    EXPECT_EQ(server.WaitForExit(10s), 1) << limit << server.Output() << server.Errors();
+    const std::string said = server.Output() + server.Errors();
+    EXPECT_EQ(LinesMatching(said, "cannot start the .*: Resource temporarily unavailable").size(),
+              1u)
+        << said;
+    EXPECT_EQ(said.find("terminate called"), std::string::npos) << said;
+    EXPECT_EQ(LinesMatching(said, "loaded plugin").size() % 2, 0u) << said;
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace devserver_test

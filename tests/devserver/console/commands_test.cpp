@@ -199,8 +199,31 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"AfterTheEnd", "2026-12-21T12:00:01 status\n",
                   "line 1: 2026-12-21 12:00:01 Monday is outside the simulated span, 2026-12-20 "
                   "12:00:00 Sunday to 2026-12-21 12:00:00 Monday"},
-        BadScript{"NotUtf8", "2026-12-20T13:00 day.set \xff\n", "line 1: not UTF-8 text"}),
+        BadScript{"NotUtf8", "2026-12-20T13:00 day.set \xff\n", "line 1: not UTF-8 text"},
+        BadScript{"LineWithoutEnd", "# fine\n2026-12-20T13:00 status " + std::string(70000, 'x'),
+                  "line 2: longer than 65536 bytes: the file is read no further"}),
     [](const auto& test) { return test.param.name; });
+
+// As config.json may, a file saved by an editor that writes UTF-8's byte-order mark.
+TEST_F(Commands, AByteOrderMarkAtTheHeadIsSkipped) {
+  const Run run = Simulate(
+      "\xEF\xBB\xBF"
+      "2026-12-20T13:00 day.set 5\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(LinesMatching(run.output, R"(\] day 5 by console)").size(), 1u) << run.output;
+}
+
+TEST_F(Commands, AFileWithoutEndIsReadNoFurtherThanItsBound) {
+  auto server = Start({"--simulate", "1h", "--commands", "/dev/zero"});
+  EXPECT_EQ(server->WaitForExit(10s), 1) << server->Output();
+  EXPECT_EQ(
+      LinesMatching(server->Output(),
+                    EndsWith("--commands /dev/zero: line 1: longer than 65536 bytes: the file "
+                             "is read no further; simulation not run"))
+          .size(),
+      1u)
+      << server->Output();
+}
 
 TEST_F(Commands, AFileThatCannotBeReadRefusesTheRun) {
   auto server = Start({"--simulate", "1h", "--commands", (ServerDir() / "none.txt").string()});

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -66,6 +67,25 @@ INSTANTIATE_TEST_SUITE_P(
                       Failure{"NotJson", "{\"ForceDay\": fals",
                               ParseFailureOf("{\"ForceDay\": fals")}),
     [](const auto& test) { return test.param.name; });
+
+// 20 MB of '[': the load refuses it at once, and neither it nor --check costs the process
+// memory in proportion to the file (before, 1.5 GB and 3 s inside the game's process).
+TEST_F(DevServerTest, AConfigNestedWithoutEndIsRefusedBeforeItsMemoryGrows) {
+  WriteConfig(std::string(20 * 1000 * 1000, '['));
+  const std::string refused = "config.json nests arrays and objects deeper than 64 levels";
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{"--simulate", "1h"}, std::vector<std::string>{"--check"}}) {
+    auto server = Start(extra);
+    EXPECT_EQ(server->WaitForExit(30s), 1) << server->Output();
+    EXPECT_NE(server->Output().find(refused), std::string::npos) << server->Output();
+  }
+#if !defined(HOROLANE_SANITIZED)
+  // The largest child yet; --check reads the file's text whole.
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  EXPECT_LT(children.ru_maxrss, 200 * 1024) << "kB";
+#endif
+}
 
 // What the server adds to a failed load's line: where the plugin looked, and why the file
 // could not be opened when it could not.

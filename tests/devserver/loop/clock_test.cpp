@@ -87,5 +87,27 @@ TEST_F(DevServerTest, TheClockCommandStepsBackAYearAndTheWeekdayFollows) {
   EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
 }
 
+// --speed 60 with a tick every 100 ms: six simulated seconds a tick, and the weekday policy's
+// minute is ten ticks. It writes every 60 s exactly, however late or early each timer fires.
+TEST_F(DevServerTest, AtSpeedAPolicyKeepsItsPeriodExactly) {
+  WriteConfig(ConfigText(true));
+  const std::string timeline = (ServerDir() / "speed.csv").string();
+  // A tick a second: the grid holds a tick that the machine delays by up to a second, so that a
+  // busy machine cannot move a write; a tick early by a fraction would still skip a minute.
+  auto server = Start({"--speed", "60", "--tick-ms", "1000", "--day-seconds", "0", "--run-for", "5",
+                       "--no-console", "--timeline", timeline},
+                      {{"TZ", "UTC0"}});
+  ASSERT_EQ(server->WaitForExit(10s), 0) << server->Output();
+  const std::vector<std::string> rows = LinesMatching(ReadFile(timeline), ",forceweekday,");
+  ASSERT_GE(rows.size(), 3u) << ReadFile(timeline);
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    // Minutes apart to the millisecond: the seconds and milliseconds of every row are the
+    // first row's, and the minutes follow one another.
+    EXPECT_EQ(rows[i].substr(17, 6), rows[0].substr(17, 6)) << rows[i - 1] << "\n" << rows[i];
+    const int minute = std::stoi(rows[i].substr(14, 2));
+    EXPECT_EQ(minute, (std::stoi(rows[i - 1].substr(14, 2)) + 1) % 60) << rows[i];
+  }
+}
+
 }  // namespace
 }  // namespace devserver_test

@@ -227,7 +227,8 @@ TEST_F(RconGuards, APeerThatKeepsTryingWritesAFewLinesWithCountsAndNoPassword) {
 }
 
 TEST_F(RconGuards, GuessesFromManyAddressesShareABoundedLog) {
-  Serve();
+  // Every guess compared, so that each address earns its ban.
+  Serve({"--rcon-guess-rate", "1000"});
   for (int address = 0; address < 30; ++address) Guess(HostileAddress(address), 5);
   server_->Send("rcon\n");
   EXPECT_TRUE(server_->WaitForLine(R"(addresses turned away: 30$)")) << server_->Output();
@@ -238,6 +239,32 @@ TEST_F(RconGuards, GuessesFromManyAddressesShareABoundedLog) {
   EXPECT_LE(lines.size(), 100u + 30u) << server_->Output();
   EXPECT_TRUE(
       server_->WaitForLine(R"(rcon: \d+ more events about connections left out of the log)"))
+      << server_->Output();
+}
+
+// A new address for every connection and four wrong passwords on each: no bound per address
+// ever bites, and the server-wide budget does. The administrator's address, which has logged
+// in before, gets in at once all the same.
+TEST_F(RconGuards, GuessingFromRotatingAddressesGoesNoFasterThanTheServerWideBudget) {
+  Serve();
+  Authenticated().reset();
+  long long wrong = 0;
+  std::thread attack([&] { wrong = GuessFromRotatingAddresses(port_, 4s); });
+  std::this_thread::sleep_for(500ms);
+  int in_time = 0;
+  for (int day = 1; day <= 20; ++day) {
+    const AdminLogin login = LogInAndSetDay(port_, "127.0.0.1", kPassword, 0ms, day);
+    in_time += login.outcome == AuthOutcome::kAccepted && login.answered && login.verdict < 1s;
+    std::this_thread::sleep_for(100ms);
+  }
+  attack.join();
+  EXPECT_EQ(in_time, 20);
+  // 10 a second and 30 at once, by default; before the budget, thousands a second.
+  EXPECT_LE(wrong, 30 + 10 * 5) << wrong;
+  server_->Send("quit\n");
+  ASSERT_EQ(server_->WaitForExit(10s), 0);
+  const auto hostile = LinesMatching(server_->Output(), R"(rcon(: | 127\.\d+\.\d+\.\d+:))");
+  EXPECT_LE(hostile.size() - LinesMatching(server_->Output(), R"(rcon 127\.0\.0\.1:)").size(), 200u)
       << server_->Output();
 }
 
