@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace standin {
@@ -50,7 +51,20 @@ class CommandRegistry final : public ArkApi::ICommands {
   // Runs every timer callback once, in the order of registration. A callback that adds or
   // removes timers changes the next firing, not this one. Copies of the callbacks are made
   // only when the list has changed since the last firing, not at every tick.
-  void FireTimers();
+  //
+  // Inline, as the game loop fires at every tick: an unchanged list is walked here, and a
+  // callback that is a plain function is called directly rather than through its function
+  // object.
+  void FireTimers() {
+    if (firing_ != 0 || !due_current_) [[unlikely]] {
+      return FireChangedTimers();
+    }
+    const Firing firing(*this);
+    for (const Due& timer : due_) {
+      const CallerScope caller(caller_, timer.id);
+      timer.Fire();
+    }
+  }
   // Whom the host is calling the plugin for: the id of the timer callback being fired, or
   // "console" or "rcon" while a command runs; empty between calls. What the plugin writes
   // meanwhile is put to its account.
@@ -85,7 +99,45 @@ class CommandRegistry final : public ArkApi::ICommands {
   struct Due {
     std::string id;
     ArkApi::TimerCallback callback;
+    void (*plain)();  // the callback's own function when it is one, else null
+
+    void Fire() const {
+      if (plain != nullptr) return plain();
+      callback();
+    }
   };
+
+  // The caller for the length of one call into the plugin, put back also when the call raises.
+  // It names a string that outlives the call: a timer's held id, or a channel's name.
+  class CallerScope {
+   public:
+    CallerScope(const std::string*& current, const std::string& caller)
+        : current_(current), saved_(std::exchange(current, &caller)) {}
+    CallerScope(const CallerScope&) = delete;
+    CallerScope& operator=(const CallerScope&) = delete;
+    ~CallerScope() { current_ = saved_; }
+
+   private:
+    const std::string*& current_;
+    const std::string* saved_;
+  };
+
+  // A firing under way; the last to end lets go of copies that a change has made stale.
+  class Firing {
+   public:
+    explicit Firing(CommandRegistry& registry) : registry_(registry) { ++registry_.firing_; }
+    Firing(const Firing&) = delete;
+    Firing& operator=(const Firing&) = delete;
+    ~Firing() {
+      if (--registry_.firing_ == 0 && !registry_.due_current_) registry_.due_.clear();
+    }
+
+   private:
+    CommandRegistry& registry_;
+  };
+
+  // Out of line: a firing from inside a callback, or the first since the list changed.
+  void FireChangedTimers();
 
   void Record(RegistryOperation operation, Channel channel, const FString& id);
   void RaiseIfFailing(RegistryOperation operation, Channel channel);
