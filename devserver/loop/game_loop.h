@@ -26,6 +26,7 @@ class GameLoop {
   [[gnu::noinline]] void AdvanceGameDay(std::int64_t now);
 
   standin::Host& host_;
+  standin::GameWorld& game_;  // the host's for its whole life
   TickSource& ticks_;
   record::WriteLedger& ledger_;
   std::int64_t day_ticks_;  // of the wall clock; 0: the counter stands still
