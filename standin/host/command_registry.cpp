@@ -185,11 +185,13 @@ std::vector<CommandRegistry::Due> CommandRegistry::CopyTimers() const {
 // be unloaded next, and with it the code that destroys them.
 void CommandRegistry::TimersChanged() {
   due_current_ = false;
-  if (firing_ == 0) due_.clear();
+  if (!firing_) due_.clear();
 }
 
+void CommandRegistry::DropStaleTimers() { due_.clear(); }
+
 void CommandRegistry::FireChangedTimers() {
-  if (firing_ > 0) {
+  if (firing_) {
     // Fired from inside a callback: the outer firing still walks the held copies.
     const std::vector<Due> due = CopyTimers();
     for (const Due& timer : due) {

@@ -56,7 +56,7 @@ class CommandRegistry final : public ArkApi::ICommands {
   // callback that is a plain function is called directly rather than through its function
   // object.
   void FireTimers() {
-    if (firing_ != 0 || !due_current_) [[unlikely]] {
+    if (firing_ || !due_current_) [[unlikely]] {
       return FireChangedTimers();
     }
     const Firing firing(*this);
@@ -122,14 +122,18 @@ class CommandRegistry final : public ArkApi::ICommands {
     const std::string* saved_;
   };
 
-  // A firing under way; the last to end lets go of copies that a change has made stale.
+  // The outer firing: every firing nested in it ends before it does, so at its end the flag is
+  // stored, not read back. At its end it lets go of copies that a change has made stale.
   class Firing {
    public:
-    explicit Firing(CommandRegistry& registry) : registry_(registry) { ++registry_.firing_; }
+    explicit Firing(CommandRegistry& registry) : registry_(registry) { registry_.firing_ = true; }
     Firing(const Firing&) = delete;
     Firing& operator=(const Firing&) = delete;
     ~Firing() {
-      if (--registry_.firing_ == 0 && !registry_.due_current_) registry_.due_.clear();
+      registry_.firing_ = false;
+      if (!registry_.due_current_) [[unlikely]] {
+        registry_.DropStaleTimers();
+      }
     }
 
    private:
@@ -138,6 +142,7 @@ class CommandRegistry final : public ArkApi::ICommands {
 
   // Out of line: a firing from inside a callback, or the first since the list changed.
   void FireChangedTimers();
+  void DropStaleTimers();
 
   void Record(RegistryOperation operation, Channel channel, const FString& id);
   void RaiseIfFailing(RegistryOperation operation, Channel channel);
@@ -151,7 +156,7 @@ class CommandRegistry final : public ArkApi::ICommands {
   // The timers as the last firing ran them, while the list is unchanged since.
   std::vector<Due> due_;
   bool due_current_ = false;
-  int firing_ = 0;  // firings under way, counting those from inside a callback
+  bool firing_ = false;  // a firing under way, whether or not one nested in it is too
   const std::string* caller_ = nullptr;
   std::function<void(const RegistryCall&)> observer_;
   struct Fault {
