@@ -16,6 +16,21 @@ GameLoop::GameLoop(standin::Host& host, TickSource& ticks, record::WriteLedger& 
       day_ticks_(static_cast<std::int64_t>(std::llround(day_seconds * platform::kTicksPerSecond))) {
 }
 
+inline void GameLoop::Tick(std::int64_t now) {
+  ledger_.BeginTick();
+  if (day_ticks_ > 0 && now >= next_day_) AdvanceGameDay(now);
+  try {
+    host_.FireTimers();
+  } catch (const std::exception& error) {
+    ReportRaised(error);
+  }
+  // Nothing here reads them back; the log and the ledger have them all.
+  if (!game_.ForcedUpdates().empty()) [[unlikely]] {
+    ClearForcedUpdates();
+  }
+  ledger_.EndTick();
+}
+
 void GameLoop::Start() {
   next_day_ = platform::WallClockTicks() + day_ticks_;
   const auto tick = [](void* loop, std::int64_t now) { static_cast<GameLoop*>(loop)->Tick(now); };
@@ -24,17 +39,10 @@ void GameLoop::Start() {
 
 void GameLoop::Stop() { ticks_.Stop(); }
 
-void GameLoop::Tick(std::int64_t now) {
-  ledger_.BeginTick();
-  if (day_ticks_ > 0 && now >= next_day_) AdvanceGameDay(now);
-  try {
-    host_.FireTimers();
-  } catch (const std::exception& error) {
-    host_.Log().error("a timer callback raised: {}", error.what());
-  }
-  // Nothing here reads them back; the log and the ledger have them all.
-  game_.ClearForcedUpdates();
-  ledger_.EndTick();
+void GameLoop::ClearForcedUpdates() { game_.ClearForcedUpdates(); }
+
+void GameLoop::ReportRaised(const std::exception& error) {
+  host_.Log().error("a timer callback raised: {}", error.what());
 }
 
 void GameLoop::AdvanceGameDay(std::int64_t now) {

@@ -60,8 +60,11 @@ class CommandRegistry final : public ArkApi::ICommands {
       return FireChangedTimers();
     }
     const Firing firing(*this);
+    // One scope for the firing, the caller named anew for each timer: nothing runs between two
+    // of them that could ask.
+    const CallerScope caller(caller_);
     for (const Due& timer : due_) {
-      const CallerScope caller(caller_, timer.id);
+      caller_ = &timer.id;
       timer.Fire();
     }
   }
@@ -113,6 +116,8 @@ class CommandRegistry final : public ArkApi::ICommands {
    public:
     CallerScope(const std::string*& current, const std::string& caller)
         : current_(current), saved_(std::exchange(current, &caller)) {}
+    // The caller as it is, to be named by the scope's owner.
+    explicit CallerScope(const std::string*& current) : current_(current), saved_(current) {}
     CallerScope(const CallerScope&) = delete;
     CallerScope& operator=(const CallerScope&) = delete;
     ~CallerScope() { current_ = saved_; }
