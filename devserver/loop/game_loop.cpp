@@ -10,37 +10,47 @@ namespace devserver::loop {
 GameLoop::GameLoop(standin::Host& host, TickSource& ticks, record::WriteLedger& ledger,
                    double day_seconds)
     : host_(host),
+      game_(host.Game()),
       ticks_(ticks),
       ledger_(ledger),
       day_ticks_(static_cast<std::int64_t>(std::llround(day_seconds * platform::kTicksPerSecond))) {
 }
 
-void GameLoop::Start() {
-  next_day_ = platform::WallClockTicks() + day_ticks_;
-  ticks_.Start([this](std::int64_t now) { Tick(now); }, [this] { ledger_.Flush(); });
-}
-
-void GameLoop::Stop() { ticks_.Stop(); }
-
-void GameLoop::Tick(std::int64_t now) {
+inline void GameLoop::Tick(std::int64_t now) {
   ledger_.BeginTick();
   if (day_ticks_ > 0 && now >= next_day_) AdvanceGameDay(now);
   try {
     host_.FireTimers();
   } catch (const std::exception& error) {
-    host_.Log().error("a timer callback raised: {}", error.what());
+    ReportRaised(error);
   }
   // Nothing here reads them back; the log and the ledger have them all.
-  host_.Game().ClearForcedUpdates();
+  if (!game_.ForcedUpdates().empty()) [[unlikely]] {
+    ClearForcedUpdates();
+  }
   ledger_.EndTick();
+}
+
+void GameLoop::Start() {
+  next_day_ = platform::WallClockTicks() + day_ticks_;
+  const auto tick = [](void* loop, std::int64_t now) { static_cast<GameLoop*>(loop)->Tick(now); };
+  ticks_.Start({tick, this}, [this] { ledger_.Flush(); });
+}
+
+void GameLoop::Stop() { ticks_.Stop(); }
+
+void GameLoop::ClearForcedUpdates() { game_.ClearForcedUpdates(); }
+
+void GameLoop::ReportRaised(const std::exception& error) {
+  host_.Log().error("a timer callback raised: {}", error.what());
 }
 
 void GameLoop::AdvanceGameDay(std::int64_t now) {
   // At a high speed several days may pass within one tick.
   const std::int64_t days = (now - next_day_) / day_ticks_ + 1;
   next_day_ += days * day_ticks_;
-  const auto day = static_cast<std::int32_t>(host_.Game().DayNumber() + days);
-  host_.Game().SetDayNumber(day);
+  const auto day = static_cast<std::int32_t>(game_.DayNumber() + days);
+  game_.SetDayNumber(day);
   host_.Log().info("the game's day counter moved on to day {}", day);
   ledger_.Record(record::kGameWriter, day);
 }

@@ -5,6 +5,7 @@
 #include "standin/host.h"
 
 #include <cstdint>
+#include <exception>
 
 namespace devserver::loop {
 
@@ -20,12 +21,18 @@ class GameLoop {
   void Stop();
 
  private:
-  void Tick(std::int64_t now);
+  // Inlined into the function the tick source calls: a simulation runs it millions of times.
+  [[gnu::always_inline]] inline void Tick(std::int64_t now);
   // Out of line: most ticks only look at the counter, and the tick then saves no registers for
   // the day's move and its log line.
   [[gnu::noinline]] void AdvanceGameDay(std::int64_t now);
+  // Out of line, as few ticks write: the tick then keeps no registers for the list's strings.
+  [[gnu::noinline]] void ClearForcedUpdates();
+  // Out of line too: the log's formatting would give every tick a frame of its own.
+  [[gnu::noinline, gnu::cold]] void ReportRaised(const std::exception& error);
 
   standin::Host& host_;
+  standin::GameWorld& game_;  // the host's for its whole life
   TickSource& ticks_;
   record::WriteLedger& ledger_;
   std::int64_t day_ticks_;  // of the wall clock; 0: the counter stands still

@@ -12,8 +12,15 @@ class TickSource {
   virtual ~TickSource() = default;
 
   // The instant of a tick on the process's clock (wall-clock ticks): handed to the tick, which
-  // then need not read the clock again.
-  using Tick = std::function<void(std::int64_t now)>;
+  // then need not read the clock again. A function and the object it works on rather than a
+  // function object: a simulation ticks millions of times, and this is one indirect call.
+  // The object must outlive the source's ticking.
+  struct Tick {
+    void (*run)(void* context, std::int64_t now) = nullptr;
+    void* context = nullptr;
+
+    void operator()(std::int64_t now) const { run(context, now); }
+  };
 
   // From now on `tick` runs on the game thread once every period, until Stop, and `yield`
   // each time the source hands the game thread back to the rest of its work: after each tick

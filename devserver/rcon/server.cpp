@@ -15,7 +15,8 @@ RconServer::RconServer(asio::io_context& game, std::function<std::string(const s
                        RconPassword password, const RconLimits& limits, spdlog::logger& log)
     : acceptor_(io_),
       retry_(io_),
-      context_{game, std::move(run), std::move(password), log, limits.auth_timeout},
+      readiness_(io_),
+      context_{game, std::move(run), std::move(password), log, limits.auth_timeout, readiness_},
       guard_(io_, context_, limits) {}
 
 RconServer::~RconServer() { Stop(); }
@@ -41,6 +42,7 @@ void RconServer::Stop() {
     acceptor_.close(ignored);
     retry_.cancel();
     guard_.CloseAll("the server is stopping");
+    readiness_.Stop();
   });
   thread_.join();
 }

@@ -44,6 +44,7 @@ class RconServer final : public RconControl {
   asio::io_context io_;
   asio::ip::tcp::acceptor acceptor_;
   asio::steady_timer retry_;
+  ReadinessWatch readiness_;
   RconContext context_;
   RconGuard guard_;
   std::thread thread_;

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <system_error>
 
 namespace devserver::rcon {
 namespace {
@@ -34,6 +35,12 @@ void RconSession::Start() {
   std::error_code ignored;
   socket_.non_blocking(true, ignored);
   Note(spdlog::level::info, "connected");
+  try {
+    // The watch keeps the connection alive, as a pending wait would, until Close.
+    context_.readiness.Watch(id_, socket_, [self = shared_from_this()] { self->Readable(); });
+  } catch (const std::system_error& error) {
+    return Close(error.what());
+  }
   StartDeadline();
   Process();
 }
@@ -43,6 +50,7 @@ void RconSession::Close(const std::string& reason) {
   closed_ = true;
   Note(spdlog::level::info, "closed: " + reason);
   deadline_.cancel();
+  context_.readiness.Forget(id_);
   std::error_code ignored;
   socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
   socket_.close(ignored);
@@ -189,19 +197,14 @@ void RconSession::Read() {
   WaitReadable();
 }
 
-// Edge-triggered underneath: the wait is started before the handler that emptied the socket
-// returns, so data that comes later always ends it.
+void RconSession::Readable() {
+  if (closed_) return;
+  readable_ = true;
+  if (wants_data_) ReadNow();
+}
+
 void RconSession::WaitReadable() {
-  if (waiting_ || closed_) return;
-  waiting_ = true;
-  socket_.async_wait(asio::socket_base::wait_read,
-                     [self = shared_from_this()](std::error_code error) {
-                       self->waiting_ = false;
-                       if (self->closed_) return;
-                       if (error) return self->Close(error.message());
-                       self->readable_ = true;
-                       if (self->wants_data_) self->ReadNow();
-                     });
+  if (!closed_) context_.readiness.Expect(id_);
 }
 
 void RconSession::ReadNow() {

@@ -2,6 +2,7 @@
 
 #include "devserver/rcon/packet.h"
 #include "devserver/rcon/password.h"
+#include "devserver/rcon/readiness_watch.h"
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
@@ -49,6 +50,7 @@ struct RconContext {
   spdlog::logger& log;
   // A connection that has not authenticated by then is closed.
   std::chrono::steady_clock::duration auth_timeout;
+  ReadinessWatch& readiness;
 };
 
 // One RCON connection, on the I/O thread. Packets are taken in order; the commands among the
@@ -95,6 +97,7 @@ class RconSession : public std::enable_shared_from_this<RconSession> {
   void RunBatch(std::vector<Request> batch);
   void BatchDone(std::vector<Answer> answers);
   void Read();
+  void Readable();
   void WaitReadable();
   void ReadNow();
   void Reply(const rcon::Packet& packet);
@@ -119,9 +122,8 @@ class RconSession : public std::enable_shared_from_this<RconSession> {
   std::string outbound_;            // answers not yet handed to the socket
   std::string sending_;             // answers being written
   std::size_t queued_replies_ = 0;  // in both
-  // A wait for the socket to become readable is kept from every read that emptied it, so that
-  // the next read finds data rather than failing with EAGAIN and no edge is missed.
-  bool waiting_ = false;
+  // The socket is read when the watch has told of data since the read that emptied it, so
+  // that a read finds data rather than failing with EAGAIN.
   bool readable_ = true;
   bool wants_data_ = false;
   bool writing_ = false;

@@ -50,6 +50,10 @@ void WriteLedger::Record(std::string_view writer, std::int32_t day) {
 
 // Players see the tick's last write; the others were overwritten unseen.
 void WriteLedger::EndWrittenTick() {
+  struct Cleared {
+    std::vector<DayWrite>& writes;
+    ~Cleared() { writes.clear(); }
+  } const cleared{tick_};
   Show(tick_.back().ticks, tick_.back().day);
   if (tick_.size() < 2) return;
   if (chart_ && ConflictWatch::AnyOverwritten(tick_)) {

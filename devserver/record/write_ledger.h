@@ -44,10 +44,7 @@ class WriteLedger {
   WriteLedger(standin::Host& host, LedgerOutputs outputs);
 
   // Inline: a simulation runs them at every tick, and most ticks write nothing.
-  void BeginTick() {
-    in_tick_ = true;
-    tick_.clear();
-  }
+  void BeginTick() { in_tick_ = true; }
   void Record(std::string_view writer, std::int32_t day);
   void EndTick() {
     in_tick_ = false;
@@ -69,6 +66,7 @@ class WriteLedger {
   void Close();
 
  private:
+  // Leaves the tick's list empty for the next, also when the log or a file raises.
   void EndWrittenTick();
   void Show(std::int64_t ticks, std::int32_t day);
   void TellDroppedRows();

@@ -61,15 +61,11 @@ const std::tm* LocalTimeNow() {
 
 UWorld* CurrentWorld() { return ArkApi::GetApiUtils().GetWorld(); }
 
-}  // namespace
+// Each policy's action is out of line, so that the check of a call that is not due saves no
+// registers and sets up no frame: the action's locals live across its calls into the host.
+[[gnu::noinline]] void ForceDay() { SetDayNumber(CurrentWorld(), DaySettings.DayToForce); }
 
-void OnForceDayTimer() {
-  if (!forceDay.Due()) return;
-  SetDayNumber(CurrentWorld(), DaySettings.DayToForce);
-}
-
-void OnForceWeekDayTimer() {
-  if (!forceWeekDay.Due()) return;
+[[gnu::noinline]] void ForceWeekDay() {
   const std::tm* local = LocalTimeNow();
   // Without a local time there is no weekday to write; the policy tries again next minute.
   if (local == nullptr) return;
@@ -77,19 +73,35 @@ void OnForceWeekDayTimer() {
   SetDayNumber(CurrentWorld(), weekday);
 }
 
-void OnResetDaysTimer() {
-  if (!resetDays.Due()) return;
+[[gnu::noinline]] void ResetDays() {
   UWorld* world = CurrentWorld();
   const std::int32_t* day_number = DayNumberField(GameStateOf(world));
   if (day_number == nullptr || *day_number < DaySettings.DayToReset) return;
   SetDayNumber(world, DaySettings.DayToSetWhenReset);
 }
 
-void OnForceMonthDayTimer() {
-  if (!forceMonthDay.Due()) return;
+[[gnu::noinline]] void ForceMonthDay() {
   const std::tm* local = LocalTimeNow();
   if (local == nullptr) return;
   // Taken before the host is called: the time buffer is the C runtime's, shared per thread.
   const std::int32_t month_day = local->tm_mday;
   SetDayNumber(CurrentWorld(), month_day);
+}
+
+}  // namespace
+
+void OnForceDayTimer() {
+  if (forceDay.Due()) ForceDay();
+}
+
+void OnForceWeekDayTimer() {
+  if (forceWeekDay.Due()) ForceWeekDay();
+}
+
+void OnResetDaysTimer() {
+  if (resetDays.Due()) ResetDays();
+}
+
+void OnForceMonthDayTimer() {
+  if (forceMonthDay.Due()) ForceMonthDay();
 }

@@ -1,5 +1,6 @@
 #include "standin/clock_source.h"
 
+#include "kernel_clock.h"
 #include "platform/wall_clock.h"
 
 #include <time.h>
@@ -26,6 +27,9 @@ enum class Mode : std::uint8_t { kSystem, kStill, kRunning };
 // them at any time, and whichever mode was stored last holds, with a whole setting.
 struct ClockState {
   std::atomic<Mode> mode{Mode::kSystem};
+  // The C library's clock until the kernel's own is found, as the library is loaded: a reading
+  // taken before then is still a reading.
+  std::atomic<ClockGettime> read_system{&clock_gettime};
   std::atomic<std::int64_t> still_ticks{0};
   std::atomic<std::uint64_t> sequence{0};
   std::atomic<std::int64_t> start_ticks{0};
@@ -39,14 +43,19 @@ struct Simulation {
   std::int64_t origin_ns;
 };
 
-ClockState state;
+constinit ClockState state;
 std::mutex running_change_mutex;
+
+[[maybe_unused]] const bool kKernelClockFound = [] {
+  state.read_system.store(KernelClockGettime(), std::memory_order_relaxed);
+  return true;
+}();
 
 // The nanoseconds are below 10^9: divided unsigned in 32 bits, which is shorter, and every
 // instruction between two readings of the time stamp counter counts.
 std::int64_t SystemTicks() noexcept {
   timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
+  state.read_system.load(std::memory_order_relaxed)(CLOCK_REALTIME, &now);
   return static_cast<std::int64_t>(now.tv_sec) * kTicksPerSecond +
          static_cast<std::uint32_t>(now.tv_nsec) / 100u;
 }

@@ -9,21 +9,6 @@
 namespace standin {
 namespace {
 
-// The caller for the length of one call into the plugin, put back also when the call raises.
-// It names a string that outlives the call: a timer's held id, or a channel's name.
-class CallerScope {
- public:
-  CallerScope(const std::string*& current, const std::string& caller)
-      : current_(current), saved_(std::exchange(current, &caller)) {}
-  CallerScope(const CallerScope&) = delete;
-  CallerScope& operator=(const CallerScope&) = delete;
-  ~CallerScope() { current_ = saved_; }
-
- private:
-  const std::string*& current_;
-  const std::string* saved_;
-};
-
 const std::string& CallerName(Channel channel) {
   static const std::string console = ChannelName(Channel::kConsole);
   static const std::string rcon = ChannelName(Channel::kRcon);
@@ -189,7 +174,10 @@ const std::string& CommandRegistry::Caller() const {
 std::vector<CommandRegistry::Due> CommandRegistry::CopyTimers() const {
   std::vector<Due> due;
   due.reserve(timers_.size());
-  for (const auto& entry : timers_) due.push_back({entry.name, entry.callback});
+  for (const auto& entry : timers_) {
+    void (*const* plain)() = entry.callback.template target<void (*)()>();
+    due.push_back({entry.name, entry.callback, plain != nullptr ? *plain : nullptr});
+  }
   return due;
 }
 
@@ -197,37 +185,24 @@ std::vector<CommandRegistry::Due> CommandRegistry::CopyTimers() const {
 // be unloaded next, and with it the code that destroys them.
 void CommandRegistry::TimersChanged() {
   due_current_ = false;
-  if (firing_ == 0) due_.clear();
+  if (!firing_) due_.clear();
 }
 
-void CommandRegistry::FireTimers() {
-  if (firing_ > 0) {
+void CommandRegistry::DropStaleTimers() { due_.clear(); }
+
+void CommandRegistry::FireChangedTimers() {
+  if (firing_) {
     // Fired from inside a callback: the outer firing still walks the held copies.
     const std::vector<Due> due = CopyTimers();
     for (const Due& timer : due) {
       const CallerScope caller(caller_, timer.id);
-      timer.callback();
+      timer.Fire();
     }
     return;
   }
-  if (!due_current_) {
-    due_ = CopyTimers();
-    due_current_ = true;
-  }
-  struct Firing {
-    CommandRegistry& registry;
-    explicit Firing(CommandRegistry& r) : registry(r) { ++registry.firing_; }
-    Firing(const Firing&) = delete;
-    Firing& operator=(const Firing&) = delete;
-    ~Firing() {
-      if (--registry.firing_ == 0 && !registry.due_current_) registry.due_.clear();
-    }
-  };
-  const Firing firing(*this);
-  for (const Due& timer : due_) {
-    const CallerScope caller(caller_, timer.id);
-    timer.callback();
-  }
+  due_ = CopyTimers();
+  due_current_ = true;
+  FireTimers();
 }
 
 std::vector<std::string> CommandRegistry::Held(Channel channel) const {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace standin {
@@ -50,7 +51,23 @@ class CommandRegistry final : public ArkApi::ICommands {
   // Runs every timer callback once, in the order of registration. A callback that adds or
   // removes timers changes the next firing, not this one. Copies of the callbacks are made
   // only when the list has changed since the last firing, not at every tick.
-  void FireTimers();
+  //
+  // Inline, as the game loop fires at every tick: an unchanged list is walked here, and a
+  // callback that is a plain function is called directly rather than through its function
+  // object.
+  void FireTimers() {
+    if (firing_ || !due_current_) [[unlikely]] {
+      return FireChangedTimers();
+    }
+    const Firing firing(*this);
+    // One scope for the firing, the caller named anew for each timer: nothing runs between two
+    // of them that could ask.
+    const CallerScope caller(caller_);
+    for (const Due& timer : due_) {
+      caller_ = &timer.id;
+      timer.Fire();
+    }
+  }
   // Whom the host is calling the plugin for: the id of the timer callback being fired, or
   // "console" or "rcon" while a command runs; empty between calls. What the plugin writes
   // meanwhile is put to its account.
@@ -85,7 +102,52 @@ class CommandRegistry final : public ArkApi::ICommands {
   struct Due {
     std::string id;
     ArkApi::TimerCallback callback;
+    void (*plain)();  // the callback's own function when it is one, else null
+
+    void Fire() const {
+      if (plain != nullptr) return plain();
+      callback();
+    }
   };
+
+  // The caller for the length of one call into the plugin, put back also when the call raises.
+  // It names a string that outlives the call: a timer's held id, or a channel's name.
+  class CallerScope {
+   public:
+    CallerScope(const std::string*& current, const std::string& caller)
+        : current_(current), saved_(std::exchange(current, &caller)) {}
+    // The caller as it is, to be named by the scope's owner.
+    explicit CallerScope(const std::string*& current) : current_(current), saved_(current) {}
+    CallerScope(const CallerScope&) = delete;
+    CallerScope& operator=(const CallerScope&) = delete;
+    ~CallerScope() { current_ = saved_; }
+
+   private:
+    const std::string*& current_;
+    const std::string* saved_;
+  };
+
+  // The outer firing: every firing nested in it ends before it does, so at its end the flag is
+  // stored, not read back. At its end it lets go of copies that a change has made stale.
+  class Firing {
+   public:
+    explicit Firing(CommandRegistry& registry) : registry_(registry) { registry_.firing_ = true; }
+    Firing(const Firing&) = delete;
+    Firing& operator=(const Firing&) = delete;
+    ~Firing() {
+      registry_.firing_ = false;
+      if (!registry_.due_current_) [[unlikely]] {
+        registry_.DropStaleTimers();
+      }
+    }
+
+   private:
+    CommandRegistry& registry_;
+  };
+
+  // Out of line: a firing from inside a callback, or the first since the list changed.
+  void FireChangedTimers();
+  void DropStaleTimers();
 
   void Record(RegistryOperation operation, Channel channel, const FString& id);
   void RaiseIfFailing(RegistryOperation operation, Channel channel);
@@ -99,7 +161,7 @@ class CommandRegistry final : public ArkApi::ICommands {
   // The timers as the last firing ran them, while the list is unchanged since.
   std::vector<Due> due_;
   bool due_current_ = false;
-  int firing_ = 0;  // firings under way, counting those from inside a callback
+  bool firing_ = false;  // a firing under way, whether or not one nested in it is too
   const std::string* caller_ = nullptr;
   std::function<void(const RegistryCall&)> observer_;
   struct Fault {
