@@ -55,7 +55,7 @@ output=$(tr -d '\r' <"$work/windows.log")
 grep -q "loaded plugin $folder/Horolane.dll\$" <<<"$output" ||
   fail "the zip's plugin did not load:
 $output"
-grep -q 'DayNumber=42$' <<<"$output" || fail "day.set 42 did not store 42:
+grep -q '\] day 42 by console' <<<"$output" || fail "day.set 42 did not store 42:
 $output"
 ! grep -q 'registered timer' <<<"$output" || fail "the default config.json switched a policy on:
 $output"
