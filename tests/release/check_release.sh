@@ -57,7 +57,7 @@ grep -q "loaded plugin $folder/Horolane.dll\$" <<<"$output" ||
 $output"
 grep -q '\] day 42 by console' <<<"$output" || fail "day.set 42 did not store 42:
 $output"
-! grep -q 'registered timer' <<<"$output" || fail "the default config.json switched a policy on:
+grep -q '\] policies: none on$' <<<"$output" || fail "the default config.json switched a policy on:
 $output"
 "${wine[@]}" "$devserver_exe" --version --plugin "$folder/Horolane.dll" >"$work/version.log" 2>&1
 grep -q "^plugin $version (" <(tr -d '\r' <"$work/version.log") ||
