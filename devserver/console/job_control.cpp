@@ -2,20 +2,25 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace devserver::console {
 namespace {
 
-volatile sig_atomic_t stop_noted = 0;
-volatile sig_atomic_t continue_noted = 0;
-int wake = -1;
+// Atomic rather than sig_atomic_t: the kernel hands a signal to any thread of the process, so
+// the handler's write and the console thread's read are on two threads. Lock-free, and so safe
+// in a handler.
+std::atomic<bool> stop_noted{false};
+std::atomic<bool> continue_noted{false};
+std::atomic<int> wake{-1};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 void Note(int signal) {
   const int saved = errno;
-  (signal == SIGTSTP ? stop_noted : continue_noted) = 1;
+  (signal == SIGTSTP ? stop_noted : continue_noted).store(true);
   const char byte = 'j';
-  [[maybe_unused]] const ssize_t ignored = write(wake, &byte, 1);
+  [[maybe_unused]] const ssize_t ignored = write(wake.load(), &byte, 1);
   errno = saved;
 }
 
@@ -30,7 +35,7 @@ void Install(int signal, struct sigaction* old) {
 }  // namespace
 
 JobControl::JobControl(int wake_fd) {
-  wake = wake_fd;
+  wake.store(wake_fd);
   Install(SIGTSTP, &old_stop_);
   Install(SIGCONT, &old_continue_);
 }
@@ -40,17 +45,9 @@ JobControl::~JobControl() {
   sigaction(SIGCONT, &old_continue_, nullptr);
 }
 
-bool JobControl::TakeStop() {
-  if (stop_noted == 0) return false;
-  stop_noted = 0;
-  return true;
-}
+bool JobControl::TakeStop() { return stop_noted.exchange(false); }
 
-bool JobControl::TakeContinue() {
-  if (continue_noted == 0) return false;
-  continue_noted = 0;
-  return true;
-}
+bool JobControl::TakeContinue() { return continue_noted.exchange(false); }
 
 void JobControl::StopHere() {
   struct sigaction stop {};
