@@ -92,7 +92,9 @@ struct ReadinessWatch::State {
     do {
       got = epoll_wait(set.native_handle(), edges.data(), kEdgesPerCall, 0);
       for (int i = 0; i < got; ++i) {
-        const auto entry = readable.find(edges[static_cast<std::size_t>(i)].data.u64);
+        // Copied out first: epoll_event is packed, and its id is not aligned for a reference.
+        const Id id = edges[static_cast<std::size_t>(i)].data.u64;
+        const auto entry = readable.find(id);
         if (entry == readable.end()) continue;
         // A copy: the connection may forget itself, and with it the function, as it runs.
         const std::function<void()> tell = entry->second;
