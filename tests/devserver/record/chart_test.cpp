@@ -76,11 +76,15 @@ std::size_t CountOf(const std::string& text, const std::string& piece) {
   return count;
 }
 
-TEST_F(ChartTest, TheRecordStaysBoundedAndKeepsEveryValue) {
+class Bounded : public ChartTest, public ::testing::WithParamInterface<std::int64_t> {};
+
+// Two million changes a minute apart (four years) or an hour apart (two centuries).
+TEST_P(Bounded, TheRecordStaysBoundedAndKeepsEveryValue) {
+  const std::int64_t apart = GetParam() * kSecond;
   record::ChartRecord record(0, 7);
   const std::int64_t events = 2'000'000;
   for (std::int64_t i = 1; i <= events; ++i) {
-    record.Seen(i * 60 * kSecond, i == events / 2 ? 100 : static_cast<std::int32_t>(7 + i % 2));
+    record.Seen(i * apart, i == events / 2 ? 100 : static_cast<std::int32_t>(7 + i % 2));
   }
   const auto& samples = record.SeenDays().samples;
   EXPECT_EQ(record.SeenDays().events, events);
@@ -94,7 +98,16 @@ TEST_F(ChartTest, TheRecordStaysBoundedAndKeepsEveryValue) {
   // Between the flips, 8 and 7 stand as long: each sample leads with one of them.
   EXPECT_TRUE(std::all_of(samples.begin(), samples.end(),
                           [](const auto& s) { return s.longest == 7 || s.longest == 8; }));
+  // By local day alike: a day per bin while they fit, then more.
+  const auto& bins = record.SeenByLocalDay().Bins();
+  EXPECT_LE(bins.size(), record::LocalDayRanges::kMaxBins);
+  EXPECT_EQ(record.SeenByLocalDay().DaysPerBin() > 1, events * apart / kSecond / kDay > 16384);
+  EXPECT_EQ(std::count_if(bins.begin(), bins.end(), [](const auto& b) { return b.high == 100; }),
+            1);
+  EXPECT_TRUE(std::all_of(bins.begin(), bins.end(), [](const auto& b) { return b.low == 7; }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Changes, Bounded, ::testing::Values(60, 3600));
 
 struct SpanCase {
   const char* name;
