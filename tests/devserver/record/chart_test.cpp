@@ -343,7 +343,7 @@ TEST_F(ChartTest, AManyYearChartLooksTheSameFromTwoDaysLater) {
     // Of each column, the highest and the lowest row of the line; none where it has no line.
     std::vector<std::pair<int, int>> columns(picture.width, {-1, -1});
     for (std::uint32_t x = 0; x < picture.width; ++x) {
-      for (std::uint32_t y = kPlotTop; y < kPlotBottom && picture.width > 0; ++y) {
+      for (std::uint32_t y = kPlotTop; y < kPlotBottom; ++y) {
         if (picture.At(x, y) != kLine) continue;
         if (columns[x].first < 0) columns[x].first = static_cast<int>(y);
         columns[x].second = static_cast<int>(y);
