@@ -1,6 +1,10 @@
 #include "devserver/record/chart.h"
 
+#include "devserver/record/chart_line.h"
+#include "devserver/record/chart_plot.h"
 #include "devserver/record/chart_time_axis.h"
+#include "devserver/record/chart_value_axis.h"
+#include "devserver/record/day_write.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/xml_text.h"
 #include "platform/wall_clock.h"
@@ -14,6 +18,7 @@
 #include <iterator>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace devserver::record {
 namespace {
@@ -26,8 +31,6 @@ constexpr double kRowHeight = 16;
 constexpr double kMarkRadius = 3.5;
 constexpr double kMarkSpacing = 6;  // between two marks of a writer at one height
 
-constexpr const char* kLineColour = "#1f3d99";
-constexpr const char* kMomentColour = "#8fa8e8";
 constexpr const char* kOverwriteColour = "#d62728";
 // The policies, the game and the console keep their colours from chart to chart.
 constexpr std::array<std::pair<const char*, const char*>, 7> kWriterColours = {{
@@ -79,29 +82,37 @@ class Chart {
  public:
   Chart(const ChartRecord& record, std::int64_t end_ticks, std::string_view zone)
       : record_(record),
-        start_(record.StartTicks()),
-        end_(std::max(end_ticks, record.StartTicks() + 1)),
         zone_(zone.empty() ? std::string("the system's time zone (TZ unset)") : std::string(zone)) {
-    FindValueRange();
+    const std::int64_t start = record.StartTicks(), end = std::max(end_ticks, start + 1);
+    ValueAxis values = LayOutValueAxis(record, end, kPlotTop, kPlotHeight);
     std::size_t others = 0;
     for (const auto& [writer, writes] : record_.Writes()) {
       colours_[writer] = WriterColour(writer, others);
     }
-    left_ = std::max({64.0, LabelWidth(fmt::format("{}", low_)) + 40,
-                      LabelWidth(fmt::format("{}", high_)) + 40});
-    axis_ = LayOutTimeAxis(start_, end_, left_, kPlotRight - left_);
+    double left = 64;
+    for (const ValueAxis::Part* part : Parts(values)) {
+      for (const std::int32_t value : {part->least, part->most}) {
+        left = std::max(left, LabelWidth(fmt::format("{}", value)) + 40);
+      }
+    }
+    plot_ = {start, end, left, kPlotRight, std::move(values)};
+    axis_ = LayOutTimeAxis(start, end, left, kPlotRight - left);
   }
 
   std::string Render() {
     Heading();
-    ValueAxis();
+    DrawValueAxis();
     TimeLines();
-    WriterMarks();
-    SeenLine();
+    Breaks();
+    WriterMarks(false);
+    const SeenLine line = DrawSeenLine(record_, plot_);
+    out_ += line.svg;
+    // What an administrator did by hand is what a reader looks for first: never under the line.
+    WriterMarks(true);
     OverwriteMarks();
     TimeLabels();
     const std::string body = std::exchange(out_, {});
-    const std::string legend = Legend(Bottom() + kRowHeight * axis_.rows + 34);
+    const std::string legend = Legend(line, Bottom() + kRowHeight * axis_.rows + 34);
     const double height = legend_bottom_ + 14;
     Put(R"(<svg xmlns="http://www.w3.org/2000/svg" width="{0:.0f}" height="{1:.0f}" )"
         R"(viewBox="0 0 {0:.0f} {1:.0f}" )"
@@ -121,69 +132,94 @@ class Chart {
     fmt::format_to(std::back_inserter(out_), format, std::forward<Args>(args)...);
   }
 
+  static std::vector<const ValueAxis::Part*> Parts(const ValueAxis& values) {
+    std::vector<const ValueAxis::Part*> parts = {&values.main};
+    if (values.above) parts.push_back(&*values.above);
+    if (values.below) parts.push_back(&*values.below);
+    return parts;
+  }
+
   double Bottom() const { return kPlotTop + kPlotHeight; }
-  double X(std::int64_t ticks) const {
-    return left_ + (kPlotRight - left_) * static_cast<double>(ticks - start_) /
-                       static_cast<double>(end_ - start_);
-  }
-  double Y(double day) const {
-    return Bottom() - kPlotHeight * (day - value_low_) / (value_high_ - value_low_);
-  }
+  double Left() const { return plot_.left; }
 
   std::string Title() const { return "Day number players see, " + zone_; }
   std::string Span() const {
-    return fmt::format("{} {} to {} {} ({})", text::FormatLocalTime(start_),
-                       text::FormatUtcOffset(start_), text::FormatLocalTime(end_),
-                       text::FormatUtcOffset(end_), SpanText(end_ - start_));
-  }
-
-  // Every value seen or written, with room above and below.
-  void FindValueRange() {
-    low_ = high_ = record_.StartDay();
-    auto take = [this](const ChartSeries& series) {
-      for (const ChartSeries::Sample& sample : series.samples) {
-        low_ = std::min<std::int64_t>(low_, sample.low);
-        high_ = std::max<std::int64_t>(high_, sample.high);
-      }
-    };
-    take(record_.SeenDays());
-    for (const auto& [writer, writes] : record_.Writes()) take(writes);
-    const double range = static_cast<double>(high_ - low_);
-    const double pad = range == 0 ? 1 : std::max(range * 0.05, 0.5);
-    value_low_ = static_cast<double>(low_) - pad;
-    value_high_ = static_cast<double>(high_) + pad;
+    return fmt::format("{} {} to {} {} ({})", text::FormatLocalTime(plot_.start),
+                       text::FormatUtcOffset(plot_.start), text::FormatLocalTime(plot_.end),
+                       text::FormatUtcOffset(plot_.end), SpanText(plot_.end - plot_.start));
   }
 
   void Heading() {
     Put(R"(<text x="{}" y="30" font-size="18" font-weight="bold">{}</text>)"
         "\n",
-        left_, text::XmlText(Title()));
+        Left(), text::XmlText(Title()));
     Put(R"(<text x="{}" y="52" font-size="13" fill="#333333">{}</text>)"
         "\n",
-        left_, text::XmlText(Span()));
+        Left(), text::XmlText(Span()));
   }
 
-  void ValueAxis() {
-    const std::int64_t step = TickStep(value_high_ - value_low_, kPlotHeight / 40);
-    auto first = static_cast<std::int64_t>(std::ceil(value_low_ / static_cast<double>(step)));
+  // Grid lines and labels at round values on the main part, at the least and the most on a
+  // strip; each part framed, and a strip set off by the marks of a broken axis.
+  void DrawValueAxis() {
+    const ValueAxis::Part& main = plot_.values.main;
+    const std::int64_t step = TickStep(main.high - main.low, (main.bottom - main.top) / 40);
+    std::vector<std::pair<double, std::int64_t>> ticks;
+    for (auto n = static_cast<std::int64_t>(std::ceil(main.low / static_cast<double>(step)));
+         static_cast<double>(n * step) <= main.high; ++n) {
+      ticks.emplace_back(main.Y(static_cast<double>(n * step)), n * step);
+    }
+    for (const ValueAxis::Part* strip : Parts(plot_.values)) {
+      if (strip == &main) continue;
+      ticks.emplace_back(strip->Y(strip->most), strip->most);
+      if (strip->least != strip->most) ticks.emplace_back(strip->Y(strip->least), strip->least);
+    }
     Put(R"(<g stroke="#e8e8e8" stroke-width="1">)");
-    for (std::int64_t n = first; static_cast<double>(n * step) <= value_high_; ++n) {
-      Put(R"(<line x1="{:.1f}" x2="{:.1f}" y1="{y:.1f}" y2="{y:.1f}"/>)", left_, kPlotRight,
-          fmt::arg("y", Y(static_cast<double>(n * step))));
+    for (const auto& [y, value] : ticks) {
+      Put(R"(<line x1="{:.1f}" x2="{:.1f}" y1="{y:.1f}" y2="{y:.1f}"/>)", Left(), kPlotRight,
+          fmt::arg("y", y));
     }
     Put("</g>\n<g text-anchor=\"end\" fill=\"#333333\">");
-    for (std::int64_t n = first; static_cast<double>(n * step) <= value_high_; ++n) {
-      Put(R"(<text x="{:.1f}" y="{:.1f}">{}</text>)", left_ - 6,
-          Y(static_cast<double>(n * step)) + 4, n * step);
+    for (const auto& [y, value] : ticks) {
+      Put(R"(<text x="{:.1f}" y="{:.1f}">{}</text>)", Left() - 6, y + 4, value);
     }
     Put("</g>\n");
     Put(R"svg(<text transform="translate(16 {:.1f}) rotate(-90)" text-anchor="middle" )svg"
         R"(fill="#333333">day number</text>)"
         "\n",
         kPlotTop + kPlotHeight / 2);
-    Put(R"(<rect x="{:.1f}" y="{}" width="{:.1f}" height="{}" fill="none" stroke="#888888"/>)"
+    for (const ValueAxis::Part* part : Parts(plot_.values)) {
+      Put(R"(<rect x="{:.1f}" y="{:.1f}" width="{:.1f}" height="{:.1f}" fill="none" )"
+          R"(stroke="#888888"/>)"
+          "\n",
+          Left(), part->top, kPlotRight - Left(), part->bottom - part->top);
+    }
+  }
+
+  // The gaps between a strip and the main part, kept clear of the time's lines.
+  void Breaks() {
+    const ValueAxis& values = plot_.values;
+    if (values.above) Break(values.above->bottom, values.main.top, "above");
+    if (values.below) Break(values.main.bottom, values.below->top, "below");
+  }
+
+  // A pair of slashes on each side of the gap, and what it is.
+  void Break(double top, double bottom, const char* where) {
+    const double middle = (top + bottom) / 2;
+    Put(R"(<rect x="{:.1f}" y="{:.1f}" width="{:.1f}" height="{:.1f}" fill="#ffffff"/>)"
         "\n",
-        left_, kPlotTop, kPlotRight - left_, kPlotHeight);
+        Left() - 0.5, top + 1, kPlotRight - Left() + 1, bottom - top - 2);
+    Put(R"(<g stroke="#555555" stroke-width="1.2">)");
+    for (const double x : {Left(), kPlotRight}) {
+      for (const double dy : {-2.5, 2.5}) {
+        Put(R"(<line x1="{:.1f}" y1="{:.1f}" x2="{:.1f}" y2="{:.1f}"/>)", x - 5, middle + dy + 3,
+            x + 5, middle + dy - 3);
+      }
+    }
+    Put("</g>\n");
+    Put(R"(<text x="{:.1f}" y="{:.1f}" font-size="11" fill="#555555">broken axis: values far )"
+        R"({} the rest, on a scale of their own</text>)"
+        "\n",
+        Left() + 12, middle + 4, where);
   }
 
   void TimeLines() {
@@ -208,18 +244,21 @@ class Chart {
   }
 
   // Marks at the values written, one per spot: a mark close after another of its writer at the
-  // same height adds nothing to see.
-  void WriterMarks() {
+  // same height adds nothing to see. The console's and RCON's (`by_hand`), or the others'.
+  void WriterMarks(bool by_hand) {
     for (const auto& [writer, writes] : record_.Writes()) {
-      Put(R"(<g fill="{}" fill-opacity="0.85">)", colours_.at(writer));
+      if ((writer == kConsoleWriter || writer == kRconWriter) != by_hand) continue;
+      Put(R"(<g class="writes" data-writer="{}" fill="{}" fill-opacity="0.85">)",
+          text::XmlText(writer), colours_.at(writer));
       std::map<long, double> last_at_height;
       for (const ChartSeries::Sample& sample : writes.samples) {
         for (const std::int32_t day : {sample.low, sample.high}) {
-          const double x = X(sample.ticks), y = Y(day);
+          const double x = plot_.X(sample.ticks), y = plot_.Y(day);
           const auto seen = last_at_height.find(std::lround(y / kMarkSpacing));
           if (seen != last_at_height.end() && x - seen->second < kMarkSpacing) continue;
           last_at_height[std::lround(y / kMarkSpacing)] = x;
-          Put(R"(<circle cx="{:.1f}" cy="{:.1f}" r="{}"/>)", x, y, kMarkRadius);
+          Put(R"(<circle cx="{:.1f}" cy="{:.1f}" r="{}"><title>{}</title></circle>)", x, y,
+              kMarkRadius, text::XmlText(WriteTitle(writer, day, sample)));
           if (sample.low == sample.high) break;
         }
       }
@@ -227,118 +266,41 @@ class Chart {
     }
   }
 
-  // A pixel column of the line: every value players saw there, the one that stood longest, and
-  // the one it ends on.
-  struct Column {
-    long index;
-    std::int32_t low;
-    std::int32_t high;
-    std::int32_t longest;
-    std::int32_t last;
-  };
-
-  long ColumnOf(std::int64_t ticks) const { return std::lround(std::floor(X(ticks))); }
-  std::int64_t ColumnStart(long column) const {
-    return start_ + static_cast<std::int64_t>(
-                        std::ceil((static_cast<double>(column) - left_) / (kPlotRight - left_) *
-                                  static_cast<double>(end_ - start_)));
-  }
-
-  // How long each value stood in each column: within a sample as the record credits it, and
-  // from a sample's last event to the next sample's first as far as it falls in the column.
-  std::vector<Column> SeenColumns() const {
-    std::vector<Column> columns;
-    const auto& samples = record_.SeenDays().samples;
-    std::int32_t before = record_.StartDay();
-    std::int64_t before_since = start_;
-    for (std::size_t i = 0; i < samples.size();) {
-      const long column = ColumnOf(samples[i].ticks);
-      const std::int64_t column_end = ColumnStart(column + 1);
-      Column at{column, before, before, before, before};
-      std::map<std::int32_t, std::int64_t> stood;
-      // A sample may straddle a column's edge by less than the resolution: nothing to count.
-      stood[before] +=
-          std::max<std::int64_t>(0, samples[i].ticks - std::max(before_since, ColumnStart(column)));
-      for (; i < samples.size() && ColumnOf(samples[i].ticks) == column; ++i) {
-        const ChartSeries::Sample& sample = samples[i];
-        at.low = std::min(at.low, sample.low);
-        at.high = std::max(at.high, sample.high);
-        stood[sample.longest] += sample.longest_ticks;
-        const std::int64_t next = i + 1 < samples.size() ? samples[i + 1].ticks : end_;
-        stood[sample.last] +=
-            std::max<std::int64_t>(0, std::min(next, column_end) - sample.last_ticks);
-        before = sample.last;
-        before_since = sample.last_ticks;
-      }
-      at.longest = std::max_element(stood.begin(), stood.end(), [](const auto& a, const auto& b) {
-                     return a.second < b.second;
-                   })->first;
-      at.last = before;
-      columns.push_back(at);
+  // A sample of several writes spans an instant no finer than the record's resolution.
+  static std::string WriteTitle(const std::string& writer, std::int32_t day,
+                                const ChartSeries::Sample& sample) {
+    if (sample.ticks == sample.last_ticks) {
+      return fmt::format("{} wrote {} at {}", writer, day, TooltipTime(sample.ticks));
     }
-    return columns;
-  }
-
-  // The value that stood longest at each pixel, and, thinner and lighter, the values it went
-  // through there for moments: a step line that keeps every step's shape at any scale.
-  void SeenLine() {
-    const std::vector<Column> columns = SeenColumns();
-    std::string line = fmt::format("M{:.1f} {:.1f}", left_, Y(record_.StartDay()));
-    std::string moments;
-    std::int32_t drawn = record_.StartDay();
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      const Column& column = columns[i];
-      const auto x = static_cast<double>(column.index);
-      std::int32_t low = std::min(drawn, column.longest), high = std::max(drawn, column.longest);
-      line += fmt::format("H{:.1f}V{:.1f}", x, Y(column.longest));
-      drawn = column.longest;
-      // Where no change follows in the next column, the value it ended on stands from there.
-      const bool next_adjacent = i + 1 < columns.size() && columns[i + 1].index == column.index + 1;
-      if (column.last != drawn && !next_adjacent) {
-        line += fmt::format("H{:.1f}V{:.1f}", x + 1, Y(column.last));
-        low = std::min(low, column.last);
-        high = std::max(high, column.last);
-        drawn = column.last;
-      }
-      // Only what the line's own steps do not already show.
-      if (column.low < low || column.high > high) {
-        moments += fmt::format("M{:.1f} {:.1f}V{:.1f}", x + 0.5, Y(column.high), Y(column.low));
-      }
-    }
-    has_moments_ = !moments.empty();
-    if (has_moments_) {
-      Put(R"(<path fill="none" stroke="{}" stroke-width="1.2" d="{}"/>)"
-          "\n",
-          kMomentColour, moments);
-    }
-    Put(R"(<path fill="none" stroke="{}" stroke-width="2.5" stroke-linejoin="round" d="{}H{:.1f}"/>)"
-        "\n",
-        kLineColour, line, kPlotRight);
+    return fmt::format("{} wrote {} between {}", writer, day,
+                       TooltipSpan(sample.ticks, sample.last_ticks, " and "));
   }
 
   void OverwriteMarks() {
     const auto& samples = record_.Overwrites().samples;
     if (samples.empty()) return;
-    Put(R"(<g fill="{}">)", kOverwriteColour);
+    Put(R"(<g class="overwrites" fill="{}">)", kOverwriteColour);
     double last = -kWidth;
     for (const ChartSeries::Sample& sample : samples) {
-      const double x = X(sample.ticks);
+      const double x = plot_.X(sample.ticks);
       if (x - last < kMarkSpacing + 2) continue;
       last = x;
-      Put(R"(<path d="M{:.1f} {:.1f}h8l-4 7z"/>)", x - 4, kPlotTop - 10);
+      Put(R"(<path d="M{:.1f} {:.1f}h8l-4 7z"><title>{}</title></path>)", x - 4, kPlotTop - 10,
+          text::XmlText("a write overwritten by another writer's in the tick of " +
+                        TooltipTime(sample.ticks)));
     }
     Put("</g>\n");
   }
 
   // Entries from left to right, on as many rows as they need; a swatch is drawn at its x, y.
-  std::string Legend(double top) {
+  std::string Legend(const SeenLine& line, double top) {
     std::string legend = "<g fill=\"#222222\">";
-    double x = left_, y = top;
+    double x = Left(), y = top;
     auto entry = [&](const std::function<std::string(double, double)>& swatch,
                      const std::string& text) {
       const double width = 30 + LabelWidth(text) + 24;
-      if (x > left_ && x + width > kPlotRight) {
-        x = left_;
+      if (x > Left() && x + width > kPlotRight) {
+        x = Left();
         y += 20;
       }
       legend += swatch(x, y);
@@ -352,7 +314,17 @@ class Chart {
                              sy, kLineColour);
         },
         "day number players see: " + Count(record_.SeenDays().events, "change", "changes"));
-    if (has_moments_) {
+    if (line.days_per_bar > 0) {
+      entry(
+          [](double sx, double sy) {
+            return fmt::format(R"(<rect x="{:.1f}" y="{:.1f}" width="3" height="14" fill="{}"/>)",
+                               sx + 10, sy - 7, kLineColour);
+          },
+          fmt::format("each bar: the least to the most players saw in {} (each pixel column: "
+                      "{:.3g} days)",
+                      Count(line.days_per_bar, "local day", "local days"), plot_.DaysPerColumn()));
+    }
+    if (line.has_moments) {
       entry(
           [](double sx, double sy) {
             return fmt::format(R"(<path d="M{:.1f} {:.1f}h24" stroke="{}" stroke-width="3"/>)", sx,
@@ -383,16 +355,9 @@ class Chart {
   }
 
   const ChartRecord& record_;
-  std::int64_t start_;
-  std::int64_t end_;
   std::string zone_;
-  std::int64_t low_ = 0;
-  std::int64_t high_ = 0;
-  double value_low_ = 0;
-  double value_high_ = 1;
-  double left_ = 64;
+  ChartPlot plot_{};
   double legend_bottom_ = 0;
-  bool has_moments_ = false;
   TimeAxis axis_;
   std::map<std::string, const char*> colours_;
   std::string out_;

@@ -8,7 +8,8 @@ ChartRecord::ChartRecord(std::int64_t start_ticks, std::int32_t start_day)
     : start_ticks_(start_ticks),
       start_day_(start_day),
       seen_day_(start_day),
-      seen_since_(start_ticks) {}
+      seen_since_(start_ticks),
+      seen_by_day_(start_ticks) {}
 
 // What stands from one event to the next within a sample counts towards its longest value;
 // from its last event on, a chart sees the value stand by itself.
@@ -17,6 +18,7 @@ void ChartRecord::Seen(std::int64_t ticks, std::int32_t day) {
     Credit(seen_.samples.back(), seen_day_, ticks - seen_since_);
   }
   Add(seen_, ticks, day);
+  seen_by_day_.Add(ticks, day);
   seen_day_ = day;
   seen_since_ = ticks;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devserver/record/chart_day_ranges.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -33,7 +35,8 @@ struct ChartSeries {
 // bounded however long the run. The resolution starts at one clock tick (every event its own
 // sample) and doubles whenever a series would hold more than kMaxSamples; a line through the
 // samples, low to high to last, then keeps the shape of every step at any scale coarser than
-// the resolution, which stays below a thousandth of the run.
+// the resolution, which stays below a thousandth of the run. Beside them, the least and the most
+// players saw on each local calendar day, for a chart whose pixels are wider than a day.
 class ChartRecord {
  public:
   static constexpr std::size_t kMaxSamples = std::size_t{1} << 14;
@@ -49,6 +52,7 @@ class ChartRecord {
   std::int32_t StartDay() const { return start_day_; }
   std::int64_t Resolution() const { return resolution_; }
   const ChartSeries& SeenDays() const { return seen_; }
+  const LocalDayRanges& SeenByLocalDay() const { return seen_by_day_; }
   const std::map<std::string, ChartSeries, std::less<>>& Writes() const { return writes_; }
   const ChartSeries& Overwrites() const { return overwrites_; }
 
@@ -64,6 +68,7 @@ class ChartRecord {
   ChartSeries seen_;
   std::int32_t seen_day_;
   std::int64_t seen_since_;
+  LocalDayRanges seen_by_day_;
   std::map<std::string, ChartSeries, std::less<>> writes_;
   ChartSeries overwrites_;
 };

@@ -13,7 +13,9 @@ struct DayWrite {
   std::int32_t day;
 };
 
-// The writer of the game's own day counter.
+// The writer of the game's own day counter, and those of the day.set commands.
 inline constexpr const char* kGameWriter = "game";
+inline constexpr const char* kConsoleWriter = "console";
+inline constexpr const char* kRconWriter = "rcon";
 
 }  // namespace devserver::record

@@ -1,7 +1,9 @@
 // The chart of a run: its record in bounded memory, a document that XML parses, labels and marks
 // that fit, and what a real renderer draws of it.
 #include "devserver/record/chart.h"
+#include "devserver/record/chart_plot.h"
 #include "devserver/record/chart_record.h"
+#include "devserver/record/chart_value_axis.h"
 #include "platform/wall_clock.h"
 #include "tests/time_zone.h"
 
@@ -32,10 +34,13 @@ constexpr std::int64_t kDay = 86'400;
 constexpr std::int64_t kSundayNoon = 1'797'768'000;
 
 // The game's counter a day on every two minutes and the weekday policy every minute a second
-// later, for `days` from Sunday noon, as the ledger records them: every write, and the last of
-// a second when it changes what players see.
-record::ChartRecord WeekdayAgainstTheGame(double days, std::int64_t step_seconds = 1) {
-  record::ChartRecord record(kSundayNoon * kSecond, 1);
+// later, for `days` from `start` (a Sunday noon by default), as the ledger records them: every
+// write, and the last of a second when it changes what players see. With `day_set_365_at`, the
+// console sets day 365 that many seconds after the start, before the tick of that second.
+record::ChartRecord WeekdayAgainstTheGame(double days, std::int64_t step_seconds = 1,
+                                          std::int64_t start = kSundayNoon,
+                                          std::int64_t day_set_365_at = -1) {
+  record::ChartRecord record(start * kSecond, 1);
   std::int32_t seen = 1;
   auto write = [&](std::int64_t second, const char* writer, std::int32_t day) {
     record.Wrote(second * kSecond, writer, day);
@@ -43,8 +48,9 @@ record::ChartRecord WeekdayAgainstTheGame(double days, std::int64_t step_seconds
   };
   const auto seconds = static_cast<std::int64_t>(days * kDay);
   for (std::int64_t s = 0; s < seconds; s += step_seconds) {
-    const std::int64_t at = kSundayNoon + s;
+    const std::int64_t at = start + s;
     const auto weekday = static_cast<std::int32_t>((at / kDay + 3) % 7 + 1);  // 1970-01-01: Thu
+    if (s == day_set_365_at) write(at, "console", 365);
     if (s % 120 == 0 && s > 0) write(at, "game", seen + 1);
     if (s % 60 == 1 || step_seconds > 1) write(at + 1, "forceweekday", weekday);
   }
@@ -76,11 +82,15 @@ std::size_t CountOf(const std::string& text, const std::string& piece) {
   return count;
 }
 
-TEST_F(ChartTest, TheRecordStaysBoundedAndKeepsEveryValue) {
+class Bounded : public ChartTest, public ::testing::WithParamInterface<std::int64_t> {};
+
+// Two million changes a minute apart (four years) or an hour apart (two centuries).
+TEST_P(Bounded, TheRecordStaysBoundedAndKeepsEveryValue) {
+  const std::int64_t apart = GetParam() * kSecond;
   record::ChartRecord record(0, 7);
   const std::int64_t events = 2'000'000;
   for (std::int64_t i = 1; i <= events; ++i) {
-    record.Seen(i * 60 * kSecond, i == events / 2 ? 100 : static_cast<std::int32_t>(7 + i % 2));
+    record.Seen(i * apart, i == events / 2 ? 100 : static_cast<std::int32_t>(7 + i % 2));
   }
   const auto& samples = record.SeenDays().samples;
   EXPECT_EQ(record.SeenDays().events, events);
@@ -94,7 +104,16 @@ TEST_F(ChartTest, TheRecordStaysBoundedAndKeepsEveryValue) {
   // Between the flips, 8 and 7 stand as long: each sample leads with one of them.
   EXPECT_TRUE(std::all_of(samples.begin(), samples.end(),
                           [](const auto& s) { return s.longest == 7 || s.longest == 8; }));
+  // By local day alike: a day per bin while they fit, then more.
+  const auto& bins = record.SeenByLocalDay().Bins();
+  EXPECT_LE(bins.size(), record::LocalDayRanges::kMaxBins);
+  EXPECT_EQ(record.SeenByLocalDay().DaysPerBin() > 1, events * apart / kSecond / kDay > 16384);
+  EXPECT_EQ(std::count_if(bins.begin(), bins.end(), [](const auto& b) { return b.high == 100; }),
+            1);
+  EXPECT_TRUE(std::all_of(bins.begin(), bins.end(), [](const auto& b) { return b.low == 7; }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Changes, Bounded, ::testing::Values(60, 3600));
 
 struct SpanCase {
   const char* name;
@@ -123,8 +142,9 @@ TEST_P(ChartSpans, AreWellFormedSvgWithTheirLabelsAndFewMarks) {
   }
   // Thinned out: no more marks than the plot has room for at each height, whatever the writes.
   EXPECT_LT(CountOf(svg, "<circle"), 2u * 1200 / 6 * 9);
-  // One line of a few commands per pixel column at most.
-  EXPECT_LT(svg.size(), 400'000u);
+  // A few shapes per pixel column at most, each mark, step and bar with a title of 60 to 110
+  // bytes that says its value and its time: the many-year runs here come to some 490 KB.
+  EXPECT_LT(svg.size(), 600'000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,6 +186,11 @@ struct Picture {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::vector<std::uint8_t> rgba;
+
+  std::uint32_t At(std::uint32_t x, std::uint32_t y) const {
+    const std::size_t i = (std::size_t{y} * width + x) * 4;
+    return std::uint32_t{rgba[i]} << 16 | std::uint32_t{rgba[i + 1]} << 8 | rgba[i + 2];
+  }
 
   // Of the pixels in rows [top, bottom), or in all of them.
   std::size_t Count(std::uint32_t colour, std::uint32_t top = 0,
@@ -270,6 +295,223 @@ TEST_F(ChartTest, ARealRendererDrawsTheLineAndTheLegend) {
     EXPECT_GT(picture.Count(colour), 20u) << std::hex << colour;
   }
 }
+
+// The plot spans rows 84 to 424 of the picture.
+constexpr std::uint32_t kPlotTop = 84, kPlotBottom = 424;
+constexpr std::uint32_t kLine = 0x1f3d99;
+
+// The rows where the line runs across the plot: those with at least `wide` of its pixels.
+std::vector<std::uint32_t> LineRows(const Picture& picture, std::size_t wide) {
+  std::vector<std::uint32_t> rows;
+  for (std::uint32_t y = kPlotTop; y < kPlotBottom; ++y) {
+    if (picture.Count(kLine, y, y + 1) >= wide) rows.push_back(y);
+  }
+  return rows;
+}
+
+// One day.set 365 in a week of the weekday policy, which writes 1 to 7: the 365 goes on a strip
+// of its own, and the weekday's steps keep their height.
+TEST_F(ChartTest, AFarWriteDoesNotSquashTheSteps) {
+  const std::int64_t wednesday_evening = 3 * kDay + 6 * 3600;
+  const record::ChartRecord record = WeekdayAgainstTheGame(7, 1, kSundayNoon, wednesday_evening);
+  const std::string svg = record::RenderChart(record, (kSundayNoon + 7 * kDay) * kSecond, "UTC0");
+  EXPECT_NE(svg.find("broken axis: values far above the rest"), std::string::npos);
+  const Picture picture = Drawn(svg, ScratchDir());
+  ASSERT_EQ(picture.width, 1200u);
+  // Each day's step is a run of the line 150 pixels wide; Sunday's 7 is the highest, Monday's 1
+  // the lowest.
+  const std::vector<std::uint32_t> rows = LineRows(picture, 60);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_GE(rows.back() - rows.front(), 100u)
+      << "Sunday's 7 at row " << rows.front() << ", Monday's 1 at row " << rows.back();
+  // The 365 itself is drawn on the strip above, for its moment.
+  EXPECT_GT(picture.Count(0x8fa8e8, kPlotTop, kPlotTop + 40), 5u);
+}
+
+// A run of many years drawn from two starts two days apart: the same bars, moved by half a
+// pixel, however the weekday's cycle falls on the columns.
+TEST_F(ChartTest, AManyYearChartLooksTheSameFromTwoDaysLater) {
+  constexpr double kYears = 12 * 365.25;
+  auto envelope = [&](std::int64_t start) {
+    const record::ChartRecord record = WeekdayAgainstTheGame(kYears, 3600, start);
+    const std::int64_t end = start + static_cast<std::int64_t>(kYears * kDay);
+    const std::string svg = record::RenderChart(record, end * kSecond, "UTC0");
+    EXPECT_NE(svg.find("each bar: the least to the most players saw in 4 local days (each pixel "
+                       "column: 3.96 days)"),
+              std::string::npos);
+    const Picture picture = Drawn(svg, ScratchDir());
+    // Of each column, the highest and the lowest row of the line; none where it has no line.
+    std::vector<std::pair<int, int>> columns(picture.width, {-1, -1});
+    for (std::uint32_t x = 0; x < picture.width; ++x) {
+      for (std::uint32_t y = kPlotTop; y < kPlotBottom; ++y) {
+        if (picture.At(x, y) != kLine) continue;
+        if (columns[x].first < 0) columns[x].first = static_cast<int>(y);
+        columns[x].second = static_cast<int>(y);
+      }
+    }
+    return columns;
+  };
+  const auto first = envelope(kSundayNoon), later = envelope(kSundayNoon + 2 * kDay);
+  ASSERT_EQ(first.size(), 1200u);
+  ASSERT_EQ(later.size(), 1200u);
+  // Every column of one, but the ends, matches a column of the other within two pixels.
+  auto matched = [](const auto& from, const auto& to, std::size_t x) {
+    for (std::size_t near = x - 2; near <= x + 2; ++near) {
+      if (std::abs(from[x].first - to[near].first) <= 2 &&
+          std::abs(from[x].second - to[near].second) <= 2) {
+        return true;
+      }
+    }
+    return false;
+  };
+  std::size_t drawn = 0, unmatched = 0;
+  for (std::size_t x = 80; x < 1160; ++x) {
+    if (first[x].first < 0) continue;
+    ++drawn;
+    if (!matched(first, later, x) || !matched(later, first, x)) ++unmatched;
+  }
+  EXPECT_GT(drawn, 1000u);
+  EXPECT_EQ(unmatched, 0u);
+}
+
+// Every element in document order, depth first.
+void Walk(xmlNode* node, std::vector<xmlNode*>& out) {
+  for (; node != nullptr; node = node->next) {
+    if (node->type != XML_ELEMENT_NODE) continue;
+    out.push_back(node);
+    Walk(node->children, out);
+  }
+}
+
+std::string Attribute(xmlNode* node, const char* name) {
+  xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+  std::string text = value == nullptr ? "" : reinterpret_cast<const char*>(value);
+  xmlFree(value);
+  return text;
+}
+
+std::string Name(xmlNode* node) { return reinterpret_cast<const char*>(node->name); }
+
+// The text of the element's own title, or empty.
+std::string TitleOf(xmlNode* node) {
+  for (xmlNode* child = node->children; child != nullptr; child = child->next) {
+    if (child->type != XML_ELEMENT_NODE || Name(child) != "title") continue;
+    xmlChar* text = xmlNodeGetContent(child);
+    std::string title = reinterpret_cast<const char*>(text);
+    xmlFree(text);
+    return title;
+  }
+  return "";
+}
+
+class MarksAndTitles : public ChartTest, public ::testing::WithParamInterface<double> {};
+
+// The writes made by hand over the line, never hidden under it; each mark, step and bar with a
+// title that says what and when, for a browser to show under the pointer.
+TEST_P(MarksAndTitles, ByHandOnTopAndATitleOnEveryShape) {
+  const double days = GetParam();
+  const std::int64_t at = static_cast<std::int64_t>(days * kDay / 2) / 3600 * 3600;
+  record::ChartRecord record = WeekdayAgainstTheGame(days, days > 30 ? 3600 : 1, kSundayNoon, at);
+  const std::int64_t last = kSundayNoon + static_cast<std::int64_t>(days * kDay);
+  record.Wrote((last + 60) * kSecond, "rcon", 40);
+  record.Seen((last + 60) * kSecond, 40);
+  record.Wrote((last + 120) * kSecond, "forceday", 100);
+  record.Wrote((last + 120) * kSecond, "forceweekday", 7);
+  record.Overwritten((last + 120) * kSecond);
+  const Document document(record::RenderChart(record, (last + 3600) * kSecond, "UTC0"));
+  ASSERT_NE(document.Root(), nullptr);
+  std::vector<xmlNode*> elements;
+  Walk(document.Root(), elements);
+
+  std::size_t last_of_line = 0, first_by_hand = elements.size(), shapes = 0;
+  std::vector<std::string> untitled;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    xmlNode* group = elements[i]->parent;
+    if (group == nullptr || group->type != XML_ELEMENT_NODE || Name(group) != "g") continue;
+    const std::string kind = Attribute(group, "class"), writer = Attribute(group, "data-writer");
+    if (kind.empty() || Name(elements[i]) == "title") continue;
+    ++shapes;
+    if (kind.starts_with("line")) last_of_line = i;
+    if (writer == "console" || writer == "rcon") first_by_hand = std::min(first_by_hand, i);
+    if (TitleOf(elements[i]).empty()) untitled.push_back(kind + " " + Name(elements[i]));
+  }
+  EXPECT_GT(shapes, 10u);
+  EXPECT_GT(last_of_line, 0u);
+  EXPECT_LT(first_by_hand, elements.size());
+  EXPECT_GT(first_by_hand, last_of_line);
+  EXPECT_TRUE(untitled.empty()) << untitled.size() << " without a title, such as " << untitled[0];
+
+  std::vector<std::string> titles;
+  for (xmlNode* element : elements) titles.push_back(TitleOf(element));
+  auto has = [&titles](const std::string& title) {
+    return std::find(titles.begin(), titles.end(), title) != titles.end();
+  };
+  EXPECT_TRUE(has("console wrote 365 at " + record::TooltipTime((kSundayNoon + at) * kSecond)));
+  EXPECT_TRUE(has("rcon wrote 40 at " + record::TooltipTime((last + 60) * kSecond)));
+  EXPECT_TRUE(has("a write overwritten by another writer's in the tick of " +
+                  record::TooltipTime((last + 120) * kSecond)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Spans, MarksAndTitles, ::testing::Values(7, 4 * 365.25));
+
+struct FarCase {
+  const char* name;
+  std::int32_t far;          // a day.set amid a weekday's 1 to 7 and the game's 8
+  std::int64_t far_seconds;  // how long it stands in the week, less than a day
+  const char* writer;
+  bool strip;  // above or below the rest
+};
+
+class FarValues : public ChartTest, public ::testing::WithParamInterface<FarCase> {};
+
+// What a policy writes is never far; what players saw briefly far from the rest is.
+TEST_P(FarValues, GoOnAStripOnlyWhenBriefAndFar) {
+  const FarCase& c = GetParam();
+  record::ChartRecord record(kSundayNoon * kSecond, 1);
+  const std::int64_t far_at = kSundayNoon + 3 * kDay + 3600;
+  for (std::int64_t day = 0; day < 7; ++day) {
+    const std::int64_t at = kSundayNoon + day * kDay;
+    const auto weekday = static_cast<std::int32_t>(day % 7 + 1);
+    record.Wrote(at * kSecond, "forceweekday", weekday);
+    record.Seen(at * kSecond, weekday);
+    record.Wrote((at + 60) * kSecond, "game", weekday + 1);
+    record.Seen((at + 60) * kSecond, weekday + 1);
+    record.Wrote((at + 61) * kSecond, "forceweekday", weekday);
+    record.Seen((at + 61) * kSecond, weekday);
+    if (at + 61 < far_at && far_at < at + kDay) {
+      record.Wrote(far_at * kSecond, c.writer, c.far);
+      record.Seen(far_at * kSecond, c.far);
+      record.Wrote((far_at + c.far_seconds) * kSecond, "forceweekday", weekday);
+      record.Seen((far_at + c.far_seconds) * kSecond, weekday);
+    }
+  }
+  const record::ValueAxis axis =
+      record::LayOutValueAxis(record, (kSundayNoon + 7 * kDay) * kSecond, 84, 340);
+  const bool above = c.far > 8, strip = above ? axis.above.has_value() : axis.below.has_value();
+  EXPECT_EQ(strip, c.strip);
+  EXPECT_FALSE(above ? axis.below.has_value() : axis.above.has_value());
+  if (c.strip) {
+    const record::ValueAxis::Part& part = above ? *axis.above : *axis.below;
+    EXPECT_EQ(part.least, c.far);
+    EXPECT_EQ(part.most, c.far);
+    EXPECT_EQ(axis.main.least, 1);
+    EXPECT_EQ(axis.main.most, 8);
+    // The steps of the weekday keep a fair share of the plot.
+    EXPECT_GT(axis.main.Y(1) - axis.main.Y(7), 200);
+  } else {
+    EXPECT_EQ(axis.main.least, std::min(1, c.far));
+    EXPECT_EQ(axis.main.most, std::max(8, c.far));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, FarValues,
+                         ::testing::Values(FarCase{"BriefAndFar", 365, 60, "console", true},
+                                           FarCase{"BriefAndFarBelow", -1000, 60, "rcon", true},
+                                           FarCase{"BriefButNear", 15, 60, "console", false},
+                                           FarCase{"FarButStandingHalfADay", 365, kDay / 2,
+                                                   "console", false},
+                                           FarCase{"FarButAPolicy", 365, 60, "forceday", false}),
+                         [](const auto& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace devserver
