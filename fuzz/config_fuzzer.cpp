@@ -1,6 +1,7 @@
 // Arbitrary bytes as config.json: ReadConfig, then the optional "FollowMonthDayNumber" read,
 // must end in the settings read or in one of the failures the configuration reading lists,
 // and what they leave behind must agree with the document that was read.
+#include "config/bounded_parse.h"
 #include "config/day_settings.h"
 #include "config/plugin_config.h"
 #include "fuzz/config_model.h"
@@ -10,11 +11,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -54,6 +57,20 @@ void CheckParseError(const nlohmann::json::exception& e) {
              "a failed parse changed the settings");
 }
 
+// A refusal of the nesting needs more open arrays and objects than the bound, written in the
+// input, and leaves the settings as they were.
+void CheckDepthRefusal(const std::uint8_t* data, std::size_t size, const std::string& message) {
+  const auto opens =
+      std::count_if(data, data + size, [](std::uint8_t c) { return c == '[' || c == '{'; });
+  FUZZ_CHECK(message == "config.json nests arrays and objects deeper than " +
+                            std::to_string(kMaxConfigDepth) + " levels",
+             "an unlisted failure: " + message);
+  FUZZ_CHECK(static_cast<std::size_t>(opens) > kMaxConfigDepth,
+             "refused as too deep with " + std::to_string(opens) + " opening brackets");
+  FUZZ_CHECK(fuzz::SameSettings(DaySettings, DaySettingsRecord{}),
+             "a refused nesting changed the settings");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -77,6 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   } catch (const nlohmann::json::exception& e) {
     CheckParseError(e);
+    return 0;
+  } catch (const std::runtime_error& e) {
+    CheckDepthRefusal(data, size, e.what());
     return 0;
   } catch (const std::exception& e) {
     FUZZ_CHECK(false, std::string("an unlisted failure: ") + e.what());
