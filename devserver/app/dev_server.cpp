@@ -10,6 +10,7 @@
 #include "devserver/text/command_script.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/log_text.h"
+#include "devserver/text/wrapped_text.h"
 #include "platform/wall_clock.h"
 #include "standin/plugin_files.h"
 
@@ -335,13 +336,17 @@ void DevServer::Stop(int status, std::string cause) {
   game_.stop();
 }
 
+// Filled to 80 columns as the rest of the summary is.
 void DevServer::AddStopToSummary(std::vector<std::string>& summary) const {
   if (summary.empty() || stop_cause_.empty()) return;
-  const std::int64_t now = platform::WallClockTicks();
-  const std::int64_t end = virtual_ticks_->End();
-  summary.push_back(fmt::format("simulation cut short by {} at {} {}, before its end at {} {}",
-                                stop_cause_, text::FormatLocalTime(now), text::FormatUtcOffset(now),
-                                text::FormatLocalTime(end), text::FormatUtcOffset(end)));
+  const auto instant = [](std::int64_t ticks) {
+    return text::FormatLocalTime(ticks) + " " + text::FormatUtcOffset(ticks);
+  };
+  const std::vector<std::string> lines = text::Filled(
+      {"simulation cut short by " + stop_cause_, "at " + instant(platform::WallClockTicks()) + ",",
+       "before its end at " + instant(virtual_ticks_->End())},
+      2);
+  summary.insert(summary.end(), lines.begin(), lines.end());
 }
 
 }  // namespace devserver::app
