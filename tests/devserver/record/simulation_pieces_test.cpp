@@ -1,5 +1,6 @@
 // The pieces of a simulation on their own: the duration text, the watch for writers that
-// overwrite one another, the local days, the day summary.
+// overwrite one another, the local days, the day summary, the progress line's text.
+#include "devserver/app/simulation_progress.h"
 #include "devserver/record/conflict_watch.h"
 #include "devserver/record/day_summary.h"
 #include "devserver/record/local_days.h"
@@ -397,6 +398,32 @@ TEST(SummaryWidth, EveryLineFitsEightyColumnsWithAllFourPoliciesAndTheGame) {
       << lines[4];
   for (const std::string& line : lines) EXPECT_LE(line.size(), text::kColumns) << line;
 }
+
+struct ProgressCase {
+  const char* name;
+  std::int64_t done;
+  std::int64_t steps;
+  const char* text;
+};
+
+class Progress : public ::testing::TestWithParam<ProgressCase> {};
+
+// The local date the run has reached, and its share done rounded down: 100 % is the end alone.
+TEST_P(Progress, TellsTheDateReachedAndTheShareDone) {
+  testing_support::SetTimeZone("EST5");
+  const std::int64_t now = (kSunday + 3 * 3600) * kSecond;  // 2026-12-19 22:00 local
+  EXPECT_EQ(app::ProgressText({now, GetParam().done, GetParam().steps}), GetParam().text);
+  testing_support::ClearTimeZone();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shares, Progress,
+    ::testing::Values(ProgressCase{"Start", 0, 1000, "simulating 2026-12-19   0 %"},
+                      ProgressCase{"Partway", 374, 1000, "simulating 2026-12-19  37 %"},
+                      ProgressCase{"AlmostAll", 999'999, 1'000'000, "simulating 2026-12-19  99 %"},
+                      ProgressCase{"End", 1000, 1000, "simulating 2026-12-19 100 %"},
+                      ProgressCase{"NoTicks", 0, 0, "simulating 2026-12-19 100 %"}),
+    [](const auto& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace devserver
