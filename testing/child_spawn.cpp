@@ -23,6 +23,8 @@ std::vector<std::string> ChildEnvironment(const std::map<std::string, std::strin
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
     if (text.starts_with("HOROLANE_RCON_PASSWORD=") || text.starts_with("TZ=")) continue;
+    // Given again in `extra`: the C library would read the first of the two.
+    if (extra.contains(std::string(text.substr(0, text.find('='))))) continue;
     env.emplace_back(text);
   }
   for (const auto& [name, value] : extra) env.push_back(name + "=" + value);

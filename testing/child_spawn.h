@@ -12,7 +12,7 @@
 namespace devserver_test {
 
 // This process's environment without HOROLANE_RCON_PASSWORD and TZ, so that a child sees only
-// the password and zone it is given, then `extra`.
+// the password and zone it is given, then `extra`, which replaces what it names.
 std::vector<std::string> ChildEnvironment(const std::map<std::string, std::string>& extra);
 
 // Starts the development server with `args` after its name, in `env`, its standard streams

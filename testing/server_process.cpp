@@ -44,6 +44,9 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args,
     } else if (fd == STDOUT_FILENO && !streams.output_file.empty()) {
       posix_spawn_file_actions_addopen(&actions, fd, streams.output_file.c_str(),
                                        O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    } else if (fd == STDERR_FILENO && !streams.error_file.empty()) {
+      posix_spawn_file_actions_addopen(&actions, fd, streams.error_file.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
     } else {
       posix_spawn_file_actions_adddup2(&actions, pipes[fd], fd);
     }

@@ -22,6 +22,7 @@ class ServerProcess {
     std::vector<int> closed;  // of 0, 1 and 2: left closed in the server, as by `<&-`
     std::string input_file;   // standard input read from this file, such as /dev/zero
     std::string output_file;  // standard output written to this file
+    std::string error_file;   // standard error written to this file, such as a terminal's
   };
 
   // `env` is added to the environment, which loses HOROLANE_RCON_PASSWORD and TZ first.

@@ -1,6 +1,7 @@
 #include "devserver/app/dev_server.h"
 
 #include "devserver/app/host_set_up.h"
+#include "devserver/app/simulation_progress.h"
 #include "devserver/app/standard_output.h"
 #include "devserver/load/plugin_load.h"
 #include "devserver/loop/real_time_ticks.h"
@@ -10,6 +11,7 @@
 #include "devserver/text/command_script.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/log_text.h"
+#include "devserver/text/wrapped_text.h"
 #include "platform/wall_clock.h"
 #include "standin/plugin_files.h"
 
@@ -55,11 +57,16 @@ int RunServer(ServerOptions options) {
   std::shared_ptr<console::ConsoleSink> sink;
   std::optional<standin::Host> host;
   try {
+    // Only a terminal shows it: what goes to a pipe or a file stays as it always was.
+    const auto progress = options.simulate_ticks && console::ProgressLine::Possible()
+                              ? std::make_shared<console::ProgressLine>()
+                              : nullptr;
     sink = std::make_shared<console::ConsoleSink>(
-        standin::kHostLoggerName, ClockIsSimulated(options) ? &platform::WallClockTicks : nullptr);
+        standin::kHostLoggerName, ClockIsSimulated(options) ? &platform::WallClockTicks : nullptr,
+        progress);
     host.emplace(standin::GameLayout{}, LogSinks{sink});
     SetUpHost(*host, *sink, options);
-    DevServer server(std::move(options), *host, sink);
+    DevServer server(std::move(options), *host, sink, progress);
     return server.Run();
   } catch (const std::exception& error) {
     // The log's own thread may be what could not start.
@@ -75,10 +82,12 @@ int RunServer(ServerOptions options) {
 }
 
 DevServer::DevServer(ServerOptions options, standin::Host& host,
-                     std::shared_ptr<console::ConsoleSink> sink)
+                     std::shared_ptr<console::ConsoleSink> sink,
+                     std::shared_ptr<console::ProgressLine> progress)
     : options_(std::move(options)),
       host_(host),
       sink_(std::move(sink)),
+      progress_(std::move(progress)),
       end_of_run_(options_.run_for_seconds ? std::optional(std::chrono::steady_clock::now() +
                                                            Seconds(*options_.run_for_seconds))
                                            : std::nullopt),
@@ -162,7 +171,7 @@ int DevServer::Run() {
     host_.Log().info("console input not read (--no-console): running until a signal{}",
                      options_.run_for_seconds ? " or --run-for" : "");
   }
-  game_.run();
+  RunGame();
   std::vector<std::string> summary = ledger_.Summary();
   try {
     ledger_.Close();
@@ -180,6 +189,16 @@ int DevServer::Run() {
   // the console's thread, held in a write to a stopped terminal.
   if (console_.LeftBehind()) std::_Exit(status_);
   return status_;
+}
+
+// The progress line is gone before the summary is printed, which then starts on a line of
+// its own.
+void DevServer::RunGame() {
+  std::optional<SimulationProgress> progress;
+  if (progress_ && virtual_ticks_ != nullptr) {
+    progress.emplace(progress_, [ticks = virtual_ticks_] { return ticks->Reached(); });
+  }
+  game_.run();
 }
 
 std::string DevServer::ConfigPath() const { return ConfigPathOf(options_); }
@@ -335,13 +354,17 @@ void DevServer::Stop(int status, std::string cause) {
   game_.stop();
 }
 
+// Filled to 80 columns as the rest of the summary is.
 void DevServer::AddStopToSummary(std::vector<std::string>& summary) const {
   if (summary.empty() || stop_cause_.empty()) return;
-  const std::int64_t now = platform::WallClockTicks();
-  const std::int64_t end = virtual_ticks_->End();
-  summary.push_back(fmt::format("simulation cut short by {} at {} {}, before its end at {} {}",
-                                stop_cause_, text::FormatLocalTime(now), text::FormatUtcOffset(now),
-                                text::FormatLocalTime(end), text::FormatUtcOffset(end)));
+  const auto instant = [](std::int64_t ticks) {
+    return text::FormatLocalTime(ticks) + " " + text::FormatUtcOffset(ticks);
+  };
+  const std::vector<std::string> lines = text::Filled(
+      {"simulation cut short by " + stop_cause_, "at " + instant(platform::WallClockTicks()) + ",",
+       "before its end at " + instant(virtual_ticks_->End())},
+      2);
+  summary.insert(summary.end(), lines.begin(), lines.end());
 }
 
 }  // namespace devserver::app

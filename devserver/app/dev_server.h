@@ -3,6 +3,7 @@
 #include "devserver/app/options.h"
 #include "devserver/console/commands.h"
 #include "devserver/console/console.h"
+#include "devserver/console/progress_line.h"
 #include "devserver/console/rcon_answers.h"
 #include "devserver/console/sink.h"
 #include "devserver/load/load_watch.h"
@@ -45,8 +46,10 @@ int RunServer(ServerOptions options);
 class DevServer {
  public:
   // Throws std::runtime_error when a file the options name cannot be opened or RCON cannot
-  // start; `host` has been set up for the options (SetUpHost) and logs to `sink`.
-  DevServer(ServerOptions options, standin::Host& host, std::shared_ptr<console::ConsoleSink> sink);
+  // start; `host` has been set up for the options (SetUpHost) and logs to `sink`. `progress`,
+  // when given, is where a simulation shows how far it has come.
+  DevServer(ServerOptions options, standin::Host& host, std::shared_ptr<console::ConsoleSink> sink,
+            std::shared_ptr<console::ProgressLine> progress = nullptr);
   DevServer(const DevServer&) = delete;
   DevServer& operator=(const DevServer&) = delete;
 
@@ -57,6 +60,8 @@ class DevServer {
  private:
   // The run itself: Run less --check and what a thread that cannot start leaves to undo.
   int Serve();
+  // The game thread's work until the run stops, with a simulation's progress shown meanwhile.
+  void RunGame();
   std::string ConfigPath() const;
   std::optional<load::LoadWatch::EndOfRun> EndOfRun();
   std::unique_ptr<loop::TickSource> MakeTickSource(std::function<void()> on_end);
@@ -75,6 +80,7 @@ class DevServer {
   ServerOptions options_;
   standin::Host& host_;
   std::shared_ptr<console::ConsoleSink> sink_;
+  std::shared_ptr<console::ProgressLine> progress_;
   // When --run-for ends the run, counted from the server's construction.
   std::optional<std::chrono::steady_clock::time_point> end_of_run_;
   // Before the game context, so that it outlives the connections that the game thread's

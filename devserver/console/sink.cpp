@@ -54,8 +54,10 @@ int WriteOut(const std::string& text) {
 #endif
 }
 
+// `progress`: the line on standard error to keep clear of, when the lines go to a terminal.
 void WriteLines(const std::shared_ptr<OutputQueue>& queue,
-                const std::shared_ptr<std::atomic<int>>& output_error) {
+                const std::shared_ptr<std::atomic<int>>& output_error,
+                const std::shared_ptr<ProgressLine>& progress) {
   bool gone = false;
   for (;;) {
     const std::vector<std::string> lines = queue->Take(kWriteBatch, true);
@@ -64,7 +66,12 @@ void WriteLines(const std::shared_ptr<OutputQueue>& queue,
     for (const std::string& line : lines) text += line;
     // What a gone output cannot take is let go as fast as it comes.
     if (!gone) {
-      const int error = WriteOut(text);
+      int error = 0;
+      if (progress) {
+        progress->Around([&] { error = WriteOut(text); });
+      } else {
+        error = WriteOut(text);
+      }
       gone = error != 0;
       if (gone) output_error->store(error);
     }
@@ -82,7 +89,8 @@ bool StandardOutputIsTerminal() {
 
 }  // namespace
 
-ConsoleSink::ConsoleSink(std::string report_as, std::int64_t (*clock)())
+ConsoleSink::ConsoleSink(std::string report_as, std::int64_t (*clock)(),
+                         std::shared_ptr<ProgressLine> progress)
     : terminal_(StandardOutputIsTerminal()), report_(std::make_shared<ReportFormat>()) {
   report_->logger_name = std::move(report_as);
   report_->clock = clock;
@@ -95,9 +103,13 @@ ConsoleSink::ConsoleSink(std::string report_as, std::int64_t (*clock)())
         return Format(*report->formatter, message, report->clock.load(), terminal);
       });
   KeepReportFormatter();
+  // Lines to a file or a pipe are not on the terminal: there is nothing to keep clear of.
+  if (!terminal_) progress.reset();
   writer_ = text::StartThread(
       "the log's writer thread",
-      [queue = queue_, output_error = output_error_] { WriteLines(queue, output_error); });
+      [queue = queue_, output_error = output_error_, progress = std::move(progress)] {
+        WriteLines(queue, output_error, progress);
+      });
 }
 
 ConsoleSink::~ConsoleSink() { Finish(); }

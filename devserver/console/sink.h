@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devserver/console/output_queue.h"
+#include "devserver/console/progress_line.h"
 
 #include <atomic>
 #include <chrono>
@@ -21,13 +22,16 @@ namespace devserver::console {
 // the thread that logs for more than OutputQueue's wait: what finds no room then is dropped,
 // and "N log lines dropped while the output was blocked" follows once the output moves again.
 // While a line editor owns the terminal, it takes the lines instead, to print them above the
-// line being typed.
+// line being typed. A progress line on standard error stays clear of the lines that go to a
+// terminal: it is erased before them and drawn again below them.
 class ConsoleSink final : public spdlog::sinks::base_sink<std::mutex> {
  public:
   // The report of dropped lines is a warning of the logger named `report_as`. Each line is
   // stamped with the reading of `clock` (wall-clock ticks), the simulated clock when there is
-  // one, rather than the system's time; null: the system's.
-  explicit ConsoleSink(std::string report_as, std::int64_t (*clock)() = nullptr);
+  // one, rather than the system's time; null: the system's. `progress`, when given, is the
+  // line on standard error that the lines keep clear of.
+  explicit ConsoleSink(std::string report_as, std::int64_t (*clock)() = nullptr,
+                       std::shared_ptr<ProgressLine> progress = nullptr);
   // As Finish.
   ~ConsoleSink() override;
 

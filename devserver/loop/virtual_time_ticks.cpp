@@ -32,6 +32,7 @@ void VirtualTimeTicks::Start(Tick tick, std::function<void()> yield) {
   tick_ = std::move(tick);
   yield_ = std::move(yield);
   start_ = platform::WallClockTicks();
+  reached_now_.store(start_, std::memory_order_relaxed);
   std::stable_sort(actions_.begin(), actions_.end(),
                    [](const Action& a, const Action& b) { return a.instant < b.instant; });
   asio::post(game_, [this] { RunBatch(); });
@@ -70,6 +71,9 @@ void VirtualTimeTicks::RunBatch() {
 #endif
     tick_(now);
   }
+  // Once a batch rather than once a tick: the ticks stay as fast as they were.
+  reached_now_.store(start_ + done_ * period_, std::memory_order_relaxed);
+  reached_done_.store(done_, std::memory_order_relaxed);
   yield_();
   if (stopped_) return;
   if (done_ < steps_) {
@@ -80,6 +84,11 @@ void VirtualTimeTicks::RunBatch() {
   if (stopped_) return;
   stopped_ = true;
   on_end_();
+}
+
+VirtualTimeTicks::Reach VirtualTimeTicks::Reached() const {
+  return {reached_now_.load(std::memory_order_relaxed),
+          reached_done_.load(std::memory_order_relaxed), steps_};
 }
 
 }  // namespace devserver::loop

@@ -4,6 +4,7 @@
 
 #include <asio/io_context.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,16 @@ class VirtualTimeTicks final : public TickSource {
   void Start(Tick tick, std::function<void()> yield) override;
   void Stop() override { stopped_ = true; }
 
+  // How far the run has come, as of the last batch of ticks: the clock's reading and the
+  // ticks done of all there are. Safe from any thread, so that a reporter of the progress
+  // reads it without slowing the ticks down: they publish it once a batch.
+  struct Reach {
+    std::int64_t now = 0;
+    std::int64_t done = 0;
+    std::int64_t steps = 0;
+  };
+  Reach Reached() const;
+
  private:
   struct Action {
     std::int64_t instant;
@@ -54,6 +65,8 @@ class VirtualTimeTicks final : public TickSource {
   std::int64_t start_ = 0;
   std::int64_t done_ = 0;
   bool stopped_ = false;
+  std::atomic<std::int64_t> reached_now_ = 0;
+  std::atomic<std::int64_t> reached_done_ = 0;
 };
 
 }  // namespace devserver::loop

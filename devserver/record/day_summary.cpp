@@ -3,6 +3,7 @@
 #include "devserver/record/local_days.h"
 #include "devserver/record/summary_columns.h"
 #include "devserver/text/local_time_text.h"
+#include "devserver/text/wrapped_text.h"
 
 #include <fmt/format.h>
 
@@ -21,6 +22,12 @@ std::string DateText(std::chrono::year_month_day date) {
 
 const char* WeekdayName(std::chrono::year_month_day date) {
   return kWeekdays[std::chrono::weekday{std::chrono::sys_days{date}}.c_encoding()];
+}
+
+// "2026-12-20 12:00:00 Sunday +01:00": with its offset, one instant even in the hour that
+// repeats when summer time ends.
+std::string LocalInstantText(std::int64_t ticks) {
+  return text::FormatLocalTime(ticks) + " " + text::FormatUtcOffset(ticks);
 }
 
 std::chrono::year_month_day DayBefore(std::chrono::year_month_day date) {
@@ -124,17 +131,18 @@ std::string DaySummary::RowText(const Row& row, const std::vector<std::size_t>& 
 }
 
 // Writes at the run's very last instant, on a date the run spent no time in, are told here
-// rather than in a row of no length.
+// rather than in a row of no length; filled to 80 columns, however many writers wrote then.
 std::vector<std::string> DaySummary::Notes(std::int64_t end_ticks, const Row* at_end) const {
   std::vector<std::string> notes;
   if (at_end != nullptr && !at_end->writes.empty()) {
-    std::string writers;
+    std::vector<std::string> pieces = {"at the last instant,", LocalInstantText(end_ticks) + ":",
+                                       fmt::format("day {}", at_end->last)};
     for (const auto& [writer, count] : at_end->writes) {
-      writers += fmt::format("{}{} {}", writers.empty() ? "" : ", ", SummaryColumn(writer), count);
+      pieces.push_back(
+          fmt::format("{}{} {},", pieces.size() == 3 ? "(" : "", SummaryColumn(writer), count));
     }
-    notes.push_back(fmt::format("at the last instant, {} {}: day {} ({})",
-                                text::FormatLocalTime(end_ticks), text::FormatUtcOffset(end_ticks),
-                                at_end->last, writers));
+    pieces.back().back() = ')';
+    notes = text::Filled(pieces, 2);
   }
   for (std::string& note : SummaryColumnNotes(writers_)) notes.push_back(std::move(note));
   return notes;
@@ -158,11 +166,12 @@ std::vector<std::string> DaySummary::Lines(std::int64_t end_ticks) const {
     widths.push_back(std::max(column.size(), kCountWidth));
     heading += fmt::format(" {:>{}}", column, widths.back());
   }
+  // The span on two lines, its ends one under the other: on one, with a weekday and offsets
+  // as long as Wednesday's and Monrovia's mean time's, it would pass 80 columns.
+  constexpr std::string_view kHead = "day numbers by local day, ";
   std::vector<std::string> lines = {
-      fmt::format("day numbers by local day, {} {} to {} {}:", text::FormatLocalTime(start_ticks_),
-                  text::FormatUtcOffset(start_ticks_), text::FormatLocalTime(end_ticks),
-                  text::FormatUtcOffset(end_ticks)),
-      heading};
+      std::string(kHead) + LocalInstantText(start_ticks_),
+      std::string(kHead.size() - 3, ' ') + "to " + LocalInstantText(end_ticks) + ":", heading};
   for (const Row& row : through.rows_) lines.push_back(RowText(row, widths));
   for (std::string& note : Notes(end_ticks, at_end ? &*at_end : nullptr)) {
     lines.push_back(std::move(note));

@@ -16,8 +16,10 @@ namespace devserver::record {
 // (a date that a change of zone skips has none), with the day number at the start and at the
 // end of that day, the one that players saw longest that day, how often what they saw changed,
 // and the writes of each writer. Time the clock jumped over counts for no value, and the dates
-// it jumped over whole share one row that says so. The table fits 80 columns with every policy
-// and the game's counter in it: the writers' columns have short names, told under the table.
+// it jumped over whole share one row that says so. Every line fits 80 columns with every policy
+// and the game's counter in it: the span's ends are one under the other, the writers' columns
+// have short names, told under the table, and the notes are filled. (A count wider than its
+// column, a day number of seven digits or a million writes a day, widens its row.)
 class DaySummary {
  public:
   DaySummary(std::int64_t start_ticks, std::int32_t start_day);
@@ -28,7 +30,8 @@ class DaySummary {
   void Seen(std::int64_t ticks, std::int32_t day);
   // The clock jumped forward from `from` to `to`; nothing was seen in between.
   void Skip(std::int64_t from, std::int64_t to);
-  // The table through the local day of `end_ticks`, with a heading line, for a terminal.
+  // The table through the local day of `end_ticks`, after a heading of two lines that gives the
+  // span, for a terminal.
   std::vector<std::string> Lines(std::int64_t end_ticks) const;
 
  private:

@@ -28,4 +28,23 @@ std::vector<std::string> Wrapped(std::string_view head, std::string_view words, 
   return lines;
 }
 
+std::vector<std::string> Filled(const std::vector<std::string>& pieces, std::size_t indent,
+                                std::size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool empty = true;
+  for (const std::string& piece : pieces) {
+    if (!empty && line.size() + 1 + piece.size() > width) {
+      lines.push_back(line);
+      line.assign(indent, ' ');
+      empty = true;
+    }
+    if (!empty) line += ' ';
+    line += piece;
+    empty = false;
+  }
+  if (!empty) lines.push_back(line);
+  return lines;
+}
+
 }  // namespace devserver::text

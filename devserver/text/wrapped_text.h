@@ -16,4 +16,10 @@ inline constexpr std::size_t kColumns = 80;
 std::vector<std::string> Wrapped(std::string_view head, std::string_view words, std::size_t indent,
                                  std::size_t width = kColumns);
 
+// `pieces` one after another with a space between, each kept whole (a date and time with its
+// zone's offset, say), a new line indented by `indent` wherever the next would pass `width`
+// columns; a piece wider than the room stands alone on its line.
+std::vector<std::string> Filled(const std::vector<std::string>& pieces, std::size_t indent,
+                                std::size_t width = kColumns);
+
 }  // namespace devserver::text

@@ -94,7 +94,8 @@ TEST_F(Simulate, TheSummaryHasARowPerLocalDay) {
   const Simulation run = Run({"--clock", "2026-12-20T12:00:00", "--simulate", "7d"});
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string summary = R"(
-day numbers by local day, 2026-12-20 12:00:00 Sunday +00:00 to 2026-12-27 12:00:00 Sunday +00:00:
+day numbers by local day, 2026-12-20 12:00:00 Sunday +00:00
+                       to 2026-12-27 12:00:00 Sunday +00:00:
 date       wday  start    end   most changes   week
 2026-12-20 Sun       1      7      7       1    720
 2026-12-21 Mon       7      1      1       1   1440
@@ -155,7 +156,8 @@ TEST_F(Simulate, ADateTheZoneSkipsHasNoRow) {
       Run({"--clock", "2011-12-29T12:00:00", "--simulate", "2d", "--quiet"}, "Pacific/Apia");
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string summary = R"(
-day numbers by local day, 2011-12-29 12:00:00 Thursday -10:00 to 2012-01-01 12:00:00 Sunday +14:00:
+day numbers by local day, 2011-12-29 12:00:00 Thursday -10:00
+                       to 2012-01-01 12:00:00 Sunday +14:00:
 date       wday  start    end   most changes   week
 2011-12-29 Thu       1      4      4       1    720
 2011-12-31 Sat       4      6      6       1   1440
@@ -176,8 +178,8 @@ TEST_F(Simulate, QuietPrintsOnlyWarningsErrorsAndTheSummary) {
             "2026-12-21 00:00:01.000 [ArkApi] [warning] forceday wrote 100 and forceweekday wrote "
             "1 in the same tick; 1 stands\n"
             "\n"
-            "day numbers by local day, 2026-12-20 23:00:00 Sunday +00:00 to 2026-12-21 01:00:00 "
-            "Monday +00:00:\n"
+            "day numbers by local day, 2026-12-20 23:00:00 Sunday +00:00\n"
+            "                       to 2026-12-21 01:00:00 Monday +00:00:\n"
             "date       wday  start    end   most changes  force   week\n"
             "2026-12-20 Sun       1      7      7       1     12     60\n"
             "2026-12-21 Mon       7      1      1       1     12     60\n"
@@ -358,11 +360,10 @@ TEST_F(Simulate, ATimelineThatCannotBeWrittenEndsTheRunAtItsFirstFlush) {
   EXPECT_LE(run.writes.back().stamp, "2026-12-20 13:08:16.000");
   EXPECT_EQ(run.LinesMatching("unloaded plugin").size(), 1u);
   EXPECT_EQ(run.LinesMatching("^day numbers by local day").size(), 1u);
-  EXPECT_EQ(run.LinesMatching(R"(^simulation cut short by a timeline write that failed at )"
-                              R"(2026-12-20 13:08:16 Sunday \+00:00, before its end at )"
-                              R"(2026-12-27 12:00:00 Sunday \+00:00$)")
-                .size(),
-            1u)
+  EXPECT_TRUE(
+      run.output.ends_with("simulation cut short by a timeline write that failed\n"
+                           "  at 2026-12-20 13:08:16 Sunday +00:00,\n"
+                           "  before its end at 2026-12-27 12:00:00 Sunday +00:00\n"))
       << run.output;
 }
 
@@ -453,10 +454,9 @@ TEST_F(Simulate, TheRepeatedHourKeepsItsOffset) {
            "--day-seconds", "0", "--timeline", (ServerDir() / "fallback.csv").string()},
           "EST5EDT,M3.2.0,M11.1.0");
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.LinesMatching("^day numbers by local day, 2026-11-01 00:30:00 Sunday -04:00 to "
-                              "2026-11-01 01:30:00 Sunday -05:00:$")
-                .size(),
-            1u)
+  EXPECT_NE(run.output.find("\nday numbers by local day, 2026-11-01 00:30:00 Sunday -04:00\n"
+                            "                       to 2026-11-01 01:30:00 Sunday -05:00:\n"),
+            std::string::npos)
       << run.output;
   const std::string timeline = ReadFile("fallback.csv");
   EXPECT_NE(timeline.find("\n2026-11-01 01:30:00.000-04:00,forceweekday,7\n"), std::string::npos);
@@ -483,10 +483,11 @@ TEST_F(Simulate, ASignalStopsALongRunWithTheSummarySoFar) {
   EXPECT_TRUE(server->WaitForLine(EndsWith("signal 15: stopping"))) << server->Errors();
   EXPECT_TRUE(server->WaitForLine("unloaded plugin"));
   EXPECT_TRUE(
-      server->WaitForLine(R"(^day numbers by local day, 2026-12-20 12:00:00 Sunday \+00:00 to )"));
+      server->WaitForLine(R"(^day numbers by local day, 2026-12-20 12:00:00 Sunday \+00:00$)"));
   EXPECT_TRUE(server->WaitForLine(R"(^2026-12-21 Mon +7 +1 +1 +1440 +1440 +720$)"));
-  EXPECT_TRUE(server->WaitForLine(R"(^simulation cut short by signal 15 at \d{4}-.* before its )"
-                                  R"(end at 2126-11-26 12:00:00 Tuesday \+00:00$)"))
+  EXPECT_TRUE(server->WaitForLine(R"(^simulation cut short by signal 15 at \d{4}-.*,$)"))
+      << server->Output();
+  EXPECT_TRUE(server->WaitForLine(R"(^  before its end at 2126-11-26 12:00:00 Tuesday \+00:00$)"))
       << server->Output();
 }
 

@@ -46,7 +46,7 @@ TEST_P(ClosedAtStart, IsTheNullDeviceAndAClosedInputIsTheEndOfInput) {
   const auto is_closed = [&](int fd) {
     return std::find(closed.begin(), closed.end(), fd) != closed.end();
   };
-  auto server = Start({"--timeline", Timeline().string()}, {}, {closed, "", ""});
+  auto server = Start({"--timeline", Timeline().string()}, {}, {closed, "", "", ""});
   if (!is_closed(STDIN_FILENO)) {
     server->Send("day.set 5\n");
     server->CloseInput();
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Descriptors, ClosedAtStart,
 // The tick is an hour long: a command that waited for the next tick would not be answered.
 TEST_F(StandardStreams, AClosedInputLeavesRconAnsweringAtOnce) {
   int port = 0;
-  auto server = StartWithRcon(port, {"--tick-ms", "3600000", "--run-for", "60"}, {{0}, "", ""});
+  auto server = StartWithRcon(port, {"--tick-ms", "3600000", "--run-for", "60"}, {{0}, "", "", ""});
   EXPECT_TRUE(server->WaitForLine("end of input; running on until --run-for has passed"));
   RconClient client(port);
   ASSERT_TRUE(client.Authenticate(kPassword));
@@ -209,7 +209,7 @@ TEST_F(StandardStreams, ASignalStopsTheServerOnATerminalWhoseOutputIsStopped) {
   ASSERT_EQ(grantpt(terminal), 0);
   ASSERT_EQ(unlockpt(terminal), 0);
   const std::string side = ptsname(terminal);
-  auto server = Start({}, {}, {{}, side, side});
+  auto server = Start({}, {}, {{}, side, side, ""});
   // The prompt: the editor is at work.
   std::string shown;
   for (int reads = 0; reads < 50 && shown.find("horolane> ") == std::string::npos; ++reads) {
@@ -231,7 +231,7 @@ TEST_F(StandardStreams, ASignalStopsTheServerOnATerminalWhoseOutputIsStopped) {
 
 TEST_F(StandardStreams, AFileTakesEveryLine) {
   const std::filesystem::path log = ServerDir() / "console.log";
-  auto server = Start({}, {}, {{}, "", log.string()});
+  auto server = Start({}, {}, {{}, "", log.string(), ""});
   std::string flood;
   for (int i = 0; i < 3000; ++i) flood += "status\n";
   server->Send(flood + "quit\n");
@@ -258,7 +258,7 @@ TEST_P(FullOutput, EndsNonZeroWithOneLineOnStandardError) {
   std::vector<std::string> args = {"--server-dir", ServerDir().string(), "--plugin",
                                    HOROLANE_PLUGIN_PATH};
   args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
-  ServerProcess server(args, {{"TZ", "UTC0"}}, {}, {{}, "", "/dev/full"});
+  ServerProcess server(args, {{"TZ", "UTC0"}}, {}, {{}, "", "/dev/full", ""});
   const auto status = server.WaitForExit(30s);
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 1);

@@ -57,11 +57,12 @@ TEST_P(SimulationSignal, ExitsWith128AndTheSignalAndItsSummarySaysWhereItStopped
   EXPECT_EQ(server->WaitForExit(60s), 128 + GetParam().signal) << server->Output();
   EXPECT_TRUE(server->WaitForLine("unloaded plugin"));
   EXPECT_TRUE(server->WaitForLine("^day numbers by local day, 2026-12-20 12:00:00 Sunday"));
-  const auto cut = server->WaitForLine(
-      "^simulation cut short by signal " + std::to_string(GetParam().signal) +
-      R"( at (\d{4}-\d\d-\d\d \d\d:\d\d:\d\d) \w+ \+00:00, before its end at 2126-11-26 )"
-      R"(12:00:00 Tuesday \+00:00$)");
+  const auto cut =
+      server->WaitForLine("^simulation cut short by signal " + std::to_string(GetParam().signal) +
+                          R"( at (\d{4}-\d\d-\d\d \d\d:\d\d:\d\d) \w+ \+00:00,$)");
   ASSERT_TRUE(cut) << server->Output();
+  EXPECT_TRUE(server->WaitForLine(R"(^  before its end at 2126-11-26 12:00:00 Tuesday \+00:00$)"))
+      << server->Output();
   // The timeline has each write up to where it stopped, its last row whole.
   const std::string rows = ReadFile(timeline);
   EXPECT_TRUE(rows.ends_with("\n"));

@@ -89,6 +89,14 @@ TEST(Wrapped, AHeadWiderThanItsColumnPutsTheWordsBelow) {
   EXPECT_EQ(text::Wrapped("x", "", 4), (std::vector<std::string>{"x   "}));
 }
 
+TEST(Filled, KeepsEachPieceWholeAndIndentsTheLinesAfterTheFirst) {
+  EXPECT_EQ(text::Filled({"one two", "three four", "five"}, 2, 12),
+            (std::vector<std::string>{"one two", "  three four", "  five"}));
+  EXPECT_EQ(text::Filled({"a", "b", "c"}, 2, 12), (std::vector<std::string>{"a b c"}));
+  EXPECT_EQ(text::Filled({"a", std::string(20, 'x'), "b"}, 2, 12),
+            (std::vector<std::string>{"a", "  " + std::string(20, 'x'), "  b"}));
+}
+
 // A day from Sunday 2026-12-20 05:50:00 UTC.
 class Outlook : public ::testing::Test {
  protected:

@@ -67,7 +67,7 @@ TEST_P(ConsoleFlood, KeepsMemoryBoundedAndTheServerAtWork) {
   // The weekday policy writes every simulated minute, a tenth of a second here.
   std::vector<std::string> options = {"--speed", "600", "--timeline", timeline.string()};
   if (!GetParam().until_signal) options.insert(options.end(), {"--run-for", "6"});
-  auto server = StartWithRcon(port, options, {{}, GetParam().input_file, ""});
+  auto server = StartWithRcon(port, options, {{}, GetParam().input_file, "", ""});
   Feeder feeder(*server, GetParam().chunk);
   RconClient client(port);
   ASSERT_TRUE(client.Authenticate(kPassword));

@@ -134,7 +134,7 @@ TEST_F(OutputFiles, ASecondServerOnTheSameChartRefuses) {
 TEST_F(OutputFiles, ATimelineOnStandardOutputIsRefused) {
   const std::string log = PathOf("run.log");
   for (const std::string& timeline : {std::string("/dev/stdout"), log}) {
-    auto server = Start({"--timeline", timeline}, {}, {{}, "", log});
+    auto server = Start({"--timeline", timeline}, {}, {{}, "", log, ""});
     EXPECT_NE(server->WaitForExit(), 0) << timeline;
     EXPECT_NE(server->Errors().find(" is where standard output goes"), std::string::npos)
         << server->Errors();

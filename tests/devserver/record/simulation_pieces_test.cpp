@@ -1,11 +1,13 @@
 // The pieces of a simulation on their own: the duration text, the watch for writers that
-// overwrite one another, the local days, the day summary.
+// overwrite one another, the local days, the day summary, the progress line's text.
+#include "devserver/app/simulation_progress.h"
 #include "devserver/record/conflict_watch.h"
 #include "devserver/record/day_summary.h"
 #include "devserver/record/local_days.h"
 #include "devserver/text/duration_text.h"
 #include "devserver/text/local_stamps.h"
 #include "devserver/text/local_time_text.h"
+#include "devserver/text/wrapped_text.h"
 #include "platform/wall_clock.h"
 #include "tests/time_zone.h"
 
@@ -223,8 +225,9 @@ TEST_F(DaySummaryTest, DaysWithoutWritesKeepTheDayThatStood) {
   Play(summary, kSunday + 3 * 86'400 + 60, "console", 2);
   Play(summary, kSunday + 3 * 86'400 + 120, "forceday", 9);
   EXPECT_EQ(summary.Lines((kSunday + 3 * 86'400 + 3600) * kSecond),
-            (std::vector<std::string>{"day numbers by local day, 2026-12-20 12:00:00 Sunday +00:00 "
-                                      "to 2026-12-23 01:00:00 Wednesday +00:00:",
+            (std::vector<std::string>{"day numbers by local day, 2026-12-20 12:00:00 Sunday +00:00",
+                                      "                       to 2026-12-23 01:00:00 Wednesday "
+                                      "+00:00:",
                                       "date       wday  start    end   most changes console  force",
                                       "2026-12-20 Sun       5      9      9       1       0      1",
                                       "2026-12-21 Mon       9      9      9       0       0      0",
@@ -235,11 +238,12 @@ TEST_F(DaySummaryTest, DaysWithoutWritesKeepTheDayThatStood) {
 
 TEST_F(DaySummaryTest, ARunWithinOneDayHasOneRow) {
   const record::DaySummary summary(kSunday * kSecond, -3);
-  EXPECT_EQ(summary.Lines((kSunday + 60) * kSecond),
-            (std::vector<std::string>{"day numbers by local day, 2026-12-20 00:00:00 Sunday +00:00 "
-                                      "to 2026-12-20 00:01:00 Sunday +00:00:",
-                                      "date       wday  start    end   most changes",
-                                      "2026-12-20 Sun      -3     -3     -3       0"}));
+  EXPECT_EQ(
+      summary.Lines((kSunday + 60) * kSecond),
+      (std::vector<std::string>{"day numbers by local day, 2026-12-20 00:00:00 Sunday +00:00",
+                                "                       to 2026-12-20 00:01:00 Sunday +00:00:",
+                                "date       wday  start    end   most changes",
+                                "2026-12-20 Sun      -3     -3     -3       0"}));
 }
 
 // The game's counter a day on every two minutes, the weekday policy a second later putting it
@@ -254,7 +258,7 @@ TEST_F(DaySummaryTest, MostAndChangesTellWhatPlayersSawNotWhatWasWritten) {
   }
   const auto lines = summary.Lines((kSunday + 2 * 86'400) * kSecond);
   // The run's end is the next day's first instant: no row of nothing closes the table.
-  EXPECT_EQ(std::vector(lines.begin() + 1, lines.end()),
+  EXPECT_EQ(std::vector(lines.begin() + 2, lines.end()),
             (std::vector<std::string>{
                 "date       wday  start    end   most changes   week   game",
                 "2026-12-20 Sun       1      7      7    1439   1440    719",
@@ -270,10 +274,10 @@ TEST_F(DaySummaryTest, OfTwoDaysThatStoodAsLongTheFirstIsMost) {
   Play(summary, kSunday + 6 * 3600, "console", 9);   // 4 for 6 h
   Play(summary, kSunday + 12 * 3600, "console", 4);  // 9 for 6 h
   Play(summary, kSunday + 18 * 3600, "console", 9);  // 4 for 6 h, 9 for 6 h to the end
-  EXPECT_EQ(summary.Lines((kSunday + 86'400 - 1) * kSecond)[2],
+  EXPECT_EQ(summary.Lines((kSunday + 86'400 - 1) * kSecond)[3],
             "2026-12-20 Sun       4      9      4       3       3");
   Play(summary, kSunday + 86'400 - 1, "console", 5);
-  EXPECT_EQ(summary.Lines((kSunday + 86'400 - 1) * kSecond)[2],
+  EXPECT_EQ(summary.Lines((kSunday + 86'400 - 1) * kSecond)[3],
             "2026-12-20 Sun       4      5      4       4       4");
 }
 
@@ -285,7 +289,7 @@ TEST_F(DaySummaryTest, TimeTheClockJumpedOverCountsForNothing) {
   summary.Skip((kSunday + 12 * 3600) * kSecond, (kSunday + 3 * 86'400 + 18 * 3600) * kSecond);
   Play(summary, kSunday + 3 * 86'400 + 20 * 3600, "console", 2);  // 9 for 2 h, 2 for 2 h
   const auto lines = summary.Lines((kSunday + 3 * 86'400 + 22 * 3600) * kSecond);
-  EXPECT_EQ(std::vector(lines.begin() + 1, lines.end()),
+  EXPECT_EQ(std::vector(lines.begin() + 2, lines.end()),
             (std::vector<std::string>{"date       wday  start    end   most changes console",
                                       "2026-12-20 Sun       5      9      5       1       1",
                                       "2026-12-21 to 2026-12-22: 2 days the clock jumped over",
@@ -297,7 +301,7 @@ TEST_F(DaySummaryTest, AJumpWithinTheDayCountsForNothingEither) {
   Play(summary, kSunday + 2 * 3600, "console", 9);  // 5 for 2 h
   summary.Skip((kSunday + 3 * 3600) * kSecond, (kSunday + 23 * 3600) * kSecond);
   // 9 for 1 h before the jump and half an hour after it.
-  EXPECT_EQ(summary.Lines((kSunday + 23 * 3600 + 1800) * kSecond)[2],
+  EXPECT_EQ(summary.Lines((kSunday + 23 * 3600 + 1800) * kSecond)[3],
             "2026-12-20 Sun       5      9      5       1       1");
 }
 
@@ -307,7 +311,7 @@ TEST_F(DaySummaryTest, AWriteAtTheLastInstantIsToldWithoutARowOfNoLength) {
   record::DaySummary summary(kSunday * kSecond, 1);
   Play(summary, kSunday + 86'400, "game", 2);
   const auto lines = summary.Lines((kSunday + 86'400) * kSecond);
-  EXPECT_EQ(std::vector(lines.begin() + 1, lines.begin() + 4),
+  EXPECT_EQ(std::vector(lines.begin() + 2, lines.begin() + 5),
             (std::vector<std::string>{
                 "date       wday  start    end   most changes   game",
                 "2026-12-20 Sun       1      1      1       0      0",
@@ -341,8 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Pacific/Apia",
                  1'325'196'000,  // 2011-12-29 12:00 -10:00
                  2 * 86'400,
-                 {"day numbers by local day, 2011-12-29 12:00:00 Thursday -10:00 to 2012-01-01 "
-                  "12:00:00 Sunday +14:00:",
+                 {"day numbers by local day, 2011-12-29 12:00:00 Thursday -10:00",
+                  "                       to 2012-01-01 12:00:00 Sunday +14:00:",
                   "date       wday  start    end   most changes",
                   "2011-12-29 Thu       3      3      3       0",
                   "2011-12-31 Sat       3      3      3       0",
@@ -352,8 +356,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Africa/Monrovia",
                  44'109'870,  // 1971-05-26 12:00 -00:44:30
                  3600,
-                 {"day numbers by local day, 1971-05-26 12:00:00 Wednesday -00:44:30 to 1971-05-26 "
-                  "13:00:00 Wednesday -00:44:30:",
+                 {"day numbers by local day, 1971-05-26 12:00:00 Wednesday -00:44:30",
+                  "                       to 1971-05-26 13:00:00 Wednesday -00:44:30:",
                   "date       wday  start    end   most changes",
                   "1971-05-26 Wed       3      3      3       0"}},
         // The same, from a rule rather than the zone database.
@@ -361,10 +365,64 @@ INSTANTIATE_TEST_SUITE_P(
                  "LMT-5:30:17",
                  kSunday,
                  60,
-                 {"day numbers by local day, 2026-12-20 05:30:17 Sunday +05:30:17 to 2026-12-20 "
-                  "05:31:17 Sunday +05:30:17:",
+                 {"day numbers by local day, 2026-12-20 05:30:17 Sunday +05:30:17",
+                  "                       to 2026-12-20 05:31:17 Sunday +05:30:17:",
                   "date       wday  start    end   most changes",
                   "2026-12-20 Sun       3      3      3       0"}}),
+    [](const auto& test) { return test.param.name; });
+
+// The widest summary there is at a day's counts: a Wednesday to a Thursday in a local mean time
+// whose offsets have seconds, all four policies and the game's counter writing all day and
+// again at the run's last instant. Every line a terminal shows fits 80 columns, the span's two
+// ends one under the other.
+TEST(SummaryWidth, EveryLineFitsEightyColumnsWithAllFourPoliciesAndTheGame) {
+  testing_support::SetTimeZone("Africa/Monrovia");
+  const std::int64_t midnight = 44'066'670;  // 1971-05-26 00:00 -00:44:30, a Wednesday
+  record::DaySummary summary(midnight * kSecond, 1);
+  const std::vector<const char*> writers = {"forceday", "forceweekday", "resetdays",
+                                            "forcemonthday", "game"};
+  for (std::int64_t second = 1; second <= 86'400; second += 60) {
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+      Play(summary, midnight + second, writers[i], static_cast<std::int32_t>(100'000 + i));
+    }
+  }
+  for (const char* writer : writers) Play(summary, midnight + 86'400, writer, 999'999);
+  const auto lines = summary.Lines((midnight + 86'400) * kSecond);
+  testing_support::ClearTimeZone();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "day numbers by local day, 1971-05-26 00:00:00 Wednesday -00:44:30");
+  EXPECT_EQ(lines[1], "                       to 1971-05-27 00:00:00 Thursday -00:44:30:");
+  EXPECT_EQ(lines[2],
+            "date       wday  start    end   most changes  force  month   week   game  reset");
+  EXPECT_EQ(lines[4].rfind("at the last instant, 1971-05-27 00:00:00 Thursday -00:44:30: ", 0), 0u)
+      << lines[4];
+  for (const std::string& line : lines) EXPECT_LE(line.size(), text::kColumns) << line;
+}
+
+struct ProgressCase {
+  const char* name;
+  std::int64_t done;
+  std::int64_t steps;
+  const char* text;
+};
+
+class Progress : public ::testing::TestWithParam<ProgressCase> {};
+
+// The local date the run has reached, and its share done rounded down: 100 % is the end alone.
+TEST_P(Progress, TellsTheDateReachedAndTheShareDone) {
+  testing_support::SetTimeZone("EST5");
+  const std::int64_t now = (kSunday + 3 * 3600) * kSecond;  // 2026-12-19 22:00 local
+  EXPECT_EQ(app::ProgressText({now, GetParam().done, GetParam().steps}), GetParam().text);
+  testing_support::ClearTimeZone();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shares, Progress,
+    ::testing::Values(ProgressCase{"Start", 0, 1000, "simulating 2026-12-19   0 %"},
+                      ProgressCase{"Partway", 374, 1000, "simulating 2026-12-19  37 %"},
+                      ProgressCase{"AlmostAll", 999'999, 1'000'000, "simulating 2026-12-19  99 %"},
+                      ProgressCase{"End", 1000, 1000, "simulating 2026-12-19 100 %"},
+                      ProgressCase{"NoTicks", 0, 0, "simulating 2026-12-19 100 %"}),
     [](const auto& test) { return test.param.name; });
 
 }  // namespace
