@@ -90,6 +90,8 @@ void RconClient::SendRaw(std::string_view bytes) {
   }
 }
 
+void RconClient::EndSending() { shutdown(socket_, SHUT_WR); }
+
 void RconClient::Send(std::int32_t id, std::int32_t type, std::string_view body) {
   SendRaw(Packet(id, type, body));
 }

@@ -44,6 +44,8 @@ class RconClient {
   void SendRaw(std::string_view bytes);
   void Send(std::int32_t id, std::int32_t type, std::string_view body);
   static std::string Packet(std::int32_t id, std::int32_t type, std::string_view body);
+  // Ends the client's stream (a half-close): the server reads its end after what was sent.
+  void EndSending();
 
   // The next packet; none when the connection ended or nothing came within `timeout`.
   std::optional<RconReply> Receive(std::chrono::milliseconds timeout = 3s);

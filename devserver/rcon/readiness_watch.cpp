@@ -11,7 +11,7 @@ namespace devserver::rcon {
 struct ReadinessWatch::State {
   struct Entry {
     asio::ip::tcp::socket* socket;
-    std::function<void()> readable;
+    Readable readable;
     bool waiting = false;
   };
   std::unordered_map<Id, Entry> entries;
@@ -21,7 +21,7 @@ ReadinessWatch::ReadinessWatch(asio::io_context& /*io*/) : state_(std::make_uniq
 
 ReadinessWatch::~ReadinessWatch() = default;
 
-void ReadinessWatch::Watch(Id id, asio::ip::tcp::socket& socket, std::function<void()> readable) {
+void ReadinessWatch::Watch(Id id, asio::ip::tcp::socket& socket, Readable readable) {
   state_->entries[id] = {&socket, std::move(readable)};
   Expect(id);
 }
@@ -35,10 +35,11 @@ void ReadinessWatch::Expect(Id id) {
                                      const auto entry = state->entries.find(id);
                                      if (entry == state->entries.end()) return;
                                      entry->second.waiting = false;
-                                     // An error shows in the read that follows. A copy: the
-                                     // connection may forget itself as it runs.
-                                     const std::function<void()> tell = entry->second.readable;
-                                     tell();
+                                     // An error shows in the read that follows, and the
+                                     // next wait completes at once while an end is unread.
+                                     // A copy: the connection may forget itself as it runs.
+                                     const Readable tell = entry->second.readable;
+                                     tell(false);
                                    });
 }
 
@@ -92,19 +93,21 @@ struct ReadinessWatch::State {
     do {
       got = epoll_wait(set.native_handle(), edges.data(), kEdgesPerCall, 0);
       for (int i = 0; i < got; ++i) {
+        const epoll_event& edge = edges[static_cast<std::size_t>(i)];
         // Copied out first: epoll_event is packed, and its id is not aligned for a reference.
-        const Id id = edges[static_cast<std::size_t>(i)].data.u64;
+        const Id id = edge.data.u64;
         const auto entry = readable.find(id);
         if (entry == readable.end()) continue;
+        const bool ended = (edge.events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0;
         // A copy: the connection may forget itself, and with it the function, as it runs.
-        const std::function<void()> tell = entry->second;
-        tell();
+        const Readable tell = entry->second;
+        tell(ended);
       }
     } while (got == kEdgesPerCall || (got < 0 && errno == EINTR));
   }
 
   asio::posix::stream_descriptor set;
-  std::unordered_map<Id, std::function<void()> > readable;
+  std::unordered_map<Id, Readable> readable;
   std::unordered_map<Id, int> descriptors;
 };
 
@@ -121,7 +124,7 @@ void ReadinessWatch::Stop() {
   state_->descriptors.clear();
 }
 
-void ReadinessWatch::Watch(Id id, asio::ip::tcp::socket& socket, std::function<void()> readable) {
+void ReadinessWatch::Watch(Id id, asio::ip::tcp::socket& socket, Readable readable) {
   epoll_event interest{};
   interest.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
   interest.data.u64 = id;

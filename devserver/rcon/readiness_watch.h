@@ -26,9 +26,12 @@ class ReadinessWatch {
   ~ReadinessWatch();
 
   // From now on `readable` runs on the I/O thread when data, the end of the stream or an error
-  // comes to `socket` after Expect, and at once when some is there already. `socket` must stay
-  // valid until Forget, which also lets go of `readable` and what it holds.
-  void Watch(Id id, asio::ip::tcp::socket& socket, std::function<void()> readable);
+  // comes to `socket` after Expect, and at once when some is there already. Its argument is
+  // true once the peer has ended its stream or the socket has failed: a read that returns
+  // data then leaves the end still to be read, and no further edge will tell of it. `socket`
+  // must stay valid until Forget, which also lets go of `readable` and what it holds.
+  using Readable = std::function<void(bool ended)>;
+  void Watch(Id id, asio::ip::tcp::socket& socket, Readable readable);
   // The connection has read its socket empty and wants to hear of what comes next.
   void Expect(Id id);
   // Before the socket closes; nothing more is told of it, not even what a round under way

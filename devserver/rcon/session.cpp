@@ -37,7 +37,8 @@ void RconSession::Start() {
   Note(spdlog::level::info, "connected");
   try {
     // The watch keeps the connection alive, as a pending wait would, until Close.
-    context_.readiness.Watch(id_, socket_, [self = shared_from_this()] { self->Readable(); });
+    context_.readiness.Watch(id_, socket_,
+                             [self = shared_from_this()](bool ended) { self->Readable(ended); });
   } catch (const std::system_error& error) {
     return Close(error.what());
   }
@@ -197,9 +198,10 @@ void RconSession::Read() {
   WaitReadable();
 }
 
-void RconSession::Readable() {
+void RconSession::Readable(bool ended) {
   if (closed_) return;
   readable_ = true;
+  if (ended) peer_ended_ = true;
   if (wants_data_) ReadNow();
 }
 
@@ -222,8 +224,9 @@ void RconSession::ReadNow() {
   }
   if (error) return Close(error.message());
   inbound_.append(chunk_.data(), got);
-  // A full chunk may have left more behind; a short one emptied the socket.
-  if (got == chunk_.size()) {
+  // A full chunk may have left more behind; a short one emptied the socket of data, but not of
+  // an end that came with it, which only the next read returns.
+  if (got == chunk_.size() || peer_ended_) {
     readable_ = true;
   } else {
     WaitReadable();

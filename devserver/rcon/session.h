@@ -97,7 +97,7 @@ class RconSession : public std::enable_shared_from_this<RconSession> {
   void RunBatch(std::vector<Request> batch);
   void BatchDone(std::vector<Answer> answers);
   void Read();
-  void Readable();
+  void Readable(bool ended);
   void WaitReadable();
   void ReadNow();
   void Reply(const rcon::Packet& packet);
@@ -126,6 +126,8 @@ class RconSession : public std::enable_shared_from_this<RconSession> {
   // that a read finds data rather than failing with EAGAIN.
   bool readable_ = true;
   bool wants_data_ = false;
+  // The peer has ended its stream, or the socket failed: reads go on until they show it.
+  bool peer_ended_ = false;
   bool writing_ = false;
   bool authenticated_ = false;
   bool command_running_ = false;

@@ -147,6 +147,22 @@ TEST_F(Rcon, PacketsSplitAcrossWritesAndPipelinedAreTakenInOrder) {
   EXPECT_TRUE(server_->WaitForLine("\\] day 8 by "));
 }
 
+// A client that sends its commands and ends its stream at once: the end often reaches the
+// server with the data, before it reads, and must still be read after the data and close the
+// connection once the answers are out. Many rounds, as the end comes with the data only in
+// some.
+TEST_F(Rcon, AClientThatSendsAndEndsAtOnceIsAnsweredAndClosed) {
+  for (int round = 0; round < 200; ++round) {
+    Client client(port_);
+    client.SendRaw(Client::Packet(1, Client::kAuth, kPassword) +
+                   Client::Packet(2, Client::kExecCommand, "day.set 9"));
+    client.EndSending();
+    ASSERT_EQ(client.Receive(), (RconReply{1, Client::kAuthResponse, ""})) << "round " << round;
+    ASSERT_EQ(client.Receive(), (RconReply{2, Client::kResponseValue, ""})) << "round " << round;
+    ASSERT_TRUE(client.ClosedByServer()) << "round " << round;
+  }
+}
+
 // A client that sends without waiting for answers: each command and the empty packet after it
 // are answered in the order sent, however the server groups what it reads.
 TEST_F(Rcon, TwentyThousandPipelinedPacketsAreEachAnsweredInOrder) {
