@@ -4,12 +4,20 @@
 
 #include <cmath>
 #include <exception>
+#include <limits>
 
 namespace devserver::loop {
+namespace {
+
+// The next day of a counter that stands still: every tick then asks one question of the counter.
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+
+}  // namespace
 
 GameLoop::GameLoop(standin::Host& host, TickSource& ticks, record::WriteLedger& ledger,
                    double day_seconds)
     : host_(host),
+      timers_(host.Registry()),
       game_(host.Game()),
       ticks_(ticks),
       ledger_(ledger),
@@ -18,9 +26,11 @@ GameLoop::GameLoop(standin::Host& host, TickSource& ticks, record::WriteLedger& 
 
 inline void GameLoop::Tick(std::int64_t now) {
   ledger_.BeginTick();
-  if (day_ticks_ > 0 && now >= next_day_) AdvanceGameDay(now);
+  if (now >= next_day_) [[unlikely]] {
+    AdvanceGameDay(now);
+  }
   try {
-    host_.FireTimers();
+    timers_.FireTimers();
   } catch (const std::exception& error) {
     ReportRaised(error);
   }
@@ -32,7 +42,7 @@ inline void GameLoop::Tick(std::int64_t now) {
 }
 
 void GameLoop::Start() {
-  next_day_ = platform::WallClockTicks() + day_ticks_;
+  next_day_ = day_ticks_ > 0 ? platform::WallClockTicks() + day_ticks_ : kNever;
   const auto tick = [](void* loop, std::int64_t now) { static_cast<GameLoop*>(loop)->Tick(now); };
   ticks_.Start({tick, this}, [this] { ledger_.Flush(); });
 }

@@ -32,11 +32,13 @@ class GameLoop {
   [[gnu::noinline, gnu::cold]] void ReportRaised(const std::exception& error);
 
   standin::Host& host_;
-  standin::GameWorld& game_;  // the host's for its whole life
+  // The host's for its whole life, held apart so that a tick reaches them in one step.
+  standin::CommandRegistry& timers_;
+  standin::GameWorld& game_;
   TickSource& ticks_;
   record::WriteLedger& ledger_;
-  std::int64_t day_ticks_;  // of the wall clock; 0: the counter stands still
-  std::int64_t next_day_ = 0;
+  std::int64_t day_ticks_;     // of the wall clock; 0: the counter stands still
+  std::int64_t next_day_ = 0;  // never, while it stands still
 };
 
 }  // namespace devserver::loop
