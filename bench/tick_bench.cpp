@@ -32,8 +32,9 @@ std::int64_t ThreadNanoseconds() {
   return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// Steps of one slice: a fraction of a millisecond, long beside a reading of the thread's clock.
-constexpr int kSlice = 4096;
+// Steps of one slice: a fraction of a millisecond, and long enough that the reading of the
+// thread's clock between two slices (a system call) weighs a thousandth of a step or less.
+constexpr int kSlice = 16384;
 
 // The two in turn, a slice of each at a time on the thread's own clock: a change in the
 // machine's load, which two benchmarks run seconds apart see differently even interleaved,

@@ -44,8 +44,8 @@ class TickRig {
   }
 
  private:
-  // Hands the game loop's tick over, to be called by the rig; nothing is yielded, as no
-  // timeline is kept.
+  // Hands the game loop's tick over, to be called by the rig. Nothing is yielded: no timeline is
+  // kept, and the first tick's few forced updates may stay on the host's record.
   class HeldTicks final : public devserver::loop::TickSource {
    public:
     void Start(Tick tick, std::function<void()> /*yield*/) override { tick_ = tick; }
