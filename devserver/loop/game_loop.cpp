@@ -4,12 +4,20 @@
 
 #include <cmath>
 #include <exception>
+#include <limits>
 
 namespace devserver::loop {
+namespace {
+
+// The next day of a counter that stands still: every tick then asks one question of the counter.
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+
+}  // namespace
 
 GameLoop::GameLoop(standin::Host& host, TickSource& ticks, record::WriteLedger& ledger,
                    double day_seconds)
     : host_(host),
+      timers_(host.Registry()),
       game_(host.Game()),
       ticks_(ticks),
       ledger_(ledger),
@@ -18,28 +26,32 @@ GameLoop::GameLoop(standin::Host& host, TickSource& ticks, record::WriteLedger& 
 
 inline void GameLoop::Tick(std::int64_t now) {
   ledger_.BeginTick();
-  if (day_ticks_ > 0 && now >= next_day_) AdvanceGameDay(now);
+  if (now >= next_day_) [[unlikely]] {
+    AdvanceGameDay(now);
+  }
   try {
-    host_.FireTimers();
+    timers_.FireTimers();
   } catch (const std::exception& error) {
     ReportRaised(error);
-  }
-  // Nothing here reads them back; the log and the ledger have them all.
-  if (!game_.ForcedUpdates().empty()) [[unlikely]] {
-    ClearForcedUpdates();
   }
   ledger_.EndTick();
 }
 
 void GameLoop::Start() {
-  next_day_ = platform::WallClockTicks() + day_ticks_;
+  next_day_ = day_ticks_ > 0 ? platform::WallClockTicks() + day_ticks_ : kNever;
   const auto tick = [](void* loop, std::int64_t now) { static_cast<GameLoop*>(loop)->Tick(now); };
-  ticks_.Start({tick, this}, [this] { ledger_.Flush(); });
+  ticks_.Start({tick, this}, [this] { HandBack(); });
 }
 
 void GameLoop::Stop() { ticks_.Stop(); }
 
-void GameLoop::ClearForcedUpdates() { game_.ClearForcedUpdates(); }
+// The host's record of forced updates grows by every write: nothing here reads it back (the log
+// and the ledger have them all), so it goes once a hand-back rather than at every tick, which
+// then asks nothing of it. In virtual time it holds a batch's writes at most.
+void GameLoop::HandBack() {
+  game_.ClearForcedUpdates();
+  ledger_.Flush();
+}
 
 void GameLoop::ReportRaised(const std::exception& error) {
   host_.Log().error("a timer callback raised: {}", error.what());

@@ -40,8 +40,9 @@ void WriteLedger::Record(std::string_view writer, std::int32_t day) {
   if (timeline_) timeline_->Append(write);
   if (summary_) summary_->Record(write);
   if (chart_) chart_->Record().Wrote(write.ticks, write.writer, day);
-  if (in_tick_) {
+  if (tick_state_ != kBetweenTicks) {
     tick_.push_back(std::move(write));
+    tick_state_ = kWrittenTick;
   } else {
     Show(write.ticks, day);
     Flush();
@@ -51,9 +52,13 @@ void WriteLedger::Record(std::string_view writer, std::int32_t day) {
 // Players see the tick's last write; the others were overwritten unseen.
 void WriteLedger::EndWrittenTick() {
   struct Cleared {
-    std::vector<DayWrite>& writes;
-    ~Cleared() { writes.clear(); }
-  } const cleared{tick_};
+    WriteLedger& ledger;
+    ~Cleared() {
+      ledger.tick_.clear();
+      ledger.tick_state_ = kBetweenTicks;
+    }
+  } const cleared{*this};
+  if (tick_.empty()) return;  // ended twice, or never begun
   Show(tick_.back().ticks, tick_.back().day);
   if (tick_.size() < 2) return;
   if (chart_ && ConflictWatch::AnyOverwritten(tick_)) {

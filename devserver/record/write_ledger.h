@@ -43,12 +43,15 @@ class WriteLedger {
   // Throws std::runtime_error, naming the option, when a file cannot be opened or written.
   WriteLedger(standin::Host& host, LedgerOutputs outputs);
 
-  // Inline: a simulation runs them at every tick, and most ticks write nothing.
-  void BeginTick() { in_tick_ = true; }
+  // Inline: a simulation runs them at every tick, and most ticks write nothing; such a tick
+  // stores one byte at its start and reads it back at its end.
+  void BeginTick() { tick_state_ = kInTick; }
   void Record(std::string_view writer, std::int32_t day);
   void EndTick() {
-    in_tick_ = false;
-    if (!tick_.empty()) EndWrittenTick();
+    if (tick_state_ != kInTick) [[unlikely]] {
+      return EndWrittenTick();
+    }
+    tick_state_ = kBetweenTicks;
   }
   // The timeline's rows written so far out to the file; the game loop calls it after every
   // tick in real time and every batch of ticks in virtual time.
@@ -66,14 +69,15 @@ class WriteLedger {
   void Close();
 
  private:
-  // Leaves the tick's list empty for the next, also when the log or a file raises.
+  // Ends the tick between ticks with its list empty, also when the log or a file raises.
   void EndWrittenTick();
   void Show(std::int64_t ticks, std::int32_t day);
   void TellDroppedRows();
 
   standin::Host& host_;
-  bool in_tick_ = false;
-  std::vector<DayWrite> tick_;
+  enum TickState : std::uint8_t { kBetweenTicks, kInTick, kWrittenTick };
+  std::uint8_t tick_state_ = kBetweenTicks;
+  std::vector<DayWrite> tick_;  // while the tick is written
   ConflictWatch conflicts_;
   std::optional<std::int32_t> shown_;  // what players see, once something is kept
   std::optional<TimelineFile> timeline_;

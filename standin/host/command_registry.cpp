@@ -184,14 +184,17 @@ std::vector<CommandRegistry::Due> CommandRegistry::CopyTimers() const {
 // The copies of a list that has changed go at once: the library whose callbacks they are may
 // be unloaded next, and with it the code that destroys them.
 void CommandRegistry::TimersChanged() {
-  due_current_ = false;
-  if (!firing_) due_.clear();
+  firing_state_ |= kStale;
+  if ((firing_state_ & kFiring) == 0) due_.clear();
 }
 
-void CommandRegistry::DropStaleTimers() { due_.clear(); }
+void CommandRegistry::DropStaleTimers() {
+  firing_state_ = kStale;
+  due_.clear();
+}
 
 void CommandRegistry::FireChangedTimers() {
-  if (firing_) {
+  if ((firing_state_ & kFiring) != 0) {
     // Fired from inside a callback: the outer firing still walks the held copies.
     const std::vector<Due> due = CopyTimers();
     for (const Due& timer : due) {
@@ -201,7 +204,7 @@ void CommandRegistry::FireChangedTimers() {
     return;
   }
   due_ = CopyTimers();
-  due_current_ = true;
+  firing_state_ = kIdle;
   FireTimers();
 }
 

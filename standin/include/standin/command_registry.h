@@ -56,7 +56,7 @@ class CommandRegistry final : public ArkApi::ICommands {
   // callback that is a plain function is called directly rather than through its function
   // object.
   void FireTimers() {
-    if (firing_ || !due_current_) [[unlikely]] {
+    if (firing_state_ != kIdle) [[unlikely]] {
       return FireChangedTimers();
     }
     const Firing firing(*this);
@@ -127,16 +127,27 @@ class CommandRegistry final : public ArkApi::ICommands {
     const std::string* saved_;
   };
 
-  // The outer firing: every firing nested in it ends before it does, so at its end the flag is
-  // stored, not read back. At its end it lets go of copies that a change has made stale.
+  // Where the firing stands, in one byte, so that a tick asks once whether it may walk the held
+  // copies, and once at its end whether a callback changed anything.
+  enum FiringState : std::uint8_t {
+    kIdle = 0,    // the copies are current, and no firing is under way
+    kFiring = 1,  // a firing is under way, whether or not one nested in it is too
+    kStale = 2,   // the list has changed since the copies were made
+  };
+
+  // The outer firing, begun when idle: every firing nested in it ends before it does. At its end
+  // it lets go of copies that a change has made stale.
   class Firing {
    public:
-    explicit Firing(CommandRegistry& registry) : registry_(registry) { registry_.firing_ = true; }
+    explicit Firing(CommandRegistry& registry) : registry_(registry) {
+      registry_.firing_state_ = kFiring;
+    }
     Firing(const Firing&) = delete;
     Firing& operator=(const Firing&) = delete;
     ~Firing() {
-      registry_.firing_ = false;
-      if (!registry_.due_current_) [[unlikely]] {
+      if (registry_.firing_state_ == kFiring) [[likely]] {
+        registry_.firing_state_ = kIdle;
+      } else {
         registry_.DropStaleTimers();
       }
     }
@@ -147,6 +158,7 @@ class CommandRegistry final : public ArkApi::ICommands {
 
   // Out of line: a firing from inside a callback, or the first since the list changed.
   void FireChangedTimers();
+  // At the end of a firing whose copies went stale.
   void DropStaleTimers();
 
   void Record(RegistryOperation operation, Channel channel, const FString& id);
@@ -160,8 +172,7 @@ class CommandRegistry final : public ArkApi::ICommands {
   std::vector<RegistryCall> calls_;
   // The timers as the last firing ran them, while the list is unchanged since.
   std::vector<Due> due_;
-  bool due_current_ = false;
-  bool firing_ = false;  // a firing under way, whether or not one nested in it is too
+  std::uint8_t firing_state_ = kStale;  // none made yet
   const std::string* caller_ = nullptr;
   std::function<void(const RegistryCall&)> observer_;
   struct Fault {
