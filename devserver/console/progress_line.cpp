@@ -46,10 +46,11 @@ void ProgressLine::Show(const std::string& text) {
   Draw();
 }
 
+// Ended under the lock: a draw under way must be done before the erase that follows it.
 void ProgressLine::End() {
-  ended_ = true;
   const std::lock_guard lock(mutex_);
   Erase();
+  ended_ = true;
 }
 
 void ProgressLine::Around(const std::function<void()>& write) {

@@ -87,9 +87,12 @@ const std::regex kLine(
     R"(plugin: loaded from \S+|(console|rcon) commands: day\.set|policies: forceday writes at )"
     R"(00:00:01, forceweekday writes at 00:00:01)\r$)");
 
+// Status answers the terminal shows while the progress line is on it, before the run is cut.
+constexpr std::size_t kAnswersBesideTheLine = 30;
+
 // Ten simulated years with a status answer on the terminal every simulated day. The run is cut
-// once the line has shown, a second of real time in; the same run on a pipe, started first,
-// has then run longer than the one that showed it.
+// once the line has shown with answers beside it, a second of real time in or later; the same
+// run on a pipe, started first, has then run longer than the one that showed it.
 TEST_F(DevServerTest, ALongSimulationShowsItsProgressOnATerminalAndNothingOfItOnAPipe) {
   WriteConfig(testing_support::QuietConfig(
       R"("ForceDay": true, "DayToForce": 100, "FollowWeekCycle": true)"));
@@ -104,10 +107,21 @@ TEST_F(DevServerTest, ALongSimulationShowsItsProgressOnATerminalAndNothingOfItOn
   PseudoTerminal terminal;
   ASSERT_FALSE(terminal.Name().empty());
   auto shown = Start(options, env, {{}, "", terminal.Name(), terminal.Name()});
+  // Until the line has shown and lines have gone to the terminal beside it a while, however
+  // fast this machine runs the simulation.
   const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (!std::regex_search(terminal.Shown(), kDraw) && std::chrono::steady_clock::now() < deadline)
+  const auto answers_after_the_first_draw = [&] {
+    std::smatch draw;
+    const std::string& bytes = terminal.Shown();
+    if (!std::regex_search(bytes, draw, kDraw)) return std::size_t{0};
+    return LinesMatching(bytes.substr(static_cast<std::size_t>(draw.position())), "day number: ")
+        .size();
+  };
+  while (answers_after_the_first_draw() < kAnswersBesideTheLine &&
+         std::chrono::steady_clock::now() < deadline)
     terminal.Read(100ms);
-  ASSERT_TRUE(std::regex_search(terminal.Shown(), kDraw)) << terminal.Shown().substr(0, 2000);
+  ASSERT_GE(answers_after_the_first_draw(), kAnswersBesideTheLine)
+      << terminal.Shown().substr(0, 2000);
   shown->Signal(SIGTERM);
   piped->Signal(SIGTERM);
   std::optional<int> status;
@@ -141,7 +155,7 @@ TEST_F(DevServerTest, ALongSimulationShowsItsProgressOnATerminalAndNothingOfItOn
   const std::size_t log_end = rest.find("\r\n\r\nday numbers by local day");
   ASSERT_NE(log_end, std::string::npos);
   const std::vector<std::string> lines = LinesMatching(rest.substr(0, log_end + 2), "");
-  EXPECT_GT(LinesMatching(rest.substr(0, log_end), "^day number: ").size(), 100u);
+  EXPECT_GE(LinesMatching(rest.substr(0, log_end), "^day number: ").size(), kAnswersBesideTheLine);
   for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, kLine)) << line;
 
   // On a pipe: the bytes it always had.
