@@ -33,8 +33,9 @@ class Terminal {
     }
     return screen;
   }
-  // Whether a line of the screen matches `pattern` within `timeout`.
-  bool WaitFor(const std::string& pattern, std::chrono::milliseconds timeout = 5s) const {
+  // Whether a line of the screen matches `pattern` within `timeout`: long, as a suite run in
+  // parallel under a sanitizer may take seconds to start the server; a pass returns at once.
+  bool WaitFor(const std::string& pattern, std::chrono::milliseconds timeout = 30s) const {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
       if (!LinesMatching(Screen(), pattern).empty()) return true;
@@ -65,7 +66,7 @@ TEST_F(DevServerTest, AfterCtrlZAndFgThePromptIsBackAndWhatIsShownIsWhatRuns) {
   ASSERT_TRUE(terminal.WaitFor("Stopped")) << terminal.Screen();
   terminal.Keys("fg Enter");
   // The prompt drawn again below the shell's own lines.
-  const auto end = std::chrono::steady_clock::now() + 5s;
+  const auto end = std::chrono::steady_clock::now() + 30s;
   const auto PromptAfterFg = [&terminal] {
     const std::string screen = terminal.Screen();
     const auto fg = screen.find("# fg\n");
