@@ -85,6 +85,9 @@ bool RconSession::Processing() const {
 // The commands among the whole packets at hand, and the empty packets between them, go to the
 // game thread as one batch; anything else waits until the batch before it is answered.
 void RconSession::Process() {
+  // A batch out on the game thread is that thread's until its answers are back: a write that
+  // ends meanwhile takes nothing more.
+  if (command_running_) return;
   batch_.clear();
   bool commands = false;
   while (Processing() && queued_replies_ + batch_.size() < kMaxQueuedReplies) {
