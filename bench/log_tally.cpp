@@ -6,17 +6,17 @@
 
 namespace bench {
 
-std::vector<std::size_t> LogTally::CountNew(const std::vector<std::string>& endings) {
+std::vector<std::size_t> LogTally::CountNew(const std::vector<std::string>& pieces) {
   std::ifstream file(path_, std::ios::binary);
   file.seekg(offset_);
   const std::string text(std::istreambuf_iterator<char>(file), {});
-  std::vector<std::size_t> counts(endings.size(), 0);
+  std::vector<std::size_t> counts(pieces.size(), 0);
   std::size_t start = 0;
   for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
     std::string_view line(text.data() + start, end - start);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    for (std::size_t i = 0; i < endings.size(); ++i) {
-      if (line.ends_with(endings[i])) ++counts[i];
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (line.find(pieces[i]) != std::string_view::npos) ++counts[i];
     }
   }
   // A last line not yet ended is read again next time.

@@ -14,8 +14,8 @@ class LogTally {
  public:
   explicit LogTally(std::filesystem::path path) : path_(std::move(path)) {}
 
-  // For each of `endings`, the lines completed since the last call that end with it.
-  std::vector<std::size_t> CountNew(const std::vector<std::string>& endings);
+  // For each of `pieces`, the lines completed since the last call that hold it.
+  std::vector<std::size_t> CountNew(const std::vector<std::string>& pieces);
 
  private:
   std::filesystem::path path_;

@@ -72,9 +72,11 @@ std::unique_ptr<bench::DevServerChild> StartServer(std::string& failure) {
 }
 
 // Every command answered must have its two lines in the server's log: the command as RCON
-// took it and the forced update it made. The lines are written before the answer is sent.
+// took it and the forced update it made, which the policy's next action follows
+// ("day 42 by rcon; forceweekday writes over it at ..."). The lines are written before the
+// answer is sent.
 void CountUnlogged(benchmark::State& state, bench::LogTally& tally) {
-  const auto logged = tally.CountNew({std::string(": ") + kCommand, "] day 42 by rcon"});
+  const auto logged = tally.CountNew({std::string(": ") + kCommand, "] day 42 by rcon;"});
   const double answered = state.counters["round_trips"];
   state.counters["unlogged_commands"] = answered - static_cast<double>(logged[0]);
   state.counters["unlogged_updates"] = answered - static_cast<double>(logged[1]);

@@ -60,14 +60,16 @@ std::optional<DaySetNote> NoteOnDaySet(std::u16string_view text) {
         "(day.set N sets day N)",
         false};
   }
-  const std::string shown = text::Printable(standin::ToUtf8(pieces[1]), 32);
+  // Shown only in a note: a plain day.set N, the usual case, needs no text of its own.
+  const auto shown = [&pieces] { return text::Printable(standin::ToUtf8(pieces[1]), 32); };
   const int value = AsThePluginReadsIt(pieces[1]);
   if (!PlainNumber(pieces[1])) {
-    return DaySetNote{fmt::format("day.set {}: the plugin reads this as {}", shown, value), false};
+    return DaySetNote{fmt::format("day.set {}: the plugin reads this as {}", shown(), value),
+                      false};
   }
   if (pieces.size() > 2) {
     return DaySetNote{
-        fmt::format("day.set {} ...: the plugin reads {} and ignores the rest", shown, value),
+        fmt::format("day.set {} ...: the plugin reads {} and ignores the rest", shown(), value),
         true};
   }
   return std::nullopt;

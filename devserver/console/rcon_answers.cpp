@@ -25,12 +25,14 @@ std::string Joined(const std::vector<std::string>& lines) {
 std::string RconAnswers::Run(std::string_view body) {
   const std::u16string text = standin::FromUtf8(body);
   const std::u16string_view word = standin::FirstWord(text);
-  const auto after = static_cast<std::size_t>(word.data() - text.data()) + word.size();
-  const std::string arguments = standin::ToUtf8(std::u16string_view(text).substr(after));
   if (standin::EqualsIgnoringAsciiCase(word, u"status")) {
     return Joined(StatusReport(host_, speed_, voice_));
   }
-  if (standin::EqualsIgnoringAsciiCase(word, u"help")) return Help(text::Trimmed(arguments));
+  if (standin::EqualsIgnoringAsciiCase(word, u"help")) {
+    const auto after = static_cast<std::size_t>(word.data() - text.data()) + word.size();
+    const std::string arguments = standin::ToUtf8(std::u16string_view(text).substr(after));
+    return Help(text::Trimmed(arguments));
+  }
   const auto note = DaySetNoteFor(host_, standin::Channel::kRcon, text);
   if (note) host_.Log().warn("rcon: {}", note->text);
   std::string answer = rcon::RunRconBody(host_, body);

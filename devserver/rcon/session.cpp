@@ -4,7 +4,6 @@
 #include "devserver/text/log_text.h"
 
 #include <asio/post.hpp>
-#include <asio/read.hpp>
 #include <asio/write.hpp>
 
 #include <fmt/format.h>
@@ -87,15 +86,20 @@ bool RconSession::Processing() const {
 // The commands among the whole packets at hand, and the empty packets between them, go to the
 // game thread as one batch; anything else waits until the batch before it is answered.
 void RconSession::Process() {
-  std::vector<Request> batch;
-  while (Processing() && queued_replies_ + batch.size() < kMaxQueuedReplies) {
-    const rcon::Decoded decoded = rcon::Decode(inbound_);
+  // A batch out on the game thread is that thread's until its answers are back: a write that
+  // ends meanwhile takes nothing more.
+  if (command_running_) return;
+  batch_.clear();
+  bool commands = false;
+  while (Processing() && queued_replies_ + batch_.size() < kMaxQueuedReplies) {
+    rcon::Decoded decoded = rcon::Decode(inbound_);
     if (decoded.status == rcon::Decoded::Status::kPacket && Batchable(decoded.packet)) {
       inbound_.erase(0, decoded.consumed);
-      Take(batch, decoded.packet);
+      commands = commands || decoded.packet.type == rcon::kExecCommand;
+      Take(decoded.packet);
       continue;
     }
-    if (!batch.empty()) break;
+    if (!batch_.empty()) break;
     switch (decoded.status) {
       case rcon::Decoded::Status::kNeedMore:
         Read();
@@ -109,7 +113,9 @@ void RconSession::Process() {
         break;
     }
   }
-  if (!batch.empty()) RunBatch(std::move(batch));
+  if (batch_.empty()) return;
+  if (commands) sessions_.Ran(*this);
+  RunBatch();
 }
 
 // Clients send an empty response packet after a command and read up to its mirror: the end of
@@ -119,15 +125,15 @@ bool RconSession::Batchable(const rcon::Packet& packet) const {
          (packet.type == rcon::kExecCommand || packet.type == rcon::kResponseValue);
 }
 
-void RconSession::Take(std::vector<Request>& batch, const rcon::Packet& packet) {
+void RconSession::Take(rcon::Packet& packet) {
   if (packet.type == rcon::kExecCommand) {
-    sessions_.Ran(*this);
     // Some clients send an empty command after each one, to find where its answer ends.
-    if (!packet.body.empty()) ++commands_;
-    batch.push_back({packet.id, !packet.body.empty(), packet.body});
+    const bool run = !packet.body.empty();
+    if (run) ++commands_;
+    batch_.push_back({packet.id, run, std::move(packet.body)});
     return;
   }
-  batch.push_back({packet.id, false, ""});
+  batch_.push_back({packet.id, false, ""});
 }
 
 void RconSession::Handle(const rcon::Packet& packet) {
@@ -153,41 +159,48 @@ void RconSession::Authenticate(const rcon::Packet& packet) {
   }
 }
 
-void RconSession::RunBatch(std::vector<Request> batch) {
-  const bool runs = std::any_of(batch.begin(), batch.end(), [](const Request& r) { return r.run; });
+void RconSession::RunBatch() {
+  const bool runs =
+      std::any_of(batch_.begin(), batch_.end(), [](const Request& r) { return r.run; });
   if (!runs) {
-    for (const Request& request : batch) Reply({request.id, rcon::kResponseValue, ""});
+    for (const Request& request : batch_) Queue({request.id, rcon::kResponseValue, ""});
+    if (!writing_) Write();
     return Process();
   }
   command_running_ = true;
   // The answers are handed back to this connection's executor, where its last reference then
-  // goes: the socket is never touched on the game thread. Each command's line is written there
-  // too, beside the lines of what it does, and off the I/O thread, which serves every client.
-  asio::post(context_.game, [self = shared_from_this(), batch = std::move(batch),
-                             io = socket_.get_executor()]() mutable {
-    std::vector<Answer> answers;
-    answers.reserve(batch.size());
-    for (Request& request : batch) {
-      if (!request.run) {
-        answers.push_back({request.id, ""});
-        continue;
-      }
-      self->context_.log.info("rcon {}: {}", self->peer_, text::Printable(request.body));
-      answers.push_back({request.id, self->context_.run(request.body)});
-    }
-    asio::post(io, [self = std::move(self), answers = std::move(answers)]() mutable {
-      self->BatchDone(std::move(answers));
-    });
+  // goes: the socket is never touched on the game thread.
+  asio::post(context_.game, [self = shared_from_this(), io = socket_.get_executor()] {
+    self->RunOnGameThread();
+    asio::post(io, [self] { self->AnsweredOnIoThread(); });
   });
 }
 
-void RconSession::BatchDone(std::vector<Answer> answers) {
+// Each command's line is written here, beside the lines of what it does, and off the I/O
+// thread, which serves every client. Only the batch and its answers are touched here.
+void RconSession::RunOnGameThread() {
+  answers_.clear();
+  answers_.reserve(batch_.size());
+  for (const Request& request : batch_) {
+    if (!request.run) {
+      answers_.push_back({request.id, ""});
+      continue;
+    }
+    context_.log.info("rcon {}: {}", peer_, text::Printable(request.body));
+    answers_.push_back({request.id, context_.run(request.body)});
+  }
+}
+
+// The answers of a batch leave together, in one write.
+void RconSession::AnsweredOnIoThread() {
   command_running_ = false;
   if (closed_) return;
-  for (Answer& answer : answers) {
+  for (Answer& answer : answers_) {
     if (answer.body.size() > rcon::kMaxBody) answer.body.resize(rcon::kMaxBody);
-    Reply({answer.id, rcon::kResponseValue, std::move(answer.body)});
+    Queue({answer.id, rcon::kResponseValue, std::move(answer.body)});
   }
+  answers_.clear();
+  if (!writing_) Write();
   Process();
 }
 
@@ -235,14 +248,35 @@ void RconSession::ReadNow() {
 }
 
 void RconSession::Reply(const rcon::Packet& packet) {
-  if (closed_) return;
-  outbound_ += rcon::Encode(packet);
-  ++queued_replies_;
+  Queue(packet);
   if (!writing_) Write();
 }
 
-// Everything answered so far goes in one write.
+void RconSession::Queue(const rcon::Packet& packet) {
+  if (closed_) return;
+  outbound_ += rcon::Encode(packet);
+  ++queued_replies_;
+}
+
+// Everything answered so far, at once: the socket nearly always has room for it, and a send
+// made here needs no handler. What it has no room for waits for the socket.
 void RconSession::Write() {
+  if (closed_ || outbound_.empty()) return;
+  std::error_code error;
+  const std::size_t sent = socket_.write_some(asio::buffer(outbound_), error);
+  if (error && error != asio::error::would_block && error != asio::error::try_again) {
+    return Close(error.message());
+  }
+  if (sent == outbound_.size()) {
+    outbound_.clear();
+    queued_replies_ = 0;
+    return;
+  }
+  outbound_.erase(0, sent);
+  WriteLater();
+}
+
+void RconSession::WriteLater() {
   writing_ = true;
   sending_.clear();
   std::swap(sending_, outbound_);
@@ -252,7 +286,8 @@ void RconSession::Write() {
                       self->writing_ = false;
                       if (error) return self->Close(error.message());
                       self->queued_replies_ -= replies;
-                      if (!self->outbound_.empty()) return self->Write();
+                      self->Write();
+                      if (self->writing_ || self->closed_) return;
                       if (!self->close_after_writing_.empty()) {
                         return self->Close(self->close_after_writing_);
                       }

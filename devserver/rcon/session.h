@@ -93,15 +93,19 @@ class RconSession : public std::enable_shared_from_this<RconSession> {
     std::string body;
   };
   bool Batchable(const rcon::Packet& packet) const;
-  void Take(std::vector<Request>& batch, const rcon::Packet& packet);
-  void RunBatch(std::vector<Request> batch);
-  void BatchDone(std::vector<Answer> answers);
+  void Take(rcon::Packet& packet);
+  void RunBatch();
+  // While the batch is out, the I/O thread leaves it and its answers alone.
+  void RunOnGameThread();
+  void AnsweredOnIoThread();
   void Read();
   void Readable(bool ended);
   void WaitReadable();
   void ReadNow();
   void Reply(const rcon::Packet& packet);
+  void Queue(const rcon::Packet& packet);
   void Write();
+  void WriteLater();
   void CloseAfterWriting(std::string reason);
   bool Processing() const;
   void StartDeadline();
@@ -119,6 +123,9 @@ class RconSession : public std::enable_shared_from_this<RconSession> {
   long long commands_ = 0;
   std::string inbound_;
   std::array<char, 4096> chunk_{};
+  // The batch being taken, then out on the game thread with its answers; kept for the next.
+  std::vector<Request> batch_;
+  std::vector<Answer> answers_;
   std::string outbound_;            // answers not yet handed to the socket
   std::string sending_;             // answers being written
   std::size_t queued_replies_ = 0;  // in both

@@ -5,6 +5,9 @@
 
 #include <fmt/format.h>
 
+#include <ctime>
+#include <optional>
+
 namespace devserver::record {
 
 WriteVoice::WriteVoice(standin::Host& host) : host_(host) {
@@ -43,8 +46,30 @@ std::string OutlookText(const std::vector<PolicySchedule::Next>& next, std::int6
   return text.empty() ? "no policy is on: it stands" : text;
 }
 
+namespace {
+
+// Where FormatLocalTime's text has its date in the first ten characters.
+bool FourDigitYear(const std::tm& fields) {
+  return fields.tm_year + 1900 >= 1000 && fields.tm_year + 1900 <= 9999;
+}
+
+bool SameDate(const std::tm& a, const std::tm& b) {
+  return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday;
+}
+
+}  // namespace
+
+// Each day.set tells one: on the same date the time of day is made from the fields alone,
+// without formatting the two dates that the text would compare.
 std::string WhenText(std::int64_t ticks, std::int64_t now) {
   if (ticks <= now) return "the next tick";
+  const std::optional<std::tm> when_fields = text::LocalFields(ticks);
+  const std::optional<std::tm> today_fields = text::LocalFields(now);
+  if (when_fields && today_fields && FourDigitYear(*when_fields) && FourDigitYear(*today_fields) &&
+      SameDate(*when_fields, *today_fields)) {
+    return fmt::format("{:02}:{:02}:{:02}", when_fields->tm_hour, when_fields->tm_min,
+                       when_fields->tm_sec);
+  }
   // "2026-12-20 23:59:30 Sunday": the date, the time, the weekday.
   const std::string when = text::FormatLocalTime(ticks);
   const std::string today = text::FormatLocalTime(now);

@@ -156,12 +156,17 @@ std::optional<std::tm> LocalFields(std::int64_t ticks) {
   return local;
 }
 
+// The C library's own formatting, as put_time's in the classic locale, which the server never
+// changes, and without a stream: each command over RCON tells when a policy writes next, and
+// a stream's set-up and its locale's look-ups cost many times the formatting itself.
 std::string FormatLocalTime(std::int64_t ticks) {
   const auto local = LocalFields(ticks);
   if (!local) return "(not a representable time)";
-  std::ostringstream out;
-  out << std::put_time(&*local, "%Y-%m-%d %H:%M:%S %A");
-  return out.str();
+  // Room for the longest year an int holds, with its sign, and the longest weekday.
+  std::array<char, 64> text{};
+  const std::size_t length =
+      std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S %A", &*local);
+  return std::string(text.data(), length);
 }
 
 std::string FormatLocalTimestamp(std::int64_t ticks) {

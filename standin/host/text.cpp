@@ -31,6 +31,13 @@ Lead LeadOf(unsigned char byte) {
   return {-1, 0, 0};
 }
 
+bool IsAscii(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<char32_t> DecodeUtf8(std::string_view bytes, std::size_t at, std::size_t& taken) {
@@ -53,6 +60,8 @@ std::optional<char32_t> DecodeUtf8(std::string_view bytes, std::size_t at, std::
 }
 
 std::u16string FromUtf8(std::string_view utf8) {
+  // Commands are nearly always ASCII, each byte a code unit of its own.
+  if (IsAscii(utf8)) return std::u16string(utf8.begin(), utf8.end());
   std::u16string out;
   out.reserve(utf8.size());
   for (std::size_t at = 0; at < utf8.size();) {
@@ -73,6 +82,7 @@ std::u16string FromUtf8(std::string_view utf8) {
 }
 
 std::string ValidUtf8(std::string_view bytes) {
+  if (IsAscii(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t at = 0; at < bytes.size();) {
