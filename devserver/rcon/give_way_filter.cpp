@@ -14,16 +14,17 @@ RconGiveWayFilter::RconGiveWayFilter(std::size_t bits, Clock::duration window, s
 
 void RconGiveWayFilter::Mark(const std::string& address, Clock::time_point now) {
   Turn(now);
-  const std::size_t bit = Bit(address);
-  current_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  for (const std::size_t bit : BitsOf(address).at) {
+    current_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  }
 }
 
 bool RconGiveWayFilter::Contains(const std::string& address, Clock::time_point now) const {
   const auto age = now - turned_;
   if (age >= 2 * half_) return false;
-  const std::size_t bit = Bit(address);
+  const Bits bits = BitsOf(address);
   // Past half the window the current generation is the one that would be turned next.
-  return Test(current_, bit) || (age < half_ && Test(previous_, bit));
+  return Test(current_, bits) || (age < half_ && Test(previous_, bits));
 }
 
 void RconGiveWayFilter::Turn(Clock::time_point now) {
@@ -38,12 +39,19 @@ void RconGiveWayFilter::Turn(Clock::time_point now) {
   turned_ = now;
 }
 
-std::size_t RconGiveWayFilter::Bit(const std::string& address) const {
-  return std::hash<std::string>{}(key_ + address) & mask_;
+// Three bits from one hash, by double hashing: an odd step visits distinct bits.
+RconGiveWayFilter::Bits RconGiveWayFilter::BitsOf(const std::string& address) const {
+  const std::uint64_t hash = std::hash<std::string>{}(key_ + address);
+  const std::uint64_t first = hash & 0xFFFFFFFF;
+  const std::uint64_t step = (hash >> 32) | 1;
+  return {{first & mask_, (first + step) & mask_, (first + 2 * step) & mask_}};
 }
 
-bool RconGiveWayFilter::Test(const std::vector<std::uint64_t>& words, std::size_t bit) {
-  return (words[bit / 64] >> (bit % 64)) & 1;
+bool RconGiveWayFilter::Test(const std::vector<std::uint64_t>& words, const Bits& bits) {
+  for (const std::size_t bit : bits.at) {
+    if (!((words[bit / 64] >> (bit % 64)) & 1)) return false;
+  }
+  return true;
 }
 
 }  // namespace devserver::rcon

@@ -26,16 +26,20 @@ TEST(RconGiveWayFilter, AMarkLastsAtLeastHalfTheWindowAndAtMostTheWhole) {
   EXPECT_FALSE(filter.Contains("127.0.0.3", kStart + 22min));
 }
 
-// However many addresses are marked, one never marked is seldom taken for one: in proportion
-// to the bits set, whatever table of addresses overflowed meanwhile.
+// However many addresses are marked, one never marked is seldom taken for one: with 20,000
+// marked (2 % of the bits, were each address one bit) fewer than one in a thousand, whatever
+// table of addresses overflowed meanwhile.
 TEST(RconGiveWayFilter, ASprayFromManyAddressesLeavesAnUnmarkedOneUnmarked) {
   rcon::RconGiveWayFilter filter(1 << 20, 10min, 12345);
   for (int n = 0; n < 20000; ++n) filter.Mark("10.0." + std::to_string(n), kStart);
   int taken = 0;
-  for (int n = 0; n < 1000; ++n) taken += filter.Contains("192.168." + std::to_string(n), kStart);
+  for (int n = 0; n < 100000; ++n) {
+    taken += filter.Contains("192.168." + std::to_string(n), kStart);
+  }
   EXPECT_LT(taken, 100);
-  for (int n = 0; n < 20000; n += 97)
+  for (int n = 0; n < 20000; n += 97) {
     EXPECT_TRUE(filter.Contains("10.0." + std::to_string(n), kStart));
+  }
 }
 
 }  // namespace
