@@ -5,7 +5,10 @@
 namespace devserver::console {
 namespace {
 
-constexpr std::chrono::milliseconds kGather(1);
+// How long a burst is gathered into one write: too short for anyone to see the delay, and long
+// enough that under a flood of RCON commands the writer's wake-ups and writes come to a few
+// hundredths of a system call a command (at 1 ms they were a fifth).
+constexpr std::chrono::milliseconds kGather(4);
 
 }  // namespace
 
