@@ -357,13 +357,11 @@ void DevServer::Stop(int status, std::string cause) {
 // Filled to 80 columns as the rest of the summary is.
 void DevServer::AddStopToSummary(std::vector<std::string>& summary) const {
   if (summary.empty() || stop_cause_.empty()) return;
-  const auto instant = [](std::int64_t ticks) {
-    return text::FormatLocalTime(ticks) + " " + text::FormatUtcOffset(ticks);
-  };
-  const std::vector<std::string> lines = text::Filled(
-      {"simulation cut short by " + stop_cause_, "at " + instant(platform::WallClockTicks()) + ",",
-       "before its end at " + instant(virtual_ticks_->End())},
-      2);
+  const std::vector<std::string> lines =
+      text::Filled({"simulation cut short by " + stop_cause_,
+                    "at " + text::FormatLocalInstant(platform::WallClockTicks()) + ",",
+                    "before its end at " + text::FormatLocalInstant(virtual_ticks_->End())},
+                   2);
   summary.insert(summary.end(), lines.begin(), lines.end());
 }
 

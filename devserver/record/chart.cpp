@@ -270,7 +270,7 @@ class Chart {
   static std::string WriteTitle(const std::string& writer, std::int32_t day,
                                 const ChartSeries::Sample& sample) {
     if (sample.ticks == sample.last_ticks) {
-      return fmt::format("{} wrote {} at {}", writer, day, TooltipTime(sample.ticks));
+      return fmt::format("{} wrote {} at {}", writer, day, text::FormatLocalInstant(sample.ticks));
     }
     return fmt::format("{} wrote {} between {}", writer, day,
                        TooltipSpan(sample.ticks, sample.last_ticks, " and "));
@@ -287,7 +287,7 @@ class Chart {
       last = x;
       Put(R"(<path d="M{:.1f} {:.1f}h8l-4 7z"><title>{}</title></path>)", x - 4, kPlotTop - 10,
           text::XmlText("a write overwritten by another writer's in the tick of " +
-                        TooltipTime(sample.ticks)));
+                        text::FormatLocalInstant(sample.ticks)));
     }
     Put("</g>\n");
   }

@@ -34,11 +34,10 @@ struct ChartPlot {
   double DaysPerColumn() const;
 };
 
-// Times as a chart's titles tell them, for a browser to show under the pointer. An instant:
-// "2026-12-20 23:59:30 Sunday +01:00"; a span, its ends put together with `joiner`:
+// Times as a chart's titles tell them, for a browser to show under the pointer (an instant as
+// text::FormatLocalInstant tells it). A span, its ends put together with `joiner`:
 // "2026-12-20 12:00:01 to 19:00:01 Sunday +01:00"; the local dates of the span [from, to):
 // "on 2027-01-10 Sunday" or "from 2027-01-10 Sunday to 2027-01-13 Wednesday".
-std::string TooltipTime(std::int64_t ticks);
 std::string TooltipSpan(std::int64_t from, std::int64_t to, std::string_view joiner);
 std::string TooltipDays(std::int64_t from, std::int64_t to);
 

@@ -24,12 +24,6 @@ const char* WeekdayName(std::chrono::year_month_day date) {
   return kWeekdays[std::chrono::weekday{std::chrono::sys_days{date}}.c_encoding()];
 }
 
-// "2026-12-20 12:00:00 Sunday +01:00": with its offset, one instant even in the hour that
-// repeats when summer time ends.
-std::string LocalInstantText(std::int64_t ticks) {
-  return text::FormatLocalTime(ticks) + " " + text::FormatUtcOffset(ticks);
-}
-
 std::chrono::year_month_day DayBefore(std::chrono::year_month_day date) {
   return std::chrono::year_month_day{std::chrono::sys_days{date} - std::chrono::days{1}};
 }
@@ -135,7 +129,8 @@ std::string DaySummary::RowText(const Row& row, const std::vector<std::size_t>& 
 std::vector<std::string> DaySummary::Notes(std::int64_t end_ticks, const Row* at_end) const {
   std::vector<std::string> notes;
   if (at_end != nullptr && !at_end->writes.empty()) {
-    std::vector<std::string> pieces = {"at the last instant,", LocalInstantText(end_ticks) + ":",
+    std::vector<std::string> pieces = {"at the last instant,",
+                                       text::FormatLocalInstant(end_ticks) + ":",
                                        fmt::format("day {}", at_end->last)};
     for (const auto& [writer, count] : at_end->writes) {
       pieces.push_back(
@@ -170,8 +165,9 @@ std::vector<std::string> DaySummary::Lines(std::int64_t end_ticks) const {
   // as long as Wednesday's and Monrovia's mean time's, it would pass 80 columns.
   constexpr std::string_view kHead = "day numbers by local day, ";
   std::vector<std::string> lines = {
-      std::string(kHead) + LocalInstantText(start_ticks_),
-      std::string(kHead.size() - 3, ' ') + "to " + LocalInstantText(end_ticks) + ":", heading};
+      std::string(kHead) + text::FormatLocalInstant(start_ticks_),
+      std::string(kHead.size() - 3, ' ') + "to " + text::FormatLocalInstant(end_ticks) + ":",
+      heading};
   for (const Row& row : through.rows_) lines.push_back(RowText(row, widths));
   for (std::string& note : Notes(end_ticks, at_end ? &*at_end : nullptr)) {
     lines.push_back(std::move(note));

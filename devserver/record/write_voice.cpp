@@ -53,10 +53,6 @@ bool FourDigitYear(const std::tm& fields) {
   return fields.tm_year + 1900 >= 1000 && fields.tm_year + 1900 <= 9999;
 }
 
-bool SameDate(const std::tm& a, const std::tm& b) {
-  return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday;
-}
-
 }  // namespace
 
 // Each day.set tells one: on the same date the time of day is made from the fields alone,
@@ -66,7 +62,7 @@ std::string WhenText(std::int64_t ticks, std::int64_t now) {
   const std::optional<std::tm> when_fields = text::LocalFields(ticks);
   const std::optional<std::tm> today_fields = text::LocalFields(now);
   if (when_fields && today_fields && FourDigitYear(*when_fields) && FourDigitYear(*today_fields) &&
-      SameDate(*when_fields, *today_fields)) {
+      text::SameLocalDate(*when_fields, *today_fields)) {
     return fmt::format("{:02}:{:02}:{:02}", when_fields->tm_hour, when_fields->tm_min,
                        when_fields->tm_sec);
   }

@@ -35,7 +35,7 @@ std::optional<std::tm> ReadFields(const std::string& text, const char* format) {
 
 // mktime moves a day that does not exist (the 30th of February) into the next month; a date
 // that comes back changed was never one.
-bool SameDate(const std::tm& written, const std::tm& normalised) {
+bool SameDateAndTime(const std::tm& written, const std::tm& normalised) {
   return written.tm_year == normalised.tm_year && written.tm_mon == normalised.tm_mon &&
          written.tm_mday == normalised.tm_mday && written.tm_hour == normalised.tm_hour &&
          written.tm_min == normalised.tm_min;
@@ -46,7 +46,8 @@ std::optional<std::int64_t> ToTicks(const std::tm& written) {
   local.tm_isdst = -1;  // whatever the zone says for that date
   tzset();
   const std::time_t seconds = std::mktime(&local);
-  if (seconds == static_cast<std::time_t>(-1) || !SameDate(written, local)) return std::nullopt;
+  if (seconds == static_cast<std::time_t>(-1) || !SameDateAndTime(written, local))
+    return std::nullopt;
   return static_cast<std::int64_t>(seconds) * platform::kTicksPerSecond;
 }
 
@@ -58,7 +59,7 @@ bool InTheCalendar(const std::tm& written) {
 #else
   if (timegm(&utc) == -1) return false;
 #endif
-  return SameDate(written, utc);
+  return SameDateAndTime(written, utc);
 }
 
 std::optional<std::tm> ReadAnyFormat(std::string_view text) {
@@ -156,6 +157,10 @@ std::optional<std::tm> LocalFields(std::int64_t ticks) {
   return local;
 }
 
+bool SameLocalDate(const std::tm& a, const std::tm& b) {
+  return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday;
+}
+
 // The C library's own formatting, as put_time's in the classic locale, which the server never
 // changes, and without a stream: each command over RCON tells when a policy writes next, and
 // a stream's set-up and its locale's look-ups cost many times the formatting itself.
@@ -167,6 +172,10 @@ std::string FormatLocalTime(std::int64_t ticks) {
   const std::size_t length =
       std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S %A", &*local);
   return std::string(text.data(), length);
+}
+
+std::string FormatLocalInstant(std::int64_t ticks) {
+  return FormatLocalTime(ticks) + " " + FormatUtcOffset(ticks);
 }
 
 std::string FormatLocalTimestamp(std::int64_t ticks) {

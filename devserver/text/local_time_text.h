@@ -23,6 +23,10 @@ std::string LocalTimeProblem(std::string_view text);
 // "2026-12-20 23:59:30 Sunday".
 std::string FormatLocalTime(std::int64_t ticks);
 
+// "2026-12-20 23:59:30 Sunday +01:00": with its offset, one instant even in the hour that
+// repeats when summer time ends.
+std::string FormatLocalInstant(std::int64_t ticks);
+
 // "2026-12-20 23:59:30.250", as a spreadsheet reads it.
 std::string FormatLocalTimestamp(std::int64_t ticks);
 
@@ -33,5 +37,8 @@ std::string FormatUtcOffset(std::int64_t ticks);
 
 // The calendar fields in the zone; none for an instant the C library cannot convert.
 std::optional<std::tm> LocalFields(std::int64_t ticks);
+
+// Whether two sets of calendar fields fall on one date.
+bool SameLocalDate(const std::tm& a, const std::tm& b);
 
 }  // namespace devserver::text

@@ -4,6 +4,7 @@
 #include "devserver/record/chart_plot.h"
 #include "devserver/record/chart_record.h"
 #include "devserver/record/chart_value_axis.h"
+#include "devserver/text/local_time_text.h"
 #include "platform/wall_clock.h"
 #include "tests/time_zone.h"
 
@@ -446,10 +447,11 @@ TEST_P(MarksAndTitles, ByHandOnTopAndATitleOnEveryShape) {
   auto has = [&titles](const std::string& title) {
     return std::find(titles.begin(), titles.end(), title) != titles.end();
   };
-  EXPECT_TRUE(has("console wrote 365 at " + record::TooltipTime((kSundayNoon + at) * kSecond)));
-  EXPECT_TRUE(has("rcon wrote 40 at " + record::TooltipTime((last + 60) * kSecond)));
+  EXPECT_TRUE(
+      has("console wrote 365 at " + text::FormatLocalInstant((kSundayNoon + at) * kSecond)));
+  EXPECT_TRUE(has("rcon wrote 40 at " + text::FormatLocalInstant((last + 60) * kSecond)));
   EXPECT_TRUE(has("a write overwritten by another writer's in the tick of " +
-                  record::TooltipTime((last + 120) * kSecond)));
+                  text::FormatLocalInstant((last + 120) * kSecond)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Spans, MarksAndTitles, ::testing::Values(7, 4 * 365.25));
