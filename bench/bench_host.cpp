@@ -16,6 +16,14 @@ std::string AllPoliciesConfig() {
              "FollowMonthDayNumber": true})";
 }
 
+std::string WeekdayOnlyConfig() { return QuietConfig(R"("FollowWeekCycle": true)"); }
+
+devserver::record::LedgerOutputs SummaryOnly() {
+  devserver::record::LedgerOutputs outputs;
+  outputs.summary = true;
+  return outputs;
+}
+
 BenchHost::BenchHost(const std::string& config)
     : host_({}, {std::make_shared<spdlog::sinks::null_sink_mt>()}) {
   platform::UseSystemClock();

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "devserver/record/write_ledger.h"
+#include "platform/wall_clock.h"
 #include "standin/host.h"
 #include "testing/config_file.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -12,6 +15,13 @@ namespace bench {
 
 using testing_support::QuietConfig;
 std::string AllPoliciesConfig();
+// The weekday policy alone.
+std::string WeekdayOnlyConfig();
+
+// Where the benchmarks that simulate set their clock: a Sunday noon, UTC.
+inline constexpr std::int64_t kSundayNoon = 1'797'768'000 * platform::kTicksPerSecond;
+// What a simulation's ledger keeps there: the summary alone, no files.
+devserver::record::LedgerOutputs SummaryOnly();
 
 class BenchHost {
  public:

@@ -18,21 +18,13 @@ namespace {
 
 constexpr int kDays = 30;
 constexpr std::int64_t kDayTicks = 86'400 * platform::kTicksPerSecond;
-constexpr std::int64_t kStart = 1'797'768'000 * platform::kTicksPerSecond;  // a Sunday noon
-
-// What a simulation's ledger keeps: the summary alone, no files.
-devserver::record::LedgerOutputs SummaryOnly() {
-  devserver::record::LedgerOutputs outputs;
-  outputs.summary = true;
-  return outputs;
-}
 
 // One month from a fresh load, so that every policy starts with its first call due.
 double SimulateMonth(bench::BenchHost& bench_host) {
   standin::Host& host = bench_host.Host();
   const auto began = std::chrono::steady_clock::now();
-  platform::UseSimulatedClock(kStart, 0.0);
-  devserver::record::WriteLedger ledger(host, SummaryOnly());
+  platform::UseSimulatedClock(bench::kSundayNoon, 0.0);
+  devserver::record::WriteLedger ledger(host, bench::SummaryOnly());
   host.OnForcedUpdate([&](const standin::ForcedUpdate& update) {
     ledger.Record(update.writer, update.day_number);
   });
@@ -48,9 +40,8 @@ double SimulateMonth(bench::BenchHost& bench_host) {
 }
 
 void BM_SimulatedMonth(benchmark::State& state) {
-  bench::BenchHost bench_host(state.range(0) == 0
-                                  ? testing_support::QuietConfig(R"("FollowWeekCycle": true)")
-                                  : bench::AllPoliciesConfig());
+  bench::BenchHost bench_host(state.range(0) == 0 ? bench::WeekdayOnlyConfig()
+                                                  : bench::AllPoliciesConfig());
   double seconds = 0;
   for (auto _ : state) seconds += SimulateMonth(bench_host);
   platform::UseSystemClock();

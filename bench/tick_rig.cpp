@@ -5,22 +5,13 @@
 namespace bench {
 namespace {
 
-constexpr std::int64_t kStart = 1'797'768'000 * platform::kTicksPerSecond;  // a Sunday noon
-
 std::string PoliciesConfig(std::int64_t policies) {
-  return policies == 1 ? QuietConfig(R"("FollowWeekCycle": true)") : AllPoliciesConfig();
-}
-
-// What a simulation's ledger keeps: the summary alone, no files.
-devserver::record::LedgerOutputs SummaryOnly() {
-  devserver::record::LedgerOutputs outputs;
-  outputs.summary = true;
-  return outputs;
+  return policies == 1 ? WeekdayOnlyConfig() : AllPoliciesConfig();
 }
 
 }  // namespace
 
-TickRig::TickRig(std::int64_t policies) : bench_host_(PoliciesConfig(policies)), now_(kStart) {
+TickRig::TickRig(std::int64_t policies) : bench_host_(PoliciesConfig(policies)), now_(kSundayNoon) {
   standin::Host& host = bench_host_.Host();
   Step();
   ledger_.emplace(host, SummaryOnly());
