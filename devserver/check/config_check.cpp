@@ -10,8 +10,8 @@
 #include "devserver/text/duration_text.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/log_text.h"
+#include "horolane/config_file.h"
 #include "platform/wall_clock.h"
-#include "standin/plugin_files.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -102,7 +102,7 @@ void AddOutlook(standin::Host& host, const CheckSettings& settings, const TrialS
 }  // namespace
 
 CheckReport CheckConfig(standin::Host& host, const CheckSettings& settings) {
-  const std::string path = standin::PluginConfigPath(settings.server_dir).string();
+  const std::string path = horolane::ConfigFileIn(settings.server_dir);
   const ConfigAnnotation annotation = AnnotateConfig(path);
   CheckReport report{{"config.json: " + path}};
   std::vector<std::string>& lines = report.lines;

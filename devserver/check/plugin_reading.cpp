@@ -1,9 +1,9 @@
 #include "devserver/check/plugin_reading.h"
 
 #include "devserver/check/plugin_trial.h"
+#include "horolane/config_file.h"
 #include "platform/wall_clock.h"
 #include "standin/clock_source.h"
-#include "standin/plugin_files.h"
 
 #include <fmt/format.h>
 
@@ -34,7 +34,7 @@ class ScratchServerDir {
     do {
       dir_ = fs::temp_directory_path() / fmt::format("horolane-check-{:08x}", random());
     } while (!fs::create_directory(dir_, error) && !error);
-    const fs::path config = standin::PluginConfigPath(dir_);
+    const fs::path config = horolane::ConfigFileIn(dir_.string());
     fs::create_directories(config.parent_path());
     std::ofstream(config, std::ios::binary) << config_text;
   }

@@ -2,7 +2,7 @@
 #include "config/day_settings.h"
 #include "config/narrow_number.h"
 #include "config/plugin_config.h"
-#include "host/plugin_files.h"
+#include "horolane/config_file.h"
 #include "host/tools.h"
 
 #include <filesystem>
@@ -36,7 +36,7 @@ void ParseFile(const std::string& path) {
 }  // namespace
 
 void ReadConfig() {
-  ParseFile(ArkApi::Tools::GetCurrentDir() + std::string(ArkApi::Tools::kPluginConfigPath));
+  ParseFile(horolane::ConfigFileIn(ArkApi::Tools::GetCurrentDir()));
   DaySettings.ForceDay = ReadSwitch("ForceDay");
   DaySettings.DayToForce = ReadDayNumber("DayToForce");
   DaySettings.FollowWeekCycle = ReadSwitch("FollowWeekCycle");
