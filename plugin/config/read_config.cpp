@@ -37,12 +37,15 @@ void ParseFile(const std::string& path) {
 
 void ReadConfig() {
   ParseFile(horolane::ConfigFileIn(ArkApi::Tools::GetCurrentDir()));
-  DaySettings.ForceDay = ReadSwitch("ForceDay");
-  DaySettings.DayToForce = ReadDayNumber("DayToForce");
-  DaySettings.FollowWeekCycle = ReadSwitch("FollowWeekCycle");
-  DaySettings.ResetWhenReachDay = ReadSwitch("ResetWhenReachDay");
-  DaySettings.DayToReset = ReadDayNumber("DayToReset");
-  DaySettings.DayToSetWhenReset = ReadDayNumber("DayToSetWhenReset");
+  namespace key = horolane::setting;
+  DaySettings.ForceDay = ReadSwitch(key::kForceDay.name);
+  DaySettings.DayToForce = ReadDayNumber(key::kDayToForce.name);
+  DaySettings.FollowWeekCycle = ReadSwitch(key::kFollowWeekCycle.name);
+  DaySettings.ResetWhenReachDay = ReadSwitch(key::kResetWhenReachDay.name);
+  DaySettings.DayToReset = ReadDayNumber(key::kDayToReset.name);
+  DaySettings.DayToSetWhenReset = ReadDayNumber(key::kDayToSetWhenReset.name);
 }
 
-bool FollowMonthDayNumber() { return PluginConfig.value("FollowMonthDayNumber", false); }
+bool FollowMonthDayNumber() {
+  return PluginConfig.value(horolane::setting::kFollowMonthDayNumber.name, false);
+}

@@ -3,6 +3,7 @@
 #include "config/day_settings.h"
 #include "day/game_state.h"
 #include "day/set_day_number.h"
+#include "horolane/policies.h"
 #include "host/api_utils.h"
 #include "platform/crt.h"
 #include "platform/wall_clock.h"
@@ -12,9 +13,10 @@
 
 namespace {
 
-// In wall-clock ticks (platform/wall_clock.h).
-constexpr std::int64_t kFiveMinutes = 3'000'000'000;
-constexpr std::int64_t kOneMinute = 600'000'000;
+// A policy's interval (horolane/policies.h) in wall-clock ticks (platform/wall_clock.h).
+constexpr std::int64_t IntervalOf(const horolane::Policy& policy) {
+  return policy.interval_seconds * platform::kTicksPerSecond;
+}
 
 // A policy's deadline, which makes it act at most once per interval. Inline here: a call that
 // is not due costs one clock reading, one subtraction and one comparison.
@@ -49,10 +51,10 @@ class Throttle {
 };
 
 // Each deadline belongs to its own callback.
-constinit Throttle<kFiveMinutes> forceDay;
-constinit Throttle<kOneMinute> forceWeekDay;
-constinit Throttle<kOneMinute> resetDays;
-constinit Throttle<kFiveMinutes> forceMonthDay;
+constinit Throttle<IntervalOf(horolane::policy::kForceDay)> forceDay;
+constinit Throttle<IntervalOf(horolane::policy::kForceWeekDay)> forceWeekDay;
+constinit Throttle<IntervalOf(horolane::policy::kResetDays)> resetDays;
+constinit Throttle<IntervalOf(horolane::policy::kForceMonthDay)> forceMonthDay;
 
 const std::tm* LocalTimeNow() {
   const __time64_t seconds = _time64(nullptr);

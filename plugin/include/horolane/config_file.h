@@ -26,7 +26,7 @@ inline std::string ConfigFileIn(std::string_view current_dir) {
 struct Setting {
   enum class Kind { kSwitch, kNumber };
 
-  const char* key;
+  const char* name;
   Kind kind;
   bool required;
 };
