@@ -47,10 +47,11 @@ file(GLOB facts ${SOURCE_DIR}/plugin/include/horolane/*.h)
 set(literals)
 foreach(header IN LISTS facts)
   file(READ ${header} text)
-  string(REGEX MATCHALL "\"[^\"]+\"" found "${text}")
+  # The first literal of each entry (an id, a setting's name) and each constant's (the path).
+  string(REGEX MATCHALL "(\\{|= )\"[^\"]+\"" found "${text}")
+  list(TRANSFORM found REPLACE "^(\\{|= )" "")
   list(APPEND literals ${found})
 endforeach()
-list(FILTER literals EXCLUDE REGEX "^\"horolane/")
 list(REMOVE_DUPLICATES literals)
 file(GLOB_RECURSE host_sources ${SOURCE_DIR}/interface/*.h ${SOURCE_DIR}/interface/*.cpp
      ${SOURCE_DIR}/standin/*.h ${SOURCE_DIR}/standin/*.cpp ${SOURCE_DIR}/second_host/*.h
