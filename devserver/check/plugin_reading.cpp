@@ -23,8 +23,7 @@ namespace policy = horolane::policy;
 namespace setting = horolane::setting;
 
 // One due call of resetdays after another.
-constexpr std::int64_t kResetInterval =
-    policy::kResetDays.interval_seconds * platform::kTicksPerSecond;
+constexpr std::int64_t kResetInterval = horolane::IntervalTicks(policy::kResetDays);
 
 bool Has(const std::vector<std::string>& ids, const char* id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();

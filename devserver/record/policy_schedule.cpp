@@ -9,6 +9,9 @@
 namespace devserver::record {
 namespace {
 
+static_assert(horolane::kTicksPerSecond == platform::kTicksPerSecond,
+              "the plugin's intervals count the wall clock's ticks");
+
 const horolane::Policy* PolicyOf(std::string_view id) {
   for (const horolane::Policy& policy : horolane::kPolicies) {
     if (policy.id == id) return &policy;
@@ -20,7 +23,7 @@ const horolane::Policy* PolicyOf(std::string_view id) {
 
 std::int64_t PolicySchedule::IntervalOf(std::string_view id) {
   const horolane::Policy* policy = PolicyOf(id);
-  return policy ? policy->interval_seconds * platform::kTicksPerSecond : 0;
+  return policy ? horolane::IntervalTicks(*policy) : 0;
 }
 
 bool PolicySchedule::AlwaysWrites(std::string_view id) {

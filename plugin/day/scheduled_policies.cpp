@@ -13,11 +13,6 @@
 
 namespace {
 
-// A policy's interval (horolane/policies.h) in wall-clock ticks (platform/wall_clock.h).
-constexpr std::int64_t IntervalOf(const horolane::Policy& policy) {
-  return policy.interval_seconds * platform::kTicksPerSecond;
-}
-
 // A policy's deadline, which makes it act at most once per interval. Inline here: a call that
 // is not due costs one clock reading, one subtraction and one comparison.
 //
@@ -50,11 +45,11 @@ class Throttle {
   std::uint64_t last_ = static_cast<std::uint64_t>(-kInterval);
 };
 
-// Each deadline belongs to its own callback.
-constinit Throttle<IntervalOf(horolane::policy::kForceDay)> forceDay;
-constinit Throttle<IntervalOf(horolane::policy::kForceWeekDay)> forceWeekDay;
-constinit Throttle<IntervalOf(horolane::policy::kResetDays)> resetDays;
-constinit Throttle<IntervalOf(horolane::policy::kForceMonthDay)> forceMonthDay;
+// Each deadline belongs to its own callback; the intervals are in horolane/policies.h.
+constinit Throttle<horolane::IntervalTicks(horolane::policy::kForceDay)> forceDay;
+constinit Throttle<horolane::IntervalTicks(horolane::policy::kForceWeekDay)> forceWeekDay;
+constinit Throttle<horolane::IntervalTicks(horolane::policy::kResetDays)> resetDays;
+constinit Throttle<horolane::IntervalTicks(horolane::policy::kForceMonthDay)> forceMonthDay;
 
 const std::tm* LocalTimeNow() {
   const __time64_t seconds = _time64(nullptr);

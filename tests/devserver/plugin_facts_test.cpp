@@ -31,7 +31,8 @@ using testing_support::QuietConfig;
 // 2026-12-20 12:00 UTC.
 constexpr std::int64_t kNoon = 1'797'768'000LL * platform::kTicksPerSecond;
 
-std::int64_t IntervalTicks(const horolane::Policy& policy) {
+// Counted here from the seconds, beside the plugin's own conversion.
+std::int64_t TicksOf(const horolane::Policy& policy) {
   return policy.interval_seconds * platform::kTicksPerSecond;
 }
 
@@ -68,8 +69,8 @@ TEST_F(PluginFacts, EachSwitchRegistersItsPolicyWhichActsOncePerInterval) {
       return host_.WorldQueries() - before;
     };
     EXPECT_EQ(queries_after(kNoon), 1u);
-    EXPECT_EQ(queries_after(kNoon + IntervalTicks(policy) - 1), 0u);
-    EXPECT_EQ(queries_after(kNoon + IntervalTicks(policy)), 1u);
+    EXPECT_EQ(queries_after(kNoon + TicksOf(policy) - 1), 0u);
+    EXPECT_EQ(queries_after(kNoon + TicksOf(policy)), 1u);
     host_.UnloadPlugin();
   }
 }
@@ -84,10 +85,10 @@ TEST_F(PluginFacts, StatusShowsEveryPolicyWithItsInterval) {
   const std::vector<std::string> status = devserver::console::StatusReport(host_, 1, voice);
   const std::string policies = status.back();
   for (const horolane::Policy& policy : horolane::kPolicies) {
-    EXPECT_EQ(devserver::record::PolicySchedule::IntervalOf(policy.id), IntervalTicks(policy));
+    EXPECT_EQ(devserver::record::PolicySchedule::IntervalOf(policy.id), TicksOf(policy));
     const std::string shown =
         fmt::format("{} {} at {}", policy.id, policy.writes_every_action ? "writes" : "checks",
-                    devserver::record::WhenText(kNoon + IntervalTicks(policy), kNoon));
+                    devserver::record::WhenText(kNoon + TicksOf(policy), kNoon));
     EXPECT_NE(policies.find(shown), std::string::npos) << shown << "\n" << Joined(status);
   }
 }
@@ -122,7 +123,7 @@ TEST_F(PluginFacts, CheckShowsEverySettingAndEveryPolicyWithItsInterval) {
       return l.starts_with(fmt::format("  {:<14} writes ", policy.id));
     });
     ASSERT_NE(line, report.lines.end()) << policy.id << "\n" << shown;
-    const std::string every = "every " + devserver::text::FormatDuration(IntervalTicks(policy));
+    const std::string every = "every " + devserver::text::FormatDuration(TicksOf(policy));
     EXPECT_TRUE(line->ends_with(every)) << *line << "\n" << every;
   }
 }

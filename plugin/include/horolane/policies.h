@@ -28,6 +28,13 @@ inline constexpr Policy kForceMonthDay{"forcemonthday", 300, setting::kFollowMon
                                        true, "month"};
 }  // namespace policy
 
+// A policy's interval on the wall clock, whose ticks are 100 ns since 1970 (the unit of the
+// C runtime's clock, which a host's package need not spell as a constant).
+inline constexpr std::int64_t kTicksPerSecond = 10'000'000;
+constexpr std::int64_t IntervalTicks(const Policy& policy) {
+  return policy.interval_seconds * kTicksPerSecond;
+}
+
 // In the order of their registration rows.
 inline constexpr std::array<Policy, 4> kPolicies = {policy::kForceDay, policy::kForceWeekDay,
                                                     policy::kResetDays, policy::kForceMonthDay};
