@@ -1,14 +1,14 @@
 #pragma once
 
-#include "standin/plugin_files.h"
+#include "horolane/config_file.h"
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 // The plugin's configuration as the tests, benchmarks and fuzz targets write it, and where:
-// the one path of the interface, which the plugin reads too (a test of the plugin's reading
-// pins its literal text).
+// the plugin's own path, from its public side (a test of the plugin's reading pins its literal
+// text).
 namespace testing_support {
 
 // Every required key present and every policy off. `members`, such as
@@ -24,7 +24,7 @@ inline std::string QuietConfig(std::string_view members = {}) {
 
 // The file the plugin reads below the server directory it is given.
 inline std::filesystem::path ConfigPathIn(const std::filesystem::path& server_dir) {
-  return standin::PluginConfigPath(server_dir);
+  return horolane::ConfigFileIn(server_dir.string());
 }
 
 }  // namespace testing_support

@@ -13,7 +13,6 @@
 #include "devserver/text/log_text.h"
 #include "devserver/text/wrapped_text.h"
 #include "platform/wall_clock.h"
-#include "standin/plugin_files.h"
 
 #include <fmt/format.h>
 #include <asio/post.hpp>

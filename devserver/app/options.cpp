@@ -7,8 +7,8 @@
 #include "devserver/text/duration_text.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/time_zone_name.h"
+#include "horolane/config_file.h"
 #include "platform/wall_clock.h"
-#include "standin/plugin_files.h"
 
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
@@ -138,8 +138,8 @@ void AddSecondsOption(CLI::App& app, const std::string& name,
 
 void AddPlacement(CLI::App& app, ServerOptions& o) {
   app.add_option("--server-dir", o.server_dir,
-                 "The host's current directory; the plugin reads " +
-                     standin::PluginConfigPath("DIR").string() + " (e.g. --server-dir /srv/ark)")
+                 "The host's current directory; the plugin reads " + horolane::ConfigFileIn("DIR") +
+                     " (e.g. --server-dir /srv/ark)")
       ->type_name("DIR")
       ->check(Unnamed(CLI::ExistingDirectory))
       ->capture_default_str();
@@ -411,7 +411,7 @@ std::variant<ServerOptions, int> ParseOptions(int argc, const char* const* argv,
 }
 
 std::string ConfigPathOf(const ServerOptions& options) {
-  return standin::PluginConfigPath(options.server_dir).string();
+  return horolane::ConfigFileIn(options.server_dir);
 }
 
 record::KeptFiles KeptFilesOf(const ServerOptions& options) {

@@ -10,8 +10,8 @@
 #include "devserver/text/duration_text.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/log_text.h"
+#include "horolane/config_file.h"
 #include "platform/wall_clock.h"
-#include "standin/plugin_files.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -37,14 +37,12 @@ std::string SettingLine(const SettingKey& key, const ConfigAnnotation& annotatio
     return value ? NumberText(annotation.Find(name), *value) : std::string("(not learned)");
   };
   std::string read;
-  if (name == "ForceDay") read = on(reading.force_day);
-  if (name == "DayToForce") read = number(reading.day_to_force);
-  if (name == "FollowWeekCycle") read = on(reading.follow_week);
-  if (name == "ResetWhenReachDay") read = on(reading.reset);
-  if (name == "DayToReset") read = number(reading.day_to_reset);
-  if (name == "DayToSetWhenReset") read = number(reading.day_to_set);
-  if (name == "FollowMonthDayNumber") {
-    read = annotation.Find(name) ? on(reading.follow_month_day) : "(absent) read as false";
+  if (key.kind == SettingKey::Kind::kNumber) {
+    read = number(reading.Number(name));
+  } else if (!key.required && !annotation.Find(name)) {
+    read = "(absent) read as false";
+  } else {
+    read = on(reading.On(name));
   }
   return fmt::format("  {:<21} {}", name, read);
 }
@@ -102,7 +100,7 @@ void AddOutlook(standin::Host& host, const CheckSettings& settings, const TrialS
 }  // namespace
 
 CheckReport CheckConfig(standin::Host& host, const CheckSettings& settings) {
-  const std::string path = standin::PluginConfigPath(settings.server_dir).string();
+  const std::string path = horolane::ConfigFileIn(settings.server_dir);
   const ConfigAnnotation annotation = AnnotateConfig(path);
   CheckReport report{{"config.json: " + path}};
   std::vector<std::string>& lines = report.lines;

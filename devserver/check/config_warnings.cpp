@@ -2,6 +2,7 @@
 
 #include "devserver/check/setting_keys.h"
 #include "devserver/text/log_text.h"
+#include "horolane/policies.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -13,12 +14,17 @@ namespace {
 
 std::string Quoted(const std::string& key) { return "\"" + text::Printable(key, 60) + "\""; }
 
-// What ignoring a key resembling `setting` costs: an optional switch left out stays off.
+// What ignoring a key resembling `setting` costs: an optional switch left out is false, and
+// the policy it switches stays off.
 std::string Consequence(const ConfigAnnotation& annotation, const std::string& setting) {
-  if (setting == "FollowMonthDayNumber" && !annotation.Find(setting)) {
-    return ", so FollowMonthDayNumber is false and forcemonthday stays off";
+  const SettingKey* key = SettingNamed(setting);
+  if (!key || key->required || annotation.Find(setting)) return "";
+  for (const horolane::Policy& policy : horolane::kPolicies) {
+    if (setting == policy.switch_key) {
+      return fmt::format(", so {} is false and {} stays off", setting, policy.id);
+    }
   }
-  return "";
+  return fmt::format(", so {} is false", setting);
 }
 
 void AddIgnored(const ConfigAnnotation& annotation, std::vector<std::string>& warnings) {
@@ -49,15 +55,13 @@ bool Changed(const std::string& written, std::int32_t read) {
 
 void AddNarrowings(const ConfigAnnotation& annotation, const PluginReading& reading,
                    std::vector<std::string>& warnings) {
-  const std::pair<const char*, std::optional<std::int32_t>> numbers[] = {
-      {"DayToForce", reading.day_to_force},
-      {"DayToReset", reading.day_to_reset},
-      {"DayToSetWhenReset", reading.day_to_set}};
-  for (const auto& [key, read] : numbers) {
-    const ConfigAnnotation::Member* member = annotation.Find(key);
+  for (const SettingKey& key : kSettingKeys) {
+    if (key.kind != SettingKey::Kind::kNumber) continue;
+    const std::optional<std::int32_t> read = reading.Number(key.name);
+    const ConfigAnnotation::Member* member = annotation.Find(key.name);
     if (!member || !read || !Changed(member->written, *read)) continue;
-    warnings.push_back(fmt::format("{} at line {}: the plugin reads {} as {}", key, member->line,
-                                   text::Printable(member->written, 60), *read));
+    warnings.push_back(fmt::format("{} at line {}: the plugin reads {} as {}", key.name,
+                                   member->line, text::Printable(member->written, 60), *read));
   }
 }
 

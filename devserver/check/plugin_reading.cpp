@@ -1,9 +1,10 @@
 #include "devserver/check/plugin_reading.h"
 
 #include "devserver/check/plugin_trial.h"
+#include "horolane/config_file.h"
+#include "horolane/policies.h"
 #include "platform/wall_clock.h"
 #include "standin/clock_source.h"
-#include "standin/plugin_files.h"
 
 #include <fmt/format.h>
 
@@ -18,8 +19,11 @@ namespace devserver::check {
 namespace {
 
 namespace fs = std::filesystem;
+namespace policy = horolane::policy;
+namespace setting = horolane::setting;
 
-constexpr std::int64_t kMinute = 60 * platform::kTicksPerSecond;
+// One due call of resetdays after another.
+constexpr std::int64_t kResetInterval = horolane::IntervalTicks(policy::kResetDays);
 
 bool Has(const std::vector<std::string>& ids, const char* id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -34,7 +38,7 @@ class ScratchServerDir {
     do {
       dir_ = fs::temp_directory_path() / fmt::format("horolane-check-{:08x}", random());
     } while (!fs::create_directory(dir_, error) && !error);
-    const fs::path config = standin::PluginConfigPath(dir_);
+    const fs::path config = horolane::ConfigFileIn(dir_.string());
     fs::create_directories(config.parent_path());
     std::ofstream(config, std::ios::binary) << config_text;
   }
@@ -72,19 +76,21 @@ std::int32_t LowestDayThatResets(WritesAt writes_at) {
 void LearnDayNumbers(standin::Host& host, const TrialSettings& settings, PluginTrial& trial,
                      PluginReading& reading) {
   const std::int64_t t0 = settings.start_ticks;
-  reading.day_to_force = trial.Call("forceday", t0);
-  reading.day_to_set = trial.Call("resetdays", t0, INT32_MAX);
-  if (!reading.day_to_set) return;
+  reading.numbers[setting::kDayToForce.name] = trial.Call(policy::kForceDay.id, t0);
+  const std::optional<std::int32_t> day_to_set = trial.Call(policy::kResetDays.id, t0, INT32_MAX);
+  reading.numbers[setting::kDayToSetWhenReset.name] = day_to_set;
+  if (!day_to_set) return;
 #if defined(_WIN32)
-  reading.day_to_reset = LowestDayThatResets([&](std::int32_t day, int) {
+  reading.numbers[setting::kDayToReset.name] = LowestDayThatResets([&](std::int32_t day, int) {
     PluginTrial fresh(host, settings.plugin, settings.server_dir, t0, settings.start_day);
-    return fresh.Call("resetdays", t0, day).has_value();
+    return fresh.Call(policy::kResetDays.id, t0, day).has_value();
   });
 #else
   (void)host;
-  reading.day_to_reset = LowestDayThatResets([&](std::int32_t day, int probe) {
-    return trial.Call("resetdays", t0 + probe * kMinute, day).has_value();
-  });
+  reading.numbers[setting::kDayToReset.name] =
+      LowestDayThatResets([&](std::int32_t day, int probe) {
+        return trial.Call(policy::kResetDays.id, t0 + probe * kResetInterval, day).has_value();
+      });
 #endif
 }
 
@@ -94,14 +100,23 @@ void LearnFromTheFile(standin::Host& host, const TrialSettings& settings, Plugin
   reading.outcome = trial.Outcome();
   reading.timers = trial.Timers();
   if (!reading.Loaded()) return;
-  reading.force_day = Has(reading.timers, "forceday");
-  reading.follow_week = Has(reading.timers, "forceweekday");
-  reading.reset = Has(reading.timers, "resetdays");
-  reading.follow_month_day = Has(reading.timers, "forcemonthday");
+  for (const horolane::Policy& each : horolane::kPolicies) {
+    reading.switches[each.switch_key] = Has(reading.timers, each.id);
+  }
   reading.first_writes = trial.FirstTick(settings.first_tick);
 }
 
 }  // namespace
+
+bool PluginReading::On(std::string_view setting_name) const {
+  const auto found = switches.find(setting_name);
+  return found != switches.end() && found->second;
+}
+
+std::optional<std::int32_t> PluginReading::Number(std::string_view setting_name) const {
+  const auto found = numbers.find(setting_name);
+  return found != numbers.end() ? found->second : std::nullopt;
+}
 
 PluginReading ReadThroughThePlugin(standin::Host& host, const TrialSettings& settings,
                                    const ConfigAnnotation& annotation) {
@@ -109,8 +124,9 @@ PluginReading ReadThroughThePlugin(standin::Host& host, const TrialSettings& set
   LearnFromTheFile(host, settings, reading);
   if (reading.Loaded()) {
     std::vector<std::pair<std::string, std::string>> switched_on;
-    if (!reading.force_day) switched_on.emplace_back("ForceDay", "true");
-    if (!reading.reset) switched_on.emplace_back("ResetWhenReachDay", "true");
+    for (const horolane::Policy& asked : {policy::kForceDay, policy::kResetDays}) {
+      if (!reading.On(asked.switch_key)) switched_on.emplace_back(asked.switch_key, "true");
+    }
     std::optional<ScratchServerDir> copy;
     TrialSettings on_copy = settings;
     if (!switched_on.empty()) {

@@ -4,8 +4,11 @@
 #include "standin/host.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace devserver::check {
@@ -14,12 +17,13 @@ namespace devserver::check {
 // the stand-in host: nothing here reads the file by rules of its own.
 //
 // - The verdict is its load's outcome, its message verbatim.
-// - The switches are the timers it registers ("FollowMonthDayNumber" is "forcemonthday").
+// - The switches are the timers it registers, each policy's by its switch
+//   (horolane/policies.h: "FollowMonthDayNumber" is "forcemonthday").
 // - "DayToForce" is what forceday writes at its first call. "DayToSetWhenReset" is what resetdays
 //   writes at its first call with the day number at the highest there is, which no limit
 //   exceeds. "DayToReset" is the lowest day number at which resetdays writes: a bisection over
-//   the 32-bit range, one due call of resetdays alone per probe, each a minute after the last
-//   on the simulated clock (on Windows, whose clock stands for no one, each probe is a load).
+//   the 32-bit range, one due call of resetdays alone per probe, each its interval after the
+//   last on the simulated clock (on Windows, whose clock stands for no one, each probe is a load).
 // - A policy that is off registers no timer to ask. Its day numbers are then learned from a
 //   copy of the file in a temporary server directory, with the switch's value replaced by
 //   true at the place where the file has it: the same text in every other byte, so the plugin
@@ -28,19 +32,18 @@ struct PluginReading {
   standin::LoadOutcome outcome;
   std::vector<std::string> timers;  // registered, in the plugin's order
 
-  bool force_day = false;
-  bool follow_week = false;
-  bool reset = false;
-  bool follow_month_day = false;
-  // None when the plugin could not be asked (it did not load, or the copy did not).
-  std::optional<std::int32_t> day_to_force;
-  std::optional<std::int32_t> day_to_reset;
-  std::optional<std::int32_t> day_to_set;
+  // Each policy's switch by its setting's name: on when the plugin registered its timer.
+  std::map<std::string, bool, std::less<>> switches;
+  // The day numbers by their settings' names; none where the plugin could not be asked (it did
+  // not load, or the copy did not).
+  std::map<std::string, std::optional<std::int32_t>, std::less<>> numbers;
 
   // What each policy wrote at the first tick after the load, in the order of the tick.
   std::vector<std::pair<std::string, std::int32_t>> first_writes;
 
   bool Loaded() const { return outcome.loaded; }
+  bool On(std::string_view setting) const;
+  std::optional<std::int32_t> Number(std::string_view setting) const;
 };
 
 struct TrialSettings {

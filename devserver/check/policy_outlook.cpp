@@ -2,6 +2,7 @@
 
 #include "devserver/text/duration_text.h"
 #include "devserver/text/local_time_text.h"
+#include "horolane/policies.h"
 
 #include <fmt/format.h>
 
@@ -12,6 +13,9 @@ namespace devserver::check {
 namespace {
 
 using Write = PluginRun::Write;
+
+constexpr const char* kResetDays = horolane::policy::kResetDays.id;
+constexpr const char* kDayToReset = horolane::setting::kDayToReset.name;
 
 std::vector<const Write*> WritesOf(const PluginRun& run, const std::string& id) {
   std::vector<const Write*> writes;
@@ -57,8 +61,8 @@ std::string PolicyLine(const PluginReading& reading, const PluginRun& run, const
   const std::vector<const Write*> writes = WritesOf(run, id);
   if (writes.empty()) {
     std::string why;
-    if (id == "resetdays" && reading.day_to_reset) {
-      why = fmt::format(": the day number stays below {}", *reading.day_to_reset);
+    if (id == kResetDays && reading.Number(kDayToReset)) {
+      why = fmt::format(": the day number stays below {}", *reading.Number(kDayToReset));
     }
     return fmt::format("{:<14} writes nothing over the next {}{}", id, Span(run), why);
   }
@@ -155,17 +159,17 @@ void AddTurns(const PluginRun& run, const std::vector<std::vector<const Write*>>
 // resetdays finding its own value at or above its limit, check after check.
 void AddRepeatedResets(const PluginReading& reading, const PluginRun& run,
                        std::vector<std::string>& conflicts) {
-  const std::vector<const Write*> resets = WritesOf(run, "resetdays");
+  const std::vector<const Write*> resets = WritesOf(run, kResetDays);
   const auto again = std::count_if(resets.begin(), resets.end(), [](const Write* write) {
     return write->value == write->before;
   });
   if (again < 2) return;
   conflicts.push_back(fmt::format(
-      "resetdays writes {} over the {} that already stands, {} times over the next {} ({}): {} is "
+      "{} writes {} over the {} that already stands, {} times over the next {} ({}): {} is "
       "itself at or above its limit {}",
-      resets.back()->value, resets.back()->value, again, Span(run), Spacing(resets),
+      kResetDays, resets.back()->value, resets.back()->value, again, Span(run), Spacing(resets),
       resets.back()->value,
-      reading.day_to_reset ? fmt::format("{}", *reading.day_to_reset) : "(unknown)"));
+      reading.Number(kDayToReset) ? fmt::format("{}", *reading.Number(kDayToReset)) : "(unknown)"));
 }
 
 }  // namespace

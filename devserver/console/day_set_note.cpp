@@ -1,6 +1,7 @@
 #include "devserver/console/day_set_note.h"
 
 #include "devserver/text/log_text.h"
+#include "host/fstring.h"
 #include "platform/crt.h"
 #include "standin/text.h"
 
@@ -14,27 +15,6 @@
 
 namespace devserver::console {
 namespace {
-
-// The plugin's split: runs of characters other than U+0020, nothing else separating them.
-std::vector<std::u16string_view> Pieces(std::u16string_view text) {
-  std::vector<std::u16string_view> pieces;
-  std::size_t from = 0;
-  while (from < text.size()) {
-    const std::size_t space = std::min(text.find(u' ', from), text.size());
-    if (space > from) pieces.push_back(text.substr(from, space - from));
-    from = space + 1;
-  }
-  return pieces;
-}
-
-int AsThePluginReadsIt(std::u16string_view piece) {
-  const std::u16string terminated(piece);
-#if defined(_WIN32)
-  return _wtoi(reinterpret_cast<const wchar_t*>(terminated.c_str()));
-#else
-  return _wtoi(terminated.c_str());
-#endif
-}
 
 // A sign, digits within 32 bits, and at most the line's end after them.
 bool PlainNumber(std::u16string_view piece) {
@@ -52,22 +32,33 @@ bool PlainNumber(std::u16string_view piece) {
 
 }  // namespace
 
+DaySetReading ReadAsThePluginDoes(std::u16string_view text) {
+  const FString line = standin::MakeFString(text);
+  TArray<FString> pieces;
+  line.ParseIntoArray(pieces);
+  DaySetReading reading{pieces.Num(), {}, std::nullopt};
+  if (pieces.Num() < 2) return reading;
+  reading.number = std::u16string(standin::TextOf(pieces[1]));
+  reading.day = _wtoi(*pieces[1]);
+  return reading;
+}
+
 std::optional<DaySetNote> NoteOnDaySet(std::u16string_view text) {
-  const std::vector<std::u16string_view> pieces = Pieces(text);
-  if (pieces.size() < 2) {
+  const DaySetReading reading = ReadAsThePluginDoes(text);
+  if (!reading.day) {
     return DaySetNote{
         "day.set without a number after a space: the plugin writes nothing "
         "(day.set N sets day N)",
         false};
   }
   // Shown only in a note: a plain day.set N, the usual case, needs no text of its own.
-  const auto shown = [&pieces] { return text::Printable(standin::ToUtf8(pieces[1]), 32); };
-  const int value = AsThePluginReadsIt(pieces[1]);
-  if (!PlainNumber(pieces[1])) {
+  const auto shown = [&reading] { return text::Printable(standin::ToUtf8(reading.number), 32); };
+  const std::int32_t value = *reading.day;
+  if (!PlainNumber(reading.number)) {
     return DaySetNote{fmt::format("day.set {}: the plugin reads this as {}", shown(), value),
                       false};
   }
-  if (pieces.size() > 2) {
+  if (reading.pieces > 2) {
     return DaySetNote{
         fmt::format("day.set {} ...: the plugin reads {} and ignores the rest", shown(), value),
         true};

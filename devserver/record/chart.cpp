@@ -7,6 +7,7 @@
 #include "devserver/record/day_write.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/xml_text.h"
+#include "horolane/policies.h"
 #include "platform/wall_clock.h"
 
 #include <fmt/format.h>
@@ -32,22 +33,24 @@ constexpr double kMarkRadius = 3.5;
 constexpr double kMarkSpacing = 6;  // between two marks of a writer at one height
 
 constexpr const char* kOverwriteColour = "#d62728";
-// The policies, the game and the console keep their colours from chart to chart.
-constexpr std::array<std::pair<const char*, const char*>, 7> kWriterColours = {{
-    {"game", "#8c8c8c"},
-    {"forceday", "#ff7f0e"},
-    {"forceweekday", "#2ca02c"},
-    {"resetdays", "#9467bd"},
-    {"forcemonthday", "#17becf"},
-    {"console", "#e377c2"},
-    {"rcon", "#8c564b"},
+// The policies, the game and the console keep their colours from chart to chart: the game's
+// and the commands' by name, the plugin's policies by their place in its table, and any other
+// writer one of the rest.
+constexpr std::array<std::pair<const char*, const char*>, 3> kWriterColours = {{
+    {kGameWriter, "#8c8c8c"},
+    {kConsoleWriter, "#e377c2"},
+    {kRconWriter, "#8c564b"},
 }};
+constexpr std::array<const char*, 4> kPolicyColours = {"#ff7f0e", "#2ca02c", "#9467bd", "#17becf"};
 constexpr std::array<const char*, 6> kOtherColours = {"#bcbd22", "#7f7fff", "#ff9896",
                                                       "#006d5b", "#c49c94", "#5a5a00"};
 
 const char* WriterColour(const std::string& writer, std::size_t& others) {
   for (const auto& [name, colour] : kWriterColours) {
     if (writer == name) return colour;
+  }
+  for (std::size_t i = 0; i < horolane::kPolicies.size() && i < kPolicyColours.size(); ++i) {
+    if (writer == horolane::kPolicies[i].id) return kPolicyColours[i];
   }
   return kOtherColours[others++ % kOtherColours.size()];
 }

@@ -1,37 +1,34 @@
 #include "devserver/record/policy_schedule.h"
 
+#include "horolane/policies.h"
 #include "platform/wall_clock.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 namespace devserver::record {
 namespace {
 
-struct Policy {
-  std::string_view id;
-  std::int64_t seconds;
-};
+static_assert(horolane::kTicksPerSecond == platform::kTicksPerSecond,
+              "the plugin's intervals count the wall clock's ticks");
 
-constexpr std::array<Policy, 4> kPolicies = {{
-    {"forceday", 300},
-    {"forceweekday", 60},
-    {"resetdays", 60},
-    {"forcemonthday", 300},
-}};
+const horolane::Policy* PolicyOf(std::string_view id) {
+  for (const horolane::Policy& policy : horolane::kPolicies) {
+    if (policy.id == id) return &policy;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
 std::int64_t PolicySchedule::IntervalOf(std::string_view id) {
-  for (const Policy& policy : kPolicies) {
-    if (policy.id == id) return policy.seconds * platform::kTicksPerSecond;
-  }
-  return 0;
+  const horolane::Policy* policy = PolicyOf(id);
+  return policy ? horolane::IntervalTicks(*policy) : 0;
 }
 
 bool PolicySchedule::AlwaysWrites(std::string_view id) {
-  return IntervalOf(id) > 0 && id != "resetdays";
+  const horolane::Policy* policy = PolicyOf(id);
+  return policy && policy->writes_every_action;
 }
 
 void PolicySchedule::Queried(const std::string& caller, std::int64_t now) {

@@ -19,10 +19,11 @@ class PolicySchedule {
     std::int64_t ticks;  // the policy's deadline, on the wall clock
   };
 
-  // The plugin's interval for the policy of that id, in wall-clock ticks; 0 for another id.
+  // The plugin's interval for the policy of that id (horolane/policies.h), in wall-clock
+  // ticks; 0 for another id.
   static std::int64_t IntervalOf(std::string_view id);
   // Whether the policy writes at every action (all but resetdays, which writes only at its
-  // limit).
+  // limit); false for another id.
   static bool AlwaysWrites(std::string_view id);
 
   // A current-world query made for `caller` at `now`.

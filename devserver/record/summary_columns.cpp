@@ -2,6 +2,7 @@
 
 #include "devserver/record/day_write.h"
 #include "devserver/text/wrapped_text.h"
+#include "horolane/policies.h"
 
 #include <array>
 #include <utility>
@@ -15,13 +16,16 @@ struct Column {
   std::string_view meaning;
 };
 
-constexpr std::array<Column, 5> kColumns = {{
-    {"forceday", "force", "forceday"},
-    {"forceweekday", "week", "forceweekday"},
-    {"forcemonthday", "month", "forcemonthday"},
-    {"resetdays", "reset", "resetdays"},
-    {kGameWriter, "game", "the game's own counter"},
-}};
+// Each of the plugin's policies under its short name, and the game's counter.
+constexpr std::array<Column, horolane::kPolicies.size() + 1> kColumns = [] {
+  std::array<Column, horolane::kPolicies.size() + 1> columns{};
+  for (std::size_t i = 0; i < horolane::kPolicies.size(); ++i) {
+    const horolane::Policy& policy = horolane::kPolicies[i];
+    columns[i] = {policy.id, policy.short_name, policy.id};
+  }
+  columns.back() = {kGameWriter, "game", "the game's own counter"};
+  return columns;
+}();
 
 }  // namespace
 

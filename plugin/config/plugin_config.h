@@ -5,7 +5,7 @@
 // The parsed configuration document, null until ReadConfig and kept for the library's life.
 extern nlohmann::json PluginConfig;
 
-// Reads the file at the current directory followed by kPluginConfigPath into PluginConfig and
+// Reads the file below the current directory (horolane/config_file.h) into PluginConfig and
 // its six settings into DaySettings, in file order; a failure leaves the settings read before
 // it.
 // Raises std::runtime_error "Can't open config.json" or the JSON library's own errors.

@@ -2,7 +2,7 @@
 #include "config/day_settings.h"
 #include "config/narrow_number.h"
 #include "config/plugin_config.h"
-#include "host/plugin_files.h"
+#include "horolane/config_file.h"
 #include "host/tools.h"
 
 #include <filesystem>
@@ -36,13 +36,16 @@ void ParseFile(const std::string& path) {
 }  // namespace
 
 void ReadConfig() {
-  ParseFile(ArkApi::Tools::GetCurrentDir() + std::string(ArkApi::Tools::kPluginConfigPath));
-  DaySettings.ForceDay = ReadSwitch("ForceDay");
-  DaySettings.DayToForce = ReadDayNumber("DayToForce");
-  DaySettings.FollowWeekCycle = ReadSwitch("FollowWeekCycle");
-  DaySettings.ResetWhenReachDay = ReadSwitch("ResetWhenReachDay");
-  DaySettings.DayToReset = ReadDayNumber("DayToReset");
-  DaySettings.DayToSetWhenReset = ReadDayNumber("DayToSetWhenReset");
+  ParseFile(horolane::ConfigFileIn(ArkApi::Tools::GetCurrentDir()));
+  namespace key = horolane::setting;
+  DaySettings.ForceDay = ReadSwitch(key::kForceDay.name);
+  DaySettings.DayToForce = ReadDayNumber(key::kDayToForce.name);
+  DaySettings.FollowWeekCycle = ReadSwitch(key::kFollowWeekCycle.name);
+  DaySettings.ResetWhenReachDay = ReadSwitch(key::kResetWhenReachDay.name);
+  DaySettings.DayToReset = ReadDayNumber(key::kDayToReset.name);
+  DaySettings.DayToSetWhenReset = ReadDayNumber(key::kDayToSetWhenReset.name);
 }
 
-bool FollowMonthDayNumber() { return PluginConfig.value("FollowMonthDayNumber", false); }
+bool FollowMonthDayNumber() {
+  return PluginConfig.value(horolane::setting::kFollowMonthDayNumber.name, false);
+}

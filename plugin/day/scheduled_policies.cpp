@@ -3,6 +3,7 @@
 #include "config/day_settings.h"
 #include "day/game_state.h"
 #include "day/set_day_number.h"
+#include "horolane/policies.h"
 #include "host/api_utils.h"
 #include "platform/crt.h"
 #include "platform/wall_clock.h"
@@ -11,10 +12,6 @@
 #include <limits>
 
 namespace {
-
-// In wall-clock ticks (platform/wall_clock.h).
-constexpr std::int64_t kFiveMinutes = 3'000'000'000;
-constexpr std::int64_t kOneMinute = 600'000'000;
 
 // A policy's deadline, which makes it act at most once per interval. Inline here: a call that
 // is not due costs one clock reading, one subtraction and one comparison.
@@ -48,11 +45,11 @@ class Throttle {
   std::uint64_t last_ = static_cast<std::uint64_t>(-kInterval);
 };
 
-// Each deadline belongs to its own callback.
-constinit Throttle<kFiveMinutes> forceDay;
-constinit Throttle<kOneMinute> forceWeekDay;
-constinit Throttle<kOneMinute> resetDays;
-constinit Throttle<kFiveMinutes> forceMonthDay;
+// Each deadline belongs to its own callback; the intervals are in horolane/policies.h.
+constinit Throttle<horolane::IntervalTicks(horolane::policy::kForceDay)> forceDay;
+constinit Throttle<horolane::IntervalTicks(horolane::policy::kForceWeekDay)> forceWeekDay;
+constinit Throttle<horolane::IntervalTicks(horolane::policy::kResetDays)> resetDays;
+constinit Throttle<horolane::IntervalTicks(horolane::policy::kForceMonthDay)> forceMonthDay;
 
 const std::tm* LocalTimeNow() {
   const __time64_t seconds = _time64(nullptr);

@@ -4,6 +4,7 @@
 #include "config/plugin_config.h"
 #include "day/day_set_command.h"
 #include "day/scheduled_policies.h"
+#include "horolane/policies.h"
 #include "lifecycle/plugin_log.h"
 #include "lifecycle/registration.h"
 
@@ -17,10 +18,11 @@ namespace {
 // In the order of registration, which is also the order of removal.
 constexpr RegistrationRow kDaySetConsole{"day.set", OnDaySetConsole};
 constexpr RegistrationRow kDaySetRcon{"day.set", OnDaySetRcon};
-constexpr RegistrationRow kForceDay{"forceday", OnForceDayTimer};
-constexpr RegistrationRow kForceWeekDay{"forceweekday", OnForceWeekDayTimer};
-constexpr RegistrationRow kResetDays{"resetdays", OnResetDaysTimer};
-constexpr RegistrationRow kForceMonthDay{"forcemonthday", OnForceMonthDayTimer};
+// The policies' ids are the plugin's public facts, which the development server shows.
+constexpr RegistrationRow kForceDay{horolane::policy::kForceDay.id, OnForceDayTimer};
+constexpr RegistrationRow kForceWeekDay{horolane::policy::kForceWeekDay.id, OnForceWeekDayTimer};
+constexpr RegistrationRow kResetDays{horolane::policy::kResetDays.id, OnResetDaysTimer};
+constexpr RegistrationRow kForceMonthDay{horolane::policy::kForceMonthDay.id, OnForceMonthDayTimer};
 const RegistrationRow* const kRows[] = {&kDaySetConsole, &kDaySetRcon, &kForceDay,
                                         &kForceWeekDay,  &kResetDays,  &kForceMonthDay};
 

@@ -56,8 +56,6 @@ SECOND_HOST_API IApiUtils& GetApiUtils();
 
 namespace Tools {
 SECOND_HOST_API std::string GetCurrentDir();
-// Where this server's layout keeps the plugin's configuration, below the current directory.
-inline constexpr std::string_view kPluginConfigPath = "/ArkApi/Plugins/Horolane/config.json";
 }  // namespace Tools
 
 }  // namespace ArkApi

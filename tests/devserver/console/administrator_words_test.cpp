@@ -9,6 +9,7 @@
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/wrapped_text.h"
 #include "platform/wall_clock.h"
+#include "standin/host.h"
 #include "standin/text.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,12 @@ struct NoteCase {
   std::optional<std::string> note;  // none: the plugin reads the number as it stands
 };
 
-class DaySetNotes : public ::testing::TestWithParam<NoteCase> {};
+// The note reads the text with the engine's own text, whose memory is the game's: a host is
+// alive.
+class DaySetNotes : public ::testing::TestWithParam<NoteCase> {
+ protected:
+  standin::Host host_;
+};
 
 TEST_P(DaySetNotes, SayWhatThePluginReads) {
   const auto note = console::NoteOnDaySet(standin::FromUtf8(GetParam().text));

@@ -500,6 +500,10 @@ TEST_P(FarValues, GoOnAStripOnlyWhenBriefAndFar) {
     EXPECT_EQ(axis.main.most, 8);
     // The steps of the weekday keep a fair share of the plot.
     EXPECT_GT(axis.main.Y(1) - axis.main.Y(7), 200);
+    // Between the strip and the main part, a break with room for its marks (two slashes 11
+    // pixels tall): without it the strip's values would read as the main part's scale.
+    const double gap = above ? axis.main.top - part.bottom : part.top - axis.main.bottom;
+    EXPECT_GE(gap, 12);
   } else {
     EXPECT_EQ(axis.main.least, std::min(1, c.far));
     EXPECT_EQ(axis.main.most, std::max(8, c.far));

@@ -1,4 +1,0 @@
-#pragma once
-
-// ArkApi::Tools::kPluginConfigPath.
-#include "host/server_api.h"
