@@ -68,16 +68,16 @@ int RunServer(ServerOptions options) {
     SetUpHost(*host, *sink, options);
     DevServer server(std::move(options), *host, sink, progress);
     return server.Run();
+  } catch (const Failure&) {
+    throw;
   } catch (const std::exception& error) {
-    // The log's own thread may be what could not start.
-    if (!host) {
-      std::fprintf(stderr, "horolane-devserver: %s\n", error.what());
-      return 1;
-    }
+    // The log's own thread may be what could not start; once it runs, the reason is told in
+    // the log, beside the rest of the run, and there alone.
+    if (!host) throw Failure(kRunFailed, error.what());
     host->Log().error("{}", error.what());
     // What the server had started was undone on the way here; the plugin goes with the host.
     host->UnloadPlugin();
-    return 1;
+    throw Failure(kRunFailed, error.what(), true);
   }
 }
 
@@ -182,12 +182,13 @@ int DevServer::Run() {
   AddStopToSummary(summary);
   sink_->Print(record::SummaryText(summary));
   sink_->Finish();
-  if (const int error = sink_->OutputError(); IsOutputFailure(error)) {
-    status_ = StandardOutputFailed(std::strerror(error), status_);
-  }
+  const int output_error = IsOutputFailure(sink_->OutputError()) ? sink_->OutputError() : 0;
   // Everything is done but what exit would do: the flush of standard output would wait for
   // the console's thread, held in a write to a stopped terminal.
-  if (console_.LeftBehind()) std::_Exit(status_);
+  if (console_.LeftBehind()) {
+    std::_Exit(output_error != 0 ? LeaveWith(OutputFailure(std::strerror(output_error))) : status_);
+  }
+  if (output_error != 0) throw OutputFailure(std::strerror(output_error));
   return status_;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devserver/app/failure.h"
 #include "devserver/app/options.h"
 #include "devserver/console/commands.h"
 #include "devserver/console/console.h"
@@ -33,11 +34,13 @@ namespace devserver::app {
 // Errors take one form in the server: a piece or a step that cannot do its work throws (a
 // std::runtime_error or std::system_error saying why, with the option it came from). A step of
 // the start (the server's construction, the plugin's first load in a simulation) is caught
-// here, in RunServer alone, which logs it and ends the run with status 1; a console command's
-// is caught where the command runs, and fails that command alone; closing the timeline and
-// chart at the end is caught in Run, since the summary and the run's status stand without
-// them. Only what asio reports to a handler stays an std::error_code, handled in that
-// handler. A bad option is refused before any of this (options.h).
+// here, in RunServer alone, which logs it, undoes what had started and throws it on to main
+// as a Failure (kRunFailed, failure.h, told in the log alone); a console command's is caught where
+// the command runs, and fails that command alone; closing the timeline and chart at the end is
+// caught in Run, since the summary and the run's status stand without them. Standard output that
+// could not be written fails the run with kCannotWork. Only what asio reports to a handler stays an
+// std::error_code, handled in that handler. A bad option is refused before any of this
+// (options.h).
 int RunServer(ServerOptions options);
 
 // The development server: the plugin loaded into the host, the game loop, the console and

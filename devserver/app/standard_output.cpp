@@ -30,9 +30,14 @@ std::string WriteStandardOutput(std::string_view text) {
 #endif
 }
 
-int StandardOutputFailed(const std::string& reason, int status) {
-  std::fprintf(stderr, "horolane-devserver: cannot write standard output: %s\n", reason.c_str());
-  return status == 0 ? 1 : status;
+Failure OutputFailure(const std::string& reason) {
+  return Failure(kCannotWork, "cannot write standard output: " + reason);
+}
+
+void PrintOrFail(std::string_view text) {
+  if (const std::string reason = WriteStandardOutput(text); !reason.empty()) {
+    throw OutputFailure(reason);
+  }
 }
 
 }  // namespace devserver::app
