@@ -54,7 +54,7 @@ int RunCheck(const ServerOptions& options) {
              options.day_seconds, options.start_day, options.strict});
   std::string text;
   for (const std::string& line : report.lines) text += line + "\n";
-  PrintOrFail(text);
+  PrintOrFail(ForStandardOutput(text));
   if (!report.failure.empty()) {
     throw Failure(kCannotWork, "--check could not finish: " + report.failure);
   }

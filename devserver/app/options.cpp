@@ -1,12 +1,15 @@
 #include "devserver/app/options.h"
 
+#include "devserver/app/help_layout.h"
 #include "devserver/app/option_suggestion.h"
 #include "devserver/app/standard_output.h"
 
+#include "devserver/console/sink.h"
 #include "devserver/rcon/ban_table.h"
 #include "devserver/text/duration_text.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/time_zone_name.h"
+#include "devserver/text/wrapped_text.h"
 #include "platform/wall_clock.h"
 #include "standin/plugin_files.h"
 
@@ -26,17 +29,14 @@
 namespace devserver::app {
 namespace {
 
+// A paragraph a line: on a terminal each is filled to its width (help_layout.h), elsewhere it
+// stays whole. A line indented by two is a command, continued with a backslash.
 constexpr const char* kFooter =
-    R"(The password for RCON comes from --rcon-password-file or, without it, from the
-environment variable HOROLANE_RCON_PASSWORD; without one RCON stays off. RCON's times are of
-the wall clock, whatever --clock and --speed say.
+    R"(The password for RCON comes from --rcon-password-file or, without it, from the environment variable HOROLANE_RCON_PASSWORD; without one RCON stays off. RCON's times are of the wall clock, whatever --clock and --speed say.
 Console: rcon lists the RCON sessions and bans, rcon kick ID|ADDRESS:PORT|ADDRESS closes sessions, rcon unban ADDRESS lifts a ban.
 {}
 
-Exit status: 0 done; 1 --check: the plugin would not load (or, with --strict, a warning), or a
-run that failed; 2 a bad option; 3 the program could not do its own work (--check or --version
-unfinished, standard output not written), said in one line on standard error; a simulation cut
-short by a signal, 128 + the signal.
+Exit status: 0 done; 1 --check: the plugin would not load (or, with --strict, a warning), or a run that failed; 2 a bad option; 3 the program could not do its own work (--check or --version unfinished, standard output not written), said in one line on standard error; a simulation cut short by a signal, 128 + the signal.
 
 Example: a Sunday night one minute a second, with RCON on an ephemeral port:
   HOROLANE_RCON_PASSWORD=secret horolane-devserver --clock 2026-12-20T23:59:30 --speed 60 --rcon-port 0
@@ -402,7 +402,8 @@ std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv,
     // Written whole, so that a full disk under it is a failure of its own.
     std::ostringstream out;
     app.exit(help, out, std::cerr);
-    PrintOrFail(out.str());
+    PrintOrFail(console::StandardOutputIsTerminal() ? FitHelp(out.str(), text::kColumns)
+                                                    : out.str());
     return std::nullopt;
   } catch (const CLI::ParseError& error) {
     throw Failure(kBadOption, OneLineReason(app, error));

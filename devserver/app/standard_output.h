@@ -16,6 +16,11 @@ std::string WriteStandardOutput(std::string_view text);
 // having gone.
 bool IsOutputFailure(int error);
 
+// `text` as it goes to standard output: on a terminal each line fitted to 80 columns, the
+// lines it goes on to under its second column where it is laid out in columns, else indented
+// by two more than it is; elsewhere as it is.
+std::string ForStandardOutput(std::string_view text);
+
 // Writes `text` as WriteStandardOutput does; throws Failure (kCannotWork) with the reason when
 // it could not be written.
 void PrintOrFail(std::string_view text);
