@@ -215,7 +215,8 @@ int DevServer::Run() {
   sink_->Finish();
   const int output_error = IsOutputFailure(sink_->OutputError()) ? sink_->OutputError() : 0;
   // Everything is done but what exit would do: the flush of standard output would wait for
-  // the console's thread, held in a write to a stopped terminal.
+  // the console's thread, held in a write to a stopped terminal. Main is not returned to, so
+  // a failure is told here, as main would tell it.
   if (pieces_.console->LeftBehind()) {
     std::_Exit(output_error != 0 ? LeaveWith(OutputFailure(std::strerror(output_error))) : status_);
   }

@@ -263,7 +263,7 @@ void AddCheck(CLI::App& app, ServerOptions& o) {
                "Print what the plugin will read from config.json and what it will do from "
                "--clock (default now): each setting as read, the policies and their next "
                "writes, the conflicts; or why it would not load. Exit 0 when it loads, 1 when "
-               "not")
+               "not, 3 when the check itself cannot be done")
       ->excludes(app.get_option("--simulate"));
   app.add_flag("--strict", o.strict,
                "With --check, exit 1 on a warning too: a number the plugin reads as another, a "
