@@ -25,9 +25,10 @@ double SimulateMonth(bench::BenchHost& bench_host) {
   const auto began = std::chrono::steady_clock::now();
   platform::UseSimulatedClock(bench::kSundayNoon, 0.0);
   devserver::record::WriteLedger ledger(host, bench::SummaryOnly());
-  host.OnForcedUpdate([&](const standin::ForcedUpdate& update) {
-    ledger.Record(update.writer, update.day_number);
-  });
+  const standin::Subscription recorded =
+      host.OnForcedUpdate([&](const standin::ForcedUpdate& update) {
+        ledger.Record(update.writer, update.day_number);
+      });
   if (const std::string error = bench_host.Load(); !error.empty()) throw std::runtime_error(error);
   asio::io_context game;
   devserver::loop::VirtualTimeTicks ticks(game, std::chrono::seconds(1), kDays * kDayTicks, [] {});

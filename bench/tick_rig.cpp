@@ -15,7 +15,7 @@ TickRig::TickRig(std::int64_t policies) : bench_host_(PoliciesConfig(policies)),
   standin::Host& host = bench_host_.Host();
   Step();
   ledger_.emplace(host, SummaryOnly());
-  host.OnForcedUpdate([this](const standin::ForcedUpdate& update) {
+  forced_updates_ = host.OnForcedUpdate([this](const standin::ForcedUpdate& update) {
     ledger_->Record(update.writer, update.day_number);
   });
   if (error_ = bench_host_.Load(); !error_.empty()) return;
@@ -29,7 +29,7 @@ TickRig::TickRig(std::int64_t policies) : bench_host_(PoliciesConfig(policies)),
 
 TickRig::~TickRig() {
   platform::UseSystemClock();
-  bench_host_.Host().OnForcedUpdate({});  // the ledger goes before the host
+  forced_updates_.Reset();  // the ledger goes before the host
 }
 
 std::string TickRig::TakePolicies(std::int64_t policies) {

@@ -64,6 +64,7 @@ class TickRig {
   BenchHost bench_host_;
   std::int64_t now_;
   std::optional<devserver::record::WriteLedger> ledger_;
+  standin::Subscription forced_updates_;  // into ledger_
   HeldTicks ticks_;
   std::optional<devserver::loop::GameLoop> loop_;
   devserver::loop::TickSource::Tick tick_;

@@ -43,13 +43,11 @@ std::chrono::steady_clock::duration Seconds(double seconds) {
 std::unique_ptr<loop::TickSource> DevServer::MakeTickSource(std::function<void()> on_end) {
   const std::chrono::milliseconds period(options_.tick_ms);
   if (!options_.simulate_ticks) {
-    return std::make_unique<loop::RealTimeTicks>(game_, period,
+    return std::make_unique<loop::RealTimeTicks>(*pieces_.game, period,
                                                  ClockIsSimulated(options_) ? options_.speed : 0.0);
   }
-  auto ticks = std::make_unique<loop::VirtualTimeTicks>(game_, period, *options_.simulate_ticks,
-                                                        std::move(on_end));
-  virtual_ticks_ = ticks.get();
-  return ticks;
+  return std::make_unique<loop::VirtualTimeTicks>(*pieces_.game, period, *options_.simulate_ticks,
+                                                  std::move(on_end));
 }
 
 int RunServer(ServerOptions options) {
@@ -67,16 +65,16 @@ int RunServer(ServerOptions options) {
     SetUpHost(*host, *sink, options);
     DevServer server(std::move(options), *host, sink, progress);
     return server.Run();
+  } catch (const Failure&) {
+    throw;
   } catch (const std::exception& error) {
-    // The log's own thread may be what could not start.
-    if (!host) {
-      std::fprintf(stderr, "horolane-devserver: %s\n", error.what());
-      return 1;
-    }
+    // The log's own thread may be what could not start; once it runs, the reason is told in
+    // the log, beside the rest of the run, and there alone.
+    if (!host) throw Failure(kRunFailed, error.what());
     host->Log().error("{}", error.what());
     // What the server had started was undone on the way here; the plugin goes with the host.
     host->UnloadPlugin();
-    return 1;
+    throw Failure(kRunFailed, error.what(), true);
   }
 }
 
@@ -86,62 +84,13 @@ DevServer::DevServer(ServerOptions options, standin::Host& host,
     : options_(std::move(options)),
       host_(host),
       sink_(std::move(sink)),
-      progress_(std::move(progress)),
-      end_of_run_(options_.run_for_seconds ? std::optional(std::chrono::steady_clock::now() +
-                                                           Seconds(*options_.run_for_seconds))
-                                           : std::nullopt),
-      ledger_(host_, LedgerOutputs()),
-      voice_(host_),
-      rcon_answers_(host_, options_.simulate_ticks ? 0.0 : options_.speed, voice_),
-      ticks_(MakeTickSource([this] {
-        host_.Log().info("simulated {}: stopping", options_.simulate_text);
-        Stop(0);
-      })),
-      loop_(host_, *ticks_, ledger_, options_.day_seconds),
-      load_watch_(host_, ConfigPath(), EndOfRun()),
-      rcon_control_(StartRcon()),
-      commands_(
-          {.host = host_,
-           .plugin_path = options_.plugin,
-           .config_path = ConfigPath(),
-           .speed = options_.simulate_ticks ? 0.0 : options_.speed,
-           .load_watch = load_watch_,
-           .rcon = rcon_control_,
-           .quit = [this] { Stop(0); },
-           .clock_set =
-               [this](std::int64_t from, std::int64_t to) {
-                 sink_->StampWith(&platform::WallClockTicks);
-                 clock_watch_.OwnClock("set by the console's clock",
-                                       "restart to follow the machine");
-                 if (virtual_ticks_ == nullptr) return;
-                 virtual_ticks_->MoveTo(to);
-                 ledger_.ClockJumped(from, to);
-               },
-           .voice = voice_,
-           .answer = [this](const std::vector<std::string>& lines) { sink_->Answer(lines); }}),
-      console_(
-          *sink_,
-          [this](std::vector<console::ConsoleLine> lines, std::function<void()> taken) {
-            asio::post(game_, [this, lines = std::move(lines), taken = std::move(taken)] {
-              RunConsoleLines(lines);
-              taken();
-            });
-          },
-          [this] { asio::post(game_, [this] { EndOfInput(); }); }),
-      signals_(game_, SIGINT, SIGTERM),
-      run_for_(game_),
-      clock_watch_(std::chrono::steady_clock::now(), loop::MachineClockTicks()),
-      clock_look_(game_) {
-#if !defined(_WIN32)
-  // The terminal closed: as clean a stop as any other.
-  signals_.add(SIGHUP);
-#endif
-  host_.OnForcedUpdate([this](const standin::ForcedUpdate& update) {
-    ledger_.Record(update.writer, update.day_number);
-    voice_.Written(update.writer, update.day_number);
-  });
+      progress_(std::move(progress)) {
+  if (options_.run_for_seconds) {
+    end_of_run_ = std::chrono::steady_clock::now() + Seconds(*options_.run_for_seconds);
+  }
+  Assemble();
   if (ClockIsSimulated(options_)) {
-    clock_watch_.OwnClock("--clock/--speed", "restart without them to follow the machine");
+    pieces_.clock_watch->OwnClock("--clock/--speed", "restart without them to follow the machine");
   }
   if (options_.simulate_ticks) {
     host_.Log().info(
@@ -152,28 +101,110 @@ DevServer::DevServer(ServerOptions options, standin::Host& host,
   }
 }
 
+// Each piece after those it is given. The callbacks that reach back into the server run only
+// once the server is whole: none is called before Run.
+void DevServer::Assemble() {
+  Pieces& p = pieces_;
+  p.game = std::make_unique<asio::io_context>();
+  p.ledger = std::make_unique<record::WriteLedger>(host_, LedgerOutputs());
+  p.voice = std::make_unique<record::WriteVoice>(host_);
+  p.forced_updates = host_.OnForcedUpdate([this](const standin::ForcedUpdate& update) {
+    pieces_.ledger->Record(update.writer, update.day_number);
+    pieces_.voice->Written(update.writer, update.day_number);
+  });
+  p.rcon_answers = std::make_unique<console::RconAnswers>(
+      host_, options_.simulate_ticks ? 0.0 : options_.speed, *p.voice);
+  p.ticks = MakeTickSource([this] {
+    host_.Log().info("simulated {}: stopping", options_.simulate_text);
+    Stop(0);
+  });
+  if (options_.simulate_ticks)
+    p.virtual_ticks = static_cast<loop::VirtualTimeTicks*>(p.ticks.get());
+  p.loop = std::make_unique<loop::GameLoop>(host_, *p.ticks, *p.ledger, options_.day_seconds);
+  p.load_watch = std::make_unique<load::LoadWatch>(host_, ConfigPath(), EndOfRun());
+  p.rcon = StartRcon();
+  p.clock_watch = std::make_unique<loop::ClockStepWatch>(std::chrono::steady_clock::now(),
+                                                         loop::MachineClockTicks());
+  p.commands = std::make_unique<console::ConsoleCommands>(console::CommandTargets{
+      .host = host_,
+      .plugin_path = options_.plugin,
+      .config_path = ConfigPath(),
+      .speed = options_.simulate_ticks ? 0.0 : options_.speed,
+      .load_watch = *p.load_watch,
+      .rcon = p.rcon.get(),
+      .quit = [this] { Stop(0); },
+      .clock_set =
+          [this](std::int64_t from, std::int64_t to) {
+            sink_->StampWith(&platform::WallClockTicks);
+            pieces_.clock_watch->OwnClock("set by the console's clock",
+                                          "restart to follow the machine");
+            if (pieces_.virtual_ticks == nullptr) return;
+            pieces_.virtual_ticks->MoveTo(to);
+            pieces_.ledger->ClockJumped(from, to);
+          },
+      .voice = *p.voice,
+      .answer = [this](const std::vector<std::string>& lines) { sink_->Answer(lines); }});
+  p.console = std::make_unique<console::Console>(
+      *sink_,
+      [this](std::vector<console::ConsoleLine> lines, std::function<void()> taken) {
+        asio::post(*pieces_.game, [this, lines = std::move(lines), taken = std::move(taken)] {
+          RunConsoleLines(lines);
+          taken();
+        });
+      },
+      [this] { asio::post(*pieces_.game, [this] { EndOfInput(); }); });
+  p.signals = std::make_unique<asio::signal_set>(*p.game, SIGINT, SIGTERM);
+#if !defined(_WIN32)
+  // The terminal closed: as clean a stop as any other.
+  p.signals->add(SIGHUP);
+#endif
+  p.run_for = std::make_unique<asio::steady_timer>(*p.game);
+  p.clock_look = std::make_unique<asio::steady_timer>(*p.game);
+}
+
+// The reverse of Assemble, but for RCON, which outlives the game context: the handlers that
+// the game thread's queue may still hold keep connections of its.
+DevServer::Pieces::~Pieces() {
+  clock_look.reset();
+  run_for.reset();
+  signals.reset();
+  console.reset();
+  commands.reset();
+  clock_watch.reset();
+  load_watch.reset();
+  loop.reset();
+  virtual_ticks = nullptr;
+  ticks.reset();
+  rcon_answers.reset();
+  forced_updates.Reset();
+  voice.reset();
+  ledger.reset();
+  game.reset();
+  rcon.reset();
+}
+
 int DevServer::Run() {
-  const standin::LoadOutcome load = load_watch_.Watch(
+  const standin::LoadOutcome load = pieces_.load_watch->Watch(
       [this] { return load::LoadPluginInto(host_, options_.plugin, ConfigPath()); });
   // A live server runs on without the plugin until a reload finds it; a simulation of the game
   // alone would be no preview of the plugin, and must not pass for one.
   if (options_.simulate_ticks && !load.loaded) {
     throw std::runtime_error("simulation not run: the plugin did not load");
   }
-  loop_.Start();
+  pieces_.loop->Start();
   StartStopTriggers();
   // Virtual time runs apart from the machine's clock by design.
   if (!options_.simulate_ticks) LookAtTheMachinesClock();
   if (!options_.simulate_ticks && options_.read_console) {
-    console_.Start();
+    pieces_.console->Start();
   } else if (!options_.simulate_ticks) {
     host_.Log().info("console input not read (--no-console): running until a signal{}",
                      options_.run_for_seconds ? " or --run-for" : "");
   }
   RunGame();
-  std::vector<std::string> summary = ledger_.Summary();
+  std::vector<std::string> summary = pieces_.ledger->Summary();
   try {
-    ledger_.Close();
+    pieces_.ledger->Close();
   } catch (const std::exception& error) {
     host_.Log().error("{}", error.what());
     if (status_ == 0) status_ = 1;
@@ -181,12 +212,14 @@ int DevServer::Run() {
   AddStopToSummary(summary);
   sink_->Print(record::SummaryText(summary));
   sink_->Finish();
-  if (const int error = sink_->OutputError(); IsOutputFailure(error)) {
-    status_ = StandardOutputFailed(std::strerror(error), status_);
-  }
+  const int output_error = IsOutputFailure(sink_->OutputError()) ? sink_->OutputError() : 0;
   // Everything is done but what exit would do: the flush of standard output would wait for
-  // the console's thread, held in a write to a stopped terminal.
-  if (console_.LeftBehind()) std::_Exit(status_);
+  // the console's thread, held in a write to a stopped terminal. Main is not returned to, so
+  // a failure is told here, as main would tell it.
+  if (pieces_.console->LeftBehind()) {
+    std::_Exit(output_error != 0 ? LeaveWith(OutputFailure(std::strerror(output_error))) : status_);
+  }
+  if (output_error != 0) throw OutputFailure(std::strerror(output_error));
   return status_;
 }
 
@@ -194,10 +227,10 @@ int DevServer::Run() {
 // its own.
 void DevServer::RunGame() {
   std::optional<SimulationProgress> progress;
-  if (progress_ && virtual_ticks_ != nullptr) {
-    progress.emplace(progress_, [ticks = virtual_ticks_] { return ticks->Reached(); });
+  if (progress_ && pieces_.virtual_ticks != nullptr) {
+    progress.emplace(progress_, [ticks = pieces_.virtual_ticks] { return ticks->Reached(); });
   }
-  game_.run();
+  pieces_.game->run();
 }
 
 std::string DevServer::ConfigPath() const { return ConfigPathOf(options_); }
@@ -216,8 +249,8 @@ record::LedgerOutputs DevServer::LedgerOutputs() {
   // No tick after this one; the rest once the write's call has returned, which may have come
   // from within the plugin, which cannot be unloaded there and then.
   outputs.on_timeline_failure = [this] {
-    loop_.Stop();
-    asio::post(game_, [this] { Stop(1, "a timeline write that failed"); });
+    pieces_.loop->Stop();
+    asio::post(*pieces_.game, [this] { Stop(1, "a timeline write that failed"); });
   };
   outputs.summary = options_.simulate_ticks.has_value();
   outputs.chart_path = options_.chart_file;
@@ -245,16 +278,16 @@ void DevServer::ScheduleCommands() {
         fmt::format("--commands {}: {}; simulation not run", options_.commands_file, error.what()));
   }
   for (text::ScriptedCommand& scripted : script) {
-    virtual_ticks_->At(scripted.ticks, [this, scripted = std::move(scripted)] {
+    pieces_.virtual_ticks->At(scripted.ticks, [this, scripted = std::move(scripted)] {
       host_.Log().info("--commands line {}: {}", scripted.line, text::Printable(scripted.command));
-      commands_.Run(scripted.command);
+      pieces_.commands->Run(scripted.command);
     });
   }
   host_.Log().info("--commands {}: {} to run", options_.commands_file, script.size());
 }
 
 // Not in a simulation, which reads no input: its run is given whole by the options.
-rcon::RconControl* DevServer::StartRcon() {
+std::unique_ptr<rcon::RconServer> DevServer::StartRcon() {
   if (options_.simulate_ticks) return nullptr;
   std::optional<rcon::RconPassword> password;
   try {
@@ -267,27 +300,27 @@ rcon::RconControl* DevServer::StartRcon() {
     host_.Log().info("RCON off: no password (HOROLANE_RCON_PASSWORD or --rcon-password-file)");
     return nullptr;
   }
-  rcon_.emplace(
-      game_, [this](const std::string& body) { return rcon_answers_.Run(body); },
+  auto server = std::make_unique<rcon::RconServer>(
+      *pieces_.game, [this](const std::string& body) { return pieces_.rcon_answers->Run(body); },
       std::move(*password), options_.rcon_limits, host_.Log());
   try {
-    const auto bound = rcon_->Listen(options_.rcon_bind, options_.rcon_port);
+    const auto bound = server->Listen(options_.rcon_bind, options_.rcon_port);
     host_.Log().info("RCON listening on {}", rcon::PeerText(bound));
   } catch (const std::exception& error) {
     throw std::runtime_error(fmt::format("RCON cannot listen on {} port {}: {}", options_.rcon_bind,
                                          options_.rcon_port, error.what()));
   }
-  rcon_->Start();
-  return &*rcon_;
+  server->Start();
+  return server;
 }
 
 void DevServer::StartStopTriggers() {
-  signals_.async_wait([this](std::error_code error, int signal) {
+  pieces_.signals->async_wait([this](std::error_code error, int signal) {
     if (!error) OnSignal(signal);
   });
   if (!end_of_run_) return;
-  run_for_.expires_at(*end_of_run_);
-  run_for_.async_wait([this](std::error_code error) {
+  pieces_.run_for->expires_at(*end_of_run_);
+  pieces_.run_for->async_wait([this](std::error_code error) {
     if (error) return;
     host_.Log().info("ran for {} s: stopping", *options_.run_for_seconds);
     Stop(0);
@@ -295,11 +328,11 @@ void DevServer::StartStopTriggers() {
 }
 
 void DevServer::LookAtTheMachinesClock() {
-  clock_look_.expires_after(std::chrono::seconds(1));
-  clock_look_.async_wait([this](std::error_code error) {
+  pieces_.clock_look->expires_after(std::chrono::seconds(1));
+  pieces_.clock_look->async_wait([this](std::error_code error) {
     if (error) return;
     const std::optional<std::string> step =
-        clock_watch_.Look(std::chrono::steady_clock::now(), loop::MachineClockTicks());
+        pieces_.clock_watch->Look(std::chrono::steady_clock::now(), loop::MachineClockTicks());
     if (step) host_.Log().warn("{}", *step);
     LookAtTheMachinesClock();
   });
@@ -313,7 +346,7 @@ void DevServer::RunConsoleLines(const std::vector<console::ConsoleLine>& lines) 
       host_.Log().warn("console line longer than {} bytes: cut there, the rest of it skipped",
                        console::kMaxConsoleLine);
     }
-    commands_.Run(line.text);
+    pieces_.commands->Run(line.text);
   }
 }
 
@@ -342,15 +375,15 @@ void DevServer::Stop(int status, std::string cause) {
   stopping_ = true;
   status_ = status;
   stop_cause_ = std::move(cause);
-  if (rcon_) rcon_->Stop();
-  console_.Stop();
-  loop_.Stop();
-  signals_.cancel();
-  run_for_.cancel();
-  clock_look_.cancel();
+  if (pieces_.rcon) pieces_.rcon->Stop();
+  pieces_.console->Stop();
+  pieces_.loop->Stop();
+  pieces_.signals->cancel();
+  pieces_.run_for->cancel();
+  pieces_.clock_look->cancel();
   host_.UnloadPlugin();
   host_.Log().info("stopped");
-  game_.stop();
+  pieces_.game->stop();
 }
 
 // Filled to 80 columns as the rest of the summary is.
@@ -359,7 +392,7 @@ void DevServer::AddStopToSummary(std::vector<std::string>& summary) const {
   const std::vector<std::string> lines =
       text::Filled({"simulation cut short by " + stop_cause_,
                     "at " + text::FormatLocalInstant(platform::WallClockTicks()) + ",",
-                    "before its end at " + text::FormatLocalInstant(virtual_ticks_->End())},
+                    "before its end at " + text::FormatLocalInstant(pieces_.virtual_ticks->End())},
                    2);
   summary.insert(summary.end(), lines.begin(), lines.end());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devserver/app/failure.h"
 #include "devserver/app/options.h"
 #include "devserver/console/commands.h"
 #include "devserver/console/console.h"
@@ -33,15 +34,17 @@ namespace devserver::app {
 // Errors take one form in the server: a piece or a step that cannot do its work throws (a
 // std::runtime_error or std::system_error saying why, with the option it came from). A step of
 // the start (the server's construction, the plugin's first load in a simulation) is caught
-// here, in RunServer alone, which logs it and ends the run with status 1; a console command's
-// is caught where the command runs, and fails that command alone; closing the timeline and
-// chart at the end is caught in Run, since the summary and the run's status stand without
-// them. Only what asio reports to a handler stays an std::error_code, handled in that
-// handler. A bad option is refused before any of this (options.h).
+// here, in RunServer alone, which logs it, undoes what had started and throws it on to main
+// as a Failure (kRunFailed, failure.h, told in the log alone); a console command's is caught where
+// the command runs, and fails that command alone; closing the timeline and chart at the end is
+// caught in Run, since the summary and the run's status stand without them. Standard output that
+// could not be written fails the run with kCannotWork. Only what asio reports to a handler stays an
+// std::error_code, handled in that handler. A bad option is refused before any of this
+// (options.h).
 int RunServer(ServerOptions options);
 
 // The development server: the plugin loaded into the host, the game loop, the console and
-// RCON, each piece given what it needs as it is made. The thread that calls Run is the game
+// RCON, each piece made after those it needs (Assemble). The thread that calls Run is the game
 // thread, the only one that calls into the host and the plugin.
 class DevServer {
  public:
@@ -58,15 +61,15 @@ class DevServer {
   int Run();
 
  private:
-  // The run itself: Run less --check and what a thread that cannot start leaves to undo.
-  int Serve();
   // The game thread's work until the run stops, with a simulation's progress shown meanwhile.
   void RunGame();
   std::string ConfigPath() const;
   std::optional<load::LoadWatch::EndOfRun> EndOfRun();
+  // The pieces, into pieces_.
+  void Assemble();
   std::unique_ptr<loop::TickSource> MakeTickSource(std::function<void()> on_end);
   record::LedgerOutputs LedgerOutputs();
-  rcon::RconControl* StartRcon();
+  std::unique_ptr<rcon::RconServer> StartRcon();
   void ScheduleCommands();
   void StartStopTriggers();
   void LookAtTheMachinesClock();
@@ -77,30 +80,41 @@ class DevServer {
   void Stop(int status, std::string cause = {});
   void AddStopToSummary(std::vector<std::string>& summary) const;
 
+  // The server's pieces. Assemble makes each after those it needs, in the order it states;
+  // ~Pieces lets them go in the order it states, also when the assembly stopped half-way.
+  // Nothing rests on the order in which they are declared here.
+  struct Pieces {
+    Pieces() = default;
+    Pieces(const Pieces&) = delete;
+    Pieces& operator=(const Pieces&) = delete;
+    ~Pieces();
+
+    std::unique_ptr<asio::io_context> game;
+    std::unique_ptr<record::WriteLedger> ledger;
+    std::unique_ptr<record::WriteVoice> voice;
+    standin::Subscription forced_updates;  // into the ledger and the voice
+    std::unique_ptr<console::RconAnswers> rcon_answers;
+    std::unique_ptr<loop::TickSource> ticks;
+    loop::VirtualTimeTicks* virtual_ticks = nullptr;  // ticks, in a simulation
+    std::unique_ptr<loop::GameLoop> loop;
+    std::unique_ptr<load::LoadWatch> load_watch;
+    std::unique_ptr<rcon::RconServer> rcon;  // null while RCON is off
+    std::unique_ptr<loop::ClockStepWatch> clock_watch;
+    std::unique_ptr<console::ConsoleCommands> commands;
+    std::unique_ptr<console::Console> console;
+    std::unique_ptr<asio::signal_set> signals;
+    std::unique_ptr<asio::steady_timer> run_for;
+    std::unique_ptr<asio::steady_timer> clock_look;  // once a second, in real time only
+  };
+
+  // Given to the server, and outliving its pieces, which use them.
   ServerOptions options_;
   standin::Host& host_;
   std::shared_ptr<console::ConsoleSink> sink_;
   std::shared_ptr<console::ProgressLine> progress_;
   // When --run-for ends the run, counted from the server's construction.
   std::optional<std::chrono::steady_clock::time_point> end_of_run_;
-  // Before the game context, so that it outlives the connections that the game thread's
-  // queue may still hold when the server stops; made once the context is (StartRcon).
-  std::optional<rcon::RconServer> rcon_;
-  asio::io_context game_;
-  record::WriteLedger ledger_;
-  record::WriteVoice voice_;
-  console::RconAnswers rcon_answers_;
-  loop::VirtualTimeTicks* virtual_ticks_ = nullptr;  // ticks_, in a simulation
-  std::unique_ptr<loop::TickSource> ticks_;
-  loop::GameLoop loop_;
-  load::LoadWatch load_watch_;
-  rcon::RconControl* rcon_control_;  // rcon_, or null while RCON is off
-  console::ConsoleCommands commands_;
-  console::Console console_;
-  asio::signal_set signals_;
-  asio::steady_timer run_for_;
-  loop::ClockStepWatch clock_watch_;
-  asio::steady_timer clock_look_;  // once a second, in real time only
+  Pieces pieces_;
   bool stopping_ = false;
   int status_ = 0;
   std::string stop_cause_;

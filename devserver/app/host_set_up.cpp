@@ -54,8 +54,11 @@ int RunCheck(const ServerOptions& options) {
              options.day_seconds, options.start_day, options.strict});
   std::string text;
   for (const std::string& line : report.lines) text += line + "\n";
-  const std::string reason = WriteStandardOutput(text);
-  return reason.empty() ? report.status : StandardOutputFailed(reason, report.status);
+  PrintOrFail(ForStandardOutput(text));
+  if (!report.failure.empty()) {
+    throw Failure(kCannotWork, "--check could not finish: " + report.failure);
+  }
+  return report.status;
 }
 
 }  // namespace devserver::app

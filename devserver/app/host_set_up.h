@@ -11,8 +11,10 @@ namespace devserver::app {
 // in the log that says so.
 void SetUpHost(standin::Host& host, console::ConsoleSink& sink, const ServerOptions& options);
 
-// --check: the report on standard output and the process's exit status. No log: the report
-// alone, with the clock still at its start, from a host of its own.
+// --check: the report on standard output and its verdict, the process's exit status (0 the
+// plugin loads, 1 not). No log: the report alone, with the clock still at its start, from a
+// host of its own. Throws Failure (kCannotWork) when the check could not do its work, after
+// what it had found so far is printed, or when the report could not be written.
 int RunCheck(const ServerOptions& options);
 
 }  // namespace devserver::app

@@ -1,6 +1,7 @@
 // horolane-devserver: the plugin in a stand-in game server, driven from the console and
 // over RCON.
 #include "devserver/app/dev_server.h"
+#include "devserver/app/failure.h"
 #include "devserver/app/host_set_up.h"
 #include "devserver/app/installed_layout.h"
 #include "devserver/app/options.h"
@@ -8,35 +9,51 @@
 #include "devserver/app/standard_output.h"
 #include "devserver/app/version_report.h"
 
-#include <cstdio>
-#include <variant>
+#include <exception>
+#include <optional>
+#include <string>
 
-int main(int argc, char** argv) {
-  devserver::app::OpenMissingStandardDescriptors();
-  devserver::app::IgnoreBrokenPipes();
-  devserver::app::IgnoreFileSizeLimit();
-  const devserver::app::Placement defaults =
-      devserver::app::DefaultPlacement({HOROLANE_DEFAULT_SERVER_DIR, HOROLANE_DEFAULT_PLUGIN},
-                                       {HOROLANE_INSTALLED_SERVER_DIR, HOROLANE_INSTALLED_PLUGIN});
-  auto parsed = devserver::app::ParseOptions(argc, argv, defaults.server_dir, defaults.plugin);
-  if (const int* status = std::get_if<int>(&parsed)) return *status;
-  auto options = std::get<devserver::app::ServerOptions>(std::move(parsed));
-  if (options.show_version) {
+namespace {
+
+// What the program was asked to do, and its exit status; a failure throws app::Failure.
+int RunProgram(int argc, char** argv) {
+  using namespace devserver::app;
+  const Placement defaults =
+      DefaultPlacement({HOROLANE_DEFAULT_SERVER_DIR, HOROLANE_DEFAULT_PLUGIN},
+                       {HOROLANE_INSTALLED_SERVER_DIR, HOROLANE_INSTALLED_PLUGIN});
+  std::optional<ServerOptions> options =
+      ParseOptions(argc, argv, defaults.server_dir, defaults.plugin);
+  if (!options) return kDone;  // the help
+  if (options->show_version) {
     std::string text;
-    for (const std::string& line : devserver::app::VersionReport(options.plugin)) {
-      text += line + "\n";
-    }
-    const std::string reason = devserver::app::WriteStandardOutput(text);
-    return reason.empty() ? 0 : devserver::app::StandardOutputFailed(reason, 0);
+    for (const std::string& line : VersionReport(options->plugin)) text += line + "\n";
+    PrintOrFail(text);
+    return kDone;
   }
 #if defined(_WIN32)
-  if (devserver::app::ClockIsSimulated(options)) {
-    std::fprintf(stderr,
-                 "--clock, --speed and --simulate need the Linux build: on Windows the plugin "
-                 "reads the system clock\n");
-    return 2;
+  if (ClockIsSimulated(*options)) {
+    throw Failure(kBadOption,
+                  "--clock, --speed and --simulate need the Linux build: on Windows the plugin "
+                  "reads the system clock");
   }
 #endif
-  if (options.check) return devserver::app::RunCheck(options);
-  return devserver::app::RunServer(std::move(options));
+  if (options->check) return RunCheck(*options);
+  return RunServer(std::move(*options));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace devserver::app;
+  OpenMissingStandardDescriptors();
+  IgnoreBrokenPipes();
+  IgnoreFileSizeLimit();
+  try {
+    return RunProgram(argc, argv);
+  } catch (const Failure& failure) {
+    return LeaveWith(failure);
+  } catch (const std::exception& error) {
+    // What no step foresaw (memory, a thread that cannot start) still leaves as one line.
+    return LeaveWith(Failure(kCannotWork, error.what()));
+  }
 }

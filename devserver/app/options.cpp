@@ -1,13 +1,16 @@
 #include "devserver/app/options.h"
 
+#include "devserver/app/help_layout.h"
 #include "devserver/app/option_suggestion.h"
 #include "devserver/app/standard_output.h"
 
+#include "devserver/console/sink.h"
 #include "devserver/rcon/ban_table.h"
 #include "devserver/text/duration_text.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/time_zone_name.h"
 #include "horolane/config_file.h"
+#include "devserver/text/wrapped_text.h"
 #include "platform/wall_clock.h"
 
 #include <fmt/format.h>
@@ -26,12 +29,14 @@
 namespace devserver::app {
 namespace {
 
+// A paragraph a line: on a terminal each is filled to its width (help_layout.h), elsewhere it
+// stays whole. A line indented by two is a command, continued with a backslash.
 constexpr const char* kFooter =
-    R"(The password for RCON comes from --rcon-password-file or, without it, from the
-environment variable HOROLANE_RCON_PASSWORD; without one RCON stays off. RCON's times are of
-the wall clock, whatever --clock and --speed say.
+    R"(The password for RCON comes from --rcon-password-file or, without it, from the environment variable HOROLANE_RCON_PASSWORD; without one RCON stays off. RCON's times are of the wall clock, whatever --clock and --speed say.
 Console: rcon lists the RCON sessions and bans, rcon kick ID|ADDRESS:PORT|ADDRESS closes sessions, rcon unban ADDRESS lifts a ban.
 {}
+
+Exit status: 0 done; 1 --check: the plugin would not load (or, with --strict, a warning), or a run that failed; 2 a bad option; 3 the program could not do its own work (--check or --version unfinished, standard output not written), said in one line on standard error; a simulation cut short by a signal, 128 + the signal.
 
 Example: a Sunday night one minute a second, with RCON on an ephemeral port:
   HOROLANE_RCON_PASSWORD=secret horolane-devserver --clock 2026-12-20T23:59:30 --speed 60 --rcon-port 0
@@ -258,7 +263,7 @@ void AddCheck(CLI::App& app, ServerOptions& o) {
                "Print what the plugin will read from config.json and what it will do from "
                "--clock (default now): each setting as read, the policies and their next "
                "writes, the conflicts; or why it would not load. Exit 0 when it loads, 1 when "
-               "not")
+               "not, 3 when the check itself cannot be done")
       ->excludes(app.get_option("--simulate"));
   app.add_flag("--strict", o.strict,
                "With --check, exit 1 on a warning too: a number the plugin reads as another, a "
@@ -320,15 +325,13 @@ void AddVersion(CLI::App& app, ServerOptions& o) {
                "(--plugin), read from the library without loading it, then exit");
 }
 
-// A mistake gets its own line and a pointer to the help, which is long; a mistyped option is
-// answered with the one meant.
-std::string OneLineFailure(const CLI::App* app, const CLI::Error& error) {
+// A mistake gets its own line (and, from main, a pointer to the help, which is long); a
+// mistyped option is answered with the one meant.
+std::string OneLineReason(const CLI::App& app, const CLI::Error& error) {
   std::string reason;
-  if (app != nullptr && dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
-    reason = MistypeReason(*app);
-  }
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) reason = MistypeReason(app);
   if (reason.empty()) reason = error.what();
-  return reason + "\nRun horolane-devserver --help for the options.\n";
+  return reason;
 }
 
 // What the options say together, once each is well formed on its own: CLI::ValidationError for
@@ -366,9 +369,9 @@ void CheckTogether(const ServerOptions& o) {
 
 }  // namespace
 
-std::variant<ServerOptions, int> ParseOptions(int argc, const char* const* argv,
-                                              const std::string& default_server_dir,
-                                              const std::string& default_plugin) {
+std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv,
+                                          const std::string& default_server_dir,
+                                          const std::string& default_plugin) {
   ServerOptions options;
   options.server_dir = default_server_dir;
   options.plugin = default_plugin;
@@ -379,7 +382,6 @@ std::variant<ServerOptions, int> ParseOptions(int argc, const char* const* argv,
       "and over RCON, on a clock that may be simulated.",
       "horolane-devserver");
   app.footer(fmt::format(fmt::runtime(kFooter), BanRule()));
-  app.failure_message(OneLineFailure);
   // A later option overrides an earlier one, so that a script can add to a fixed command.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   AddPlacement(app, options);
@@ -391,21 +393,20 @@ std::variant<ServerOptions, int> ParseOptions(int argc, const char* const* argv,
   AddVersion(app, options);
   try {
     app.parse(argc, argv);
-  } catch (const CLI::ParseError& error) {
-    // --help's text is written whole, so that a full disk under it is an error of its own.
-    std::ostringstream out;
-    const int status = app.exit(error, out, std::cerr);
-    const std::string reason = WriteStandardOutput(out.str());
-    return reason.empty() ? status : StandardOutputFailed(reason, status);
-  }
-  if (options.show_version) return options;
-  if (!clock.empty()) options.clock_ticks = text::ParseLocalTime(clock);
-  if (!options.simulate_text.empty())
-    options.simulate_ticks = text::ParseDuration(options.simulate_text);
-  try {
+    if (options.show_version) return options;
+    if (!clock.empty()) options.clock_ticks = text::ParseLocalTime(clock);
+    if (!options.simulate_text.empty())
+      options.simulate_ticks = text::ParseDuration(options.simulate_text);
     CheckTogether(options);
+  } catch (const CLI::CallForHelp& help) {
+    // Written whole, so that a full disk under it is a failure of its own.
+    std::ostringstream out;
+    app.exit(help, out, std::cerr);
+    PrintOrFail(console::StandardOutputIsTerminal() ? FitHelp(out.str(), text::kColumns)
+                                                    : out.str());
+    return std::nullopt;
   } catch (const CLI::ParseError& error) {
-    return app.exit(error);
+    throw Failure(kBadOption, OneLineReason(app, error));
   }
   return options;
 }

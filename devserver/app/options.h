@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
 
 namespace devserver::app {
 
@@ -46,11 +45,11 @@ record::KeptFiles KeptFilesOf(const ServerOptions& options);
 // stepped in virtual time.
 bool ClockIsSimulated(const ServerOptions& options);
 
-// The options, or the exit status when the program is not to run (after --help, or after a
-// bad option, whose message and a pointer to --help have gone to standard error). With
-// --version the options are as given, and not checked together.
-std::variant<ServerOptions, int> ParseOptions(int argc, const char* const* argv,
-                                              const std::string& default_server_dir,
-                                              const std::string& default_plugin);
+// The options; none after --help, whose text has gone to standard output. Throws Failure:
+// kBadOption with the reason in one line for an option refused, kCannotWork when the help
+// could not be written. With --version the options are as given, and not checked together.
+std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv,
+                                          const std::string& default_server_dir,
+                                          const std::string& default_plugin);
 
 }  // namespace devserver::app

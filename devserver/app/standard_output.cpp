@@ -1,5 +1,9 @@
 #include "devserver/app/standard_output.h"
 
+#include "devserver/console/sink.h"
+#include "devserver/text/wrapped_text.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +13,28 @@
 #endif
 
 namespace devserver::app {
+
+namespace {
+
+// Under the text of a line laid out in columns ("  forceday       writes 3 from ..."), where
+// its first word is followed by two spaces or more; otherwise two more than the line's own.
+std::size_t HangingIndent(std::string_view line) {
+  const std::size_t lead = std::min(line.find_first_not_of(' '), line.size());
+  const std::size_t gap = line.find("  ", lead);
+  if (gap != std::string_view::npos && gap < 40 && line.find(' ', lead) == gap) {
+    const std::size_t column = line.find_first_not_of(' ', gap);
+    if (column != std::string_view::npos && column < 40) return column;
+  }
+  return lead + 2;
+}
+
+}  // namespace
+
+std::string ForStandardOutput(std::string_view text) {
+  if (!console::StandardOutputIsTerminal()) return std::string(text);
+  return text::FitText(
+      text, [](std::string_view line) { return text::FitLine(line, HangingIndent(line)); });
+}
 
 bool IsOutputFailure(int error) { return error != 0 && error != EPIPE; }
 
@@ -30,9 +56,14 @@ std::string WriteStandardOutput(std::string_view text) {
 #endif
 }
 
-int StandardOutputFailed(const std::string& reason, int status) {
-  std::fprintf(stderr, "horolane-devserver: cannot write standard output: %s\n", reason.c_str());
-  return status == 0 ? 1 : status;
+Failure OutputFailure(const std::string& reason) {
+  return Failure(kCannotWork, "cannot write standard output: " + reason);
+}
+
+void PrintOrFail(std::string_view text) {
+  if (const std::string reason = WriteStandardOutput(text); !reason.empty()) {
+    throw OutputFailure(reason);
+  }
 }
 
 }  // namespace devserver::app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devserver/app/failure.h"
+
 #include <string>
 #include <string_view>
 
@@ -14,8 +16,16 @@ std::string WriteStandardOutput(std::string_view text);
 // having gone.
 bool IsOutputFailure(int error);
 
-// The one line on standard error for standard output that could not be written, and the
-// status the program then ends with: `status`, or 1 in place of a success.
-int StandardOutputFailed(const std::string& reason, int status);
+// `text` as it goes to standard output: on a terminal each line fitted to 80 columns, the
+// lines it goes on to under its second column where it is laid out in columns, else indented
+// by two more than it is; elsewhere as it is.
+std::string ForStandardOutput(std::string_view text);
+
+// Writes `text` as WriteStandardOutput does; throws Failure (kCannotWork) with the reason when
+// it could not be written.
+void PrintOrFail(std::string_view text);
+
+// The Failure of standard output that could not be written, for `reason`.
+Failure OutputFailure(const std::string& reason);
 
 }  // namespace devserver::app

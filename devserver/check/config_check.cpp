@@ -17,6 +17,7 @@
 #include <fmt/ranges.h>
 
 #include <cmath>
+#include <exception>
 
 namespace devserver::check {
 namespace {
@@ -97,17 +98,15 @@ void AddOutlook(standin::Host& host, const CheckSettings& settings, const TrialS
   for (const std::string& conflict : conflicts) lines.push_back("  " + conflict);
 }
 
-}  // namespace
-
-CheckReport CheckConfig(standin::Host& host, const CheckSettings& settings) {
+void FillReport(standin::Host& host, const CheckSettings& settings, CheckReport& report) {
   const std::string path = horolane::ConfigFileIn(settings.server_dir);
-  const ConfigAnnotation annotation = AnnotateConfig(path);
-  CheckReport report{{"config.json: " + path}};
   std::vector<std::string>& lines = report.lines;
+  lines.push_back("config.json: " + path);
+  const ConfigAnnotation annotation = AnnotateConfig(path);
   if (annotation.would_block) {
     lines.push_back("the plugin would not load: its Load would wait on the file");
     lines.push_back("  " + annotation.open_failure);
-    return report;
+    return;
   }
   const std::int64_t tick =
       static_cast<std::int64_t>(settings.tick_ms) * (platform::kTicksPerSecond / 1000);
@@ -117,7 +116,7 @@ CheckReport CheckConfig(standin::Host& host, const CheckSettings& settings) {
   if (!reading.Loaded() && reading.outcome.error_type.empty()) {
     lines.push_back(fmt::format("the plugin library {} cannot be loaded: {}", settings.plugin,
                                 text::Printable(reading.outcome.error, 4096)));
-    return report;
+    return;
   }
   if (!reading.Loaded()) {
     // Verbatim, but for control characters: a parse error quotes the file, which could hold a
@@ -126,11 +125,23 @@ CheckReport CheckConfig(standin::Host& host, const CheckSettings& settings) {
     for (const std::string& line : AccountOfFailure(reading.outcome.error, annotation)) {
       lines.push_back("  " + line);
     }
-    return report;
+    return;
   }
   AddSettings(annotation, reading, lines);
   report.status = AddWarnings(annotation, reading, settings.strict, lines);
   AddOutlook(host, settings, trial, reading, lines);
+}
+
+}  // namespace
+
+CheckReport CheckConfig(standin::Host& host, const CheckSettings& settings) {
+  CheckReport report;
+  try {
+    FillReport(host, settings, report);
+  } catch (const std::exception& error) {
+    report.failure = error.what();
+    report.status = 1;
+  }
   return report;
 }
 

@@ -21,6 +21,9 @@ struct CheckSettings {
 struct CheckReport {
   std::vector<std::string> lines;
   int status = 1;  // the process's: 0 when the plugin loads, 1 otherwise
+  // Why the check itself could not go on (its scratch folder could not be made, say): `lines`
+  // then hold what it had found before, and no verdict. Empty when it finished.
+  std::string failure;
 };
 
 // --check: what the plugin reads from config.json and what it will do from `start_ticks`, or
@@ -28,7 +31,8 @@ struct CheckReport {
 // own, loaded into `host` (a fresh one, with no log sinks: the report is all the check prints;
 // plugin_reading.h); the file's text adds where each setting stands, its kind and the slips of
 // its keys (config_annotation.h). `status` 0 when the plugin loads (and, with `strict`, nothing
-// calls for a warning), 1 otherwise. Leaves `host` without the plugin.
+// calls for a warning), 1 otherwise. Leaves `host` without the plugin. Throws nothing: a step
+// that cannot be done ends the report there, with `failure` saying why.
 CheckReport CheckConfig(standin::Host& host, const CheckSettings& settings);
 
 }  // namespace devserver::check

@@ -10,10 +10,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <random>
+#include <stdexcept>
+#include <system_error>
 
 namespace devserver::check {
 namespace {
@@ -29,18 +32,42 @@ bool Has(const std::vector<std::string>& ids, const char* id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+// The reason, for an administrator, that no scratch folder could be made below `base` (none:
+// the temporary folder itself was not found).
+std::string NoScratchFolder(const std::error_code& error, const fs::path& base = {}) {
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string where =
+      base.empty() ? (tmpdir != nullptr ? fmt::format("TMPDIR {}", tmpdir) : "the temporary folder")
+                   : base.string() + (tmpdir != nullptr ? " (TMPDIR)" : "");
+  return fmt::format("no folder for its scratch files: {}: {}", where, error.message());
+}
+
 // A server directory of its own, removed with everything in it when it goes.
 class ScratchServerDir {
  public:
+  // Throws std::runtime_error saying why when it cannot be made: no usable temporary folder
+  // (TMPDIR missing, not a folder, not writable), or a full disk.
   explicit ScratchServerDir(const std::string& config_text) {
-    std::random_device random;
     std::error_code error;
+    const fs::path base = fs::temp_directory_path(error);
+    if (error) throw std::runtime_error(NoScratchFolder(error));
+    std::random_device random;
     do {
-      dir_ = fs::temp_directory_path() / fmt::format("horolane-check-{:08x}", random());
+      dir_ = base / fmt::format("horolane-check-{:08x}", random());
     } while (!fs::create_directory(dir_, error) && !error);
+    if (error) throw std::runtime_error(NoScratchFolder(error, base));
     const fs::path config = horolane::ConfigFileIn(dir_.string());
-    fs::create_directories(config.parent_path());
-    std::ofstream(config, std::ios::binary) << config_text;
+    fs::create_directories(config.parent_path(), error);
+    std::ofstream out;
+    if (!error) out.open(config, std::ios::binary);
+    if (error || !(out << config_text) || !out.flush()) {
+      if (!error) error = std::make_error_code(std::errc::io_error);
+      out.close();
+      std::error_code ignored;
+      fs::remove_all(dir_, ignored);  // the destructor does not run for it
+      throw std::runtime_error(
+          fmt::format("cannot write {}: {}", config.string(), error.message()));
+    }
   }
   ~ScratchServerDir() {
     std::error_code ignored;

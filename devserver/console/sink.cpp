@@ -79,6 +79,8 @@ void WriteLines(const std::shared_ptr<OutputQueue>& queue,
   }
 }
 
+}  // namespace
+
 bool StandardOutputIsTerminal() {
 #if defined(_WIN32)
   return _isatty(_fileno(stdout)) != 0;
@@ -86,8 +88,6 @@ bool StandardOutputIsTerminal() {
   return isatty(STDOUT_FILENO) != 0;
 #endif
 }
-
-}  // namespace
 
 ConsoleSink::ConsoleSink(std::string report_as, std::int64_t (*clock)(),
                          std::shared_ptr<ProgressLine> progress)

@@ -17,6 +17,10 @@
 
 namespace devserver::console {
 
+// Whether standard output is a terminal, where a person reads it at 80 columns: what goes
+// there is fitted to them (text::FitLine); in a pipe or a file nothing is wrapped.
+bool StandardOutputIsTerminal();
+
 // The host's log sink on standard output. A thread of its own writes the lines, so that an
 // output that stops taking them (a pipe nobody reads, a terminal after Ctrl-S) never holds up
 // the thread that logs for more than OutputQueue's wait: what finds no room then is dropped,

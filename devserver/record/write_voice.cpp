@@ -10,16 +10,17 @@
 
 namespace devserver::record {
 
-WriteVoice::WriteVoice(standin::Host& host) : host_(host) {
-  host_.OnWorldQuery(
-      [this](const std::string& caller) { schedule_.Queried(caller, platform::WallClockTicks()); });
-  host_.OnRegistryCall([this](const standin::RegistryCall& call) {
-    if (call.operation == standin::RegistryOperation::kRegister &&
-        call.channel == standin::Channel::kTimer) {
-      schedule_.Registered(call.id);
-    }
-  });
-}
+WriteVoice::WriteVoice(standin::Host& host)
+    : host_(host),
+      queries_(host_.OnWorldQuery([this](const std::string& caller) {
+        schedule_.Queried(caller, platform::WallClockTicks());
+      })),
+      registrations_(host_.OnRegistryCall([this](const standin::RegistryCall& call) {
+        if (call.operation == standin::RegistryOperation::kRegister &&
+            call.channel == standin::Channel::kTimer) {
+          schedule_.Registered(call.id);
+        }
+      })) {}
 
 void WriteVoice::Written(std::string_view writer, std::int32_t day) {
   if (writer != "console" && writer != "rcon") {

@@ -16,7 +16,7 @@ namespace devserver::record {
 class WriteVoice {
  public:
   // From now on the host tells this voice of the world queries and registrations that show
-  // when the policies act; the host outlives the voice.
+  // when the policies act, until the voice goes.
   explicit WriteVoice(standin::Host& host);
 
   // Logs the write at info.
@@ -28,6 +28,9 @@ class WriteVoice {
  private:
   standin::Host& host_;
   PolicySchedule schedule_;
+  // What the host tells the schedule, withdrawn before the schedule goes.
+  standin::Subscription queries_;
+  standin::Subscription registrations_;
 };
 
 // What comes next for a day number just set, at `now`: "forceweekday writes over it at

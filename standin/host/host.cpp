@@ -35,13 +35,13 @@ Host::Host(GameLayout layout, LogSinks sinks)
   // program embedding the host says what they mean to an administrator.
   registry_.OnCall([this](const RegistryCall& call) {
     logger_->debug("{}", DescribeCall(call));
-    if (call_listener_) call_listener_(call);
+    call_listeners_.Notify(call);
   });
   game_->OnForcedUpdate([this](const ForcedUpdate& update) {
     logger_->debug("{}: AShooterGameState.ForceNetUpdate({}, {}, {}) DayNumber={}", update.writer,
                    update.arguments[0], update.arguments[1], update.arguments[2],
                    update.day_number);
-    if (update_listener_) update_listener_(update);
+    update_listeners_.Notify(update);
   });
 }
 

@@ -4,6 +4,7 @@
 #include "standin/command_registry.h"
 #include "standin/game_allocator.h"
 #include "standin/game_world.h"
+#include "standin/listeners.h"
 #include "standin/plugin_loader.h"
 
 #include <functional>
@@ -60,24 +61,26 @@ class Host {
   std::uint64_t WorldQueries() const { return world_queries_; }
   void CountWorldQuery() {
     ++world_queries_;
-    if (query_listener_) query_listener_(registry_.Caller());
+    query_listeners_.Notify(registry_.Caller());
   }
-  // Told of every current-world query with the caller it came from (Registry().Caller()),
-  // and of every registry call after the host has logged it, for the host's life. Every
-  // action of a policy asks for the world, so these show when each acts.
-  void OnWorldQuery(std::function<void(const std::string& caller)> listener) {
-    query_listener_ = std::move(listener);
+  // `listener` is told of every current-world query with the caller it came from
+  // (Registry().Caller()), or of every registry call after the host has logged it, until the
+  // Subscription returned goes. Every action of a policy asks for the world, so these show
+  // when each acts. Any number may listen, each told in the order they subscribed.
+  Subscription OnWorldQuery(std::function<void(const std::string& caller)> listener) {
+    return query_listeners_.Add(std::move(listener));
   }
-  void OnRegistryCall(std::function<void(const RegistryCall&)> listener) {
-    call_listener_ = std::move(listener);
+  Subscription OnRegistryCall(std::function<void(const RegistryCall&)> listener) {
+    return call_listeners_.Add(std::move(listener));
   }
 
   LogSinks& Sinks() { return sinks_; }
   spdlog::logger& Log() { return *logger_; }
 
-  // Told of every forced update after the host has logged it.
-  void OnForcedUpdate(std::function<void(const ForcedUpdate&)> listener) {
-    update_listener_ = std::move(listener);
+  // `listener` is told of every forced update after the host has logged it, until the
+  // Subscription returned goes.
+  Subscription OnForcedUpdate(std::function<void(const ForcedUpdate&)> listener) {
+    return update_listeners_.Add(std::move(listener));
   }
 
  private:
@@ -88,9 +91,9 @@ class Host {
   LogSinks sinks_;
   std::uint64_t world_queries_ = 0;
   std::shared_ptr<spdlog::logger> logger_;
-  std::function<void(const ForcedUpdate&)> update_listener_;
-  std::function<void(const std::string&)> query_listener_;
-  std::function<void(const RegistryCall&)> call_listener_;
+  Listeners<const ForcedUpdate&> update_listeners_;
+  Listeners<const std::string&> query_listeners_;
+  Listeners<const RegistryCall&> call_listeners_;
   PluginLoader loader_;
 };
 

@@ -2,6 +2,7 @@
 // lines on the same terminal; on a pipe, nothing of it.
 #include "testing/config_file.h"
 #include "tests/devserver/devserver_fixture.h"
+#include "tests/devserver/pseudo_terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,42 +18,6 @@
 
 namespace devserver_test {
 namespace {
-
-// The main side of a pseudo-terminal, which the server opens by its name for its output.
-class PseudoTerminal {
- public:
-  PseudoTerminal() : fd_(posix_openpt(O_RDWR | O_NOCTTY)) {
-    if (fd_ >= 0 && grantpt(fd_) == 0 && unlockpt(fd_) == 0) name_ = ptsname(fd_);
-  }
-  ~PseudoTerminal() {
-    if (fd_ >= 0) close(fd_);
-  }
-  PseudoTerminal(const PseudoTerminal&) = delete;
-  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-
-  const std::string& Name() const { return name_; }
-  // Every byte the terminal was given, as it came.
-  const std::string& Shown() const { return shown_; }
-  // What comes within `timeout`, kept in Shown: read on, so that the server never waits for it.
-  void Read(std::chrono::milliseconds timeout) {
-    pollfd ready{fd_, POLLIN, 0};
-    char buffer[4096];
-    const ssize_t got = poll(&ready, 1, static_cast<int>(timeout.count())) > 0
-                            ? read(fd_, buffer, sizeof buffer)
-                            : 0;
-    if (got > 0) {
-      shown_.append(buffer, static_cast<std::size_t>(got));
-    } else {
-      // No side open (yet, or any more): the main side reads as hung up.
-      std::this_thread::sleep_for(10ms);
-    }
-  }
-
- private:
-  int fd_;
-  std::string name_;
-  std::string shown_;
-};
 
 // A draw of the line: written over from the start, the rest cleared, the cursor back at the
 // start.
@@ -80,10 +45,11 @@ std::string DailyStatus(int days) {
 }
 
 // What the terminal shows of the log and the answers to `status` (the warnings of the fixed
-// day against the weekday, named once for each weekday).
+// day against the weekday, named once for each weekday, going on under their text past 80
+// columns).
 const std::regex kLine(
-    R"(^(\d\d:\d\d:\d\d warning: forceday wrote 100 and forceweekday wrote \d in the same tick; )"
-    R"(\d stands|day number: \d+|local time: \d{4}-\d\d-\d\d 00:00:00 \w+ \(virtual time\)|)"
+    R"(^(\d\d:\d\d:\d\d warning: forceday wrote 100 and forceweekday wrote \d in the same tick;)"
+    R"(| {9}\d stands|day number: \d+|local time: \d{4}-\d\d-\d\d 00:00:00 \w+ \(virtual time\)|)"
     R"(plugin: loaded from \S+|(console|rcon) commands: day\.set|policies: forceday writes at )"
     R"(00:00:01, forceweekday writes at 00:00:01)\r$)");
 

@@ -243,7 +243,7 @@ TEST_F(StandardStreams, AFileTakesEveryLine) {
 }
 
 // What the program prints at its end is what it was run for: output that a full disk took
-// nothing of is a failure, told on standard error.
+// nothing of is a failure of the program's own (status 3), told on standard error.
 struct FullCase {
   const char* name;
   std::vector<std::string> args;
@@ -261,7 +261,7 @@ TEST_P(FullOutput, EndsNonZeroWithOneLineOnStandardError) {
   ServerProcess server(args, {{"TZ", "UTC0"}}, {}, {{}, "", "/dev/full", ""});
   const auto status = server.WaitForExit(30s);
   ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(*status, 1);
+  EXPECT_EQ(*status, 3);
   EXPECT_EQ(server.Errors(),
             "horolane-devserver: cannot write standard output: No space left on device\n");
 }
