@@ -16,8 +16,7 @@ int main(int argc, char** argv) {
   devserver::app::IgnoreBrokenPipes();
   devserver::app::IgnoreFileSizeLimit();
   const devserver::app::Placement defaults =
-      devserver::app::DefaultPlacement({HOROLANE_DEFAULT_SERVER_DIR, HOROLANE_DEFAULT_PLUGIN},
-                                       {HOROLANE_INSTALLED_SERVER_DIR, HOROLANE_INSTALLED_PLUGIN});
+      devserver::app::DefaultPlacement({HOROLANE_INSTALLED_SERVER_DIR, HOROLANE_INSTALLED_PLUGIN});
   auto parsed = devserver::app::ParseOptions(argc, argv, defaults.server_dir, defaults.plugin);
   if (const int* status = std::get_if<int>(&parsed)) return *status;
   auto options = std::get<devserver::app::ServerOptions>(std::move(parsed));
