@@ -9,7 +9,7 @@ CMAKE_FLAGS ?=
 PACKAGES := cmake ninja-build g++ pkg-config binutils \
             nlohmann-json3-dev libspdlog-dev libfmt-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
-            libasio-dev libcli11-dev libreadline-dev libelf-dev \
+            libasio-dev libcli11-dev libreadline-dev \
             tzdata libxml2-dev libpng-dev librsvg2-bin fonts-dejavu-core tmux
 
 # What the Windows build needs: MinGW-w64 and Wine, GoogleTest's source, the header-only

@@ -91,6 +91,9 @@ def make(build, components, target, epoch, check):
         root = pathlib.Path(scratch)
         stage(build, components, root, epoch)
         names = entries(root)
+        if not names:
+            print(f"{target.name}: not made, this build has none of its files")
+            return
         for name in names:
             if pathlib.PurePosixPath(name).suffix in TEXT_SUFFIXES:
                 check_line_ends(root / name, name)

@@ -63,6 +63,10 @@ install(FILES ${example_texts} DESTINATION ${HOROLANE_PLUGIN_FOLDER}/examples
 # The preview. MinGW-w64's C++ and thread runtimes are linked into every module
 # (cmake/mingw_build.cmake), so the program needs no DLL but Windows' own and the stand-in
 # host's; check_release.sh checks the imports of what the zip holds.
+# A build of the plugin alone (against a host package) has no preview to pack.
+if(NOT TARGET horolane-devserver OR NOT TARGET standin_host)
+  return()
+endif()
 set(preview_dir horolane-preview)
 set(HOROLANE_PREVIEW_RUNTIME_LINES "")
 horolane_windows_text(${CMAKE_CURRENT_SOURCE_DIR}/release/PREVIEW-README.txt.in

@@ -21,12 +21,13 @@ int main(int argc, char** argv) {
   if (const int* status = std::get_if<int>(&parsed)) return *status;
   auto options = std::get<devserver::app::ServerOptions>(std::move(parsed));
   if (options.show_version) {
+    const devserver::app::VersionLines report = devserver::app::VersionReport(options.plugin);
     std::string text;
-    for (const std::string& line : devserver::app::VersionReport(options.plugin)) {
-      text += line + "\n";
-    }
+    for (const std::string& line : report.lines) text += line + "\n";
+    // A check of an update must not pass on a file whose version it could not read.
+    const int status = report.plugin_read ? 0 : 1;
     const std::string reason = devserver::app::WriteStandardOutput(text);
-    return reason.empty() ? 0 : devserver::app::StandardOutputFailed(reason, 0);
+    return reason.empty() ? status : devserver::app::StandardOutputFailed(reason, status);
   }
 #if defined(_WIN32)
   if (devserver::app::ClockIsSimulated(options)) {

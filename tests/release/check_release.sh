@@ -122,6 +122,21 @@ grep -q "^plugin $version (" <(tr -d '\r' <"$work/version.log") ||
   fail "the zip's DLL does not tell its version $version: $(cat "$work/version.log")"
 echo "a first install as INSTALL.txt says loads, version $version, and stores day.set 42"
 
+# Each program reads the other system's library too, and refuses a DLL cut short.
+linux_devserver=$linux_build/devserver/horolane-devserver
+[ "$("$linux_devserver" --version --plugin "$folder/Horolane.dll" | tail -1)" = \
+  "plugin $version ($folder/Horolane.dll)" ] || fail "the Linux program does not read the DLL's version"
+head -c 600000 "$folder/Horolane.dll" >"$work/cut.dll"
+if "$linux_devserver" --version --plugin "$work/cut.dll" >"$work/cut.log"; then
+  fail "--version passed on a DLL cut short: $(cat "$work/cut.log")"
+fi
+grep -q '): it is cut short' "$work/cut.log" || fail "--version of a DLL cut short: $(cat "$work/cut.log")"
+run_wine "$work/so-version.log" "$devserver_exe" --version --plugin "$linux_build/plugin/libHorolane.so" ||
+  fail "the Windows program on the Linux library: $(cat "$work/so-version.log")"
+grep -q "^plugin $version (" <(tr -d '\r' <"$work/so-version.log") ||
+  fail "the Windows program does not read the Linux library's version: $(cat "$work/so-version.log")"
+echo "the Linux program reads the DLL's version, the Windows program the Linux library's"
+
 # An update over the administrator's own settings.
 printf '{"ForceDay": true, "DayToForce": 77, "FollowWeekCycle": false,\r\n "ResetWhenReachDay": false, "DayToReset": 365, "DayToSetWhenReset": 1}\r\n' \
   >"$folder/config.json"
