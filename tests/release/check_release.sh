@@ -149,31 +149,8 @@ $output"
 echo "an update extracted over the plugin keeps the administrator's config.json"
 
 # What README.txt says --check says of each configuration it ships, with the Linux program.
-check_server=$work/check-server
-mkdir -p "$check_server/$plugin_dir"
-claims=0
-while IFS= read -r line; do
-  line=${line%$'\r'}
-  if [[ $line =~ ^\ \ (examples\\)?([a-z.-]+\.json)$ ]]; then
-    file=$folder/${BASH_REMATCH[1]:+examples/}${BASH_REMATCH[2]}
-    [ -f "$file" ] || fail "README.txt names $file, which the zip does not hold"
-  elif [[ $line =~ ^\ +--check\ says:\ (.*)$ ]]; then
-    cp "$file" "$check_server/$plugin_dir/config.json"
-    report=$("$linux_build/devserver/horolane-devserver" --check --strict --server-dir "$check_server" \
-             --plugin "$linux_build/plugin/libHorolane.so" 2>&1) || fail "--check of $file: $report"
-    report=$(tr -s ' ' <<<"$report")
-    rest=${BASH_REMATCH[1]}
-    while [[ $rest =~ ^\ *\"([^\"]*)\"(.*)$ ]]; do
-      grep -qF -- "${BASH_REMATCH[1]}" <<<"$report" ||
-        fail "README.txt says --check of $file says \"${BASH_REMATCH[1]}\"; it says:
-$report"
-      rest=${BASH_REMATCH[2]}
-    done
-    claims=$((claims + 1))
-  fi
-done <"$folder/README.txt"
-[ "$claims" -eq 6 ] || fail "README.txt holds $claims claims of --check, not one per shipped configuration (6)"
-echo "each of the $claims configurations of the zip passes --check --strict as README.txt says"
+tests/release/check_readme_claims.sh "$folder/README.txt" "$folder" "$linux_devserver" \
+  "$linux_build/plugin/libHorolane.so" "$work"
 
 # The preview's zip.
 [ -f "$preview_zip" ] || fail "no $preview_zip"
