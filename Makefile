@@ -186,7 +186,7 @@ release: deps deps-windows deps-release
 check-release: release
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target wine_prefix
 	$(start_wine)
-	tests/release/check_release.sh $(RELEASE_DIR) $(BUILD) $(WINDOWS_BUILD); \
+	JOBS=$(JOBS) tests/release/check_release.sh $(RELEASE_DIR) $(BUILD) $(WINDOWS_BUILD); \
 	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
 
 # Hardening: the sanitizer builds, the libFuzzer targets and the benchmarks, each in a folder

@@ -63,8 +63,10 @@ $names
 where it should hold, each folder once and no config.json:
 $expected"
 
-# The same bytes when made again, after a rebuild has given every file a new time.
-touch "$windows_build"/bin/*.dll "$windows_build"/bin/*.exe
+# The same bytes when made again, after the modules are linked again.
+rm "$windows_build"/bin/{Horolane.dll,version.dll,horolane-devserver.exe}
+cmake --build "$windows_build" -j "${JOBS:-4}" --target Horolane standin_host horolane-devserver \
+  >"$work/relink.log" 2>&1 || fail "relinking: $(cat "$work/relink.log")"
 python3 packaging/make_zip.py "$windows_build" "$work/again" >/dev/null
 cmp "$zip" "$work/again/$name.zip" || fail "the zip made again differs from $zip"
 cmp "$preview_zip" "$work/again/$name-preview.zip" || fail "the preview's zip made again differs"
@@ -74,7 +76,8 @@ for module in "$windows_build"/bin/Horolane.dll "$windows_build"/bin/version.dll
   grep -q '^Time/Date[[:space:]]*Thu Jan  1 00:00:00 1970$' <<<"$headers" ||
     fail "$module carries the time of its link"
 done
-echo "the zip lists each folder once, holds no config.json, and is the same bytes made again"
+echo "the zip lists each folder once, holds no config.json, and is the same bytes made again" \
+     "from modules linked again"
 
 server=$work/windows-server
 folder=$server/$plugin_dir
