@@ -9,7 +9,7 @@ CMAKE_FLAGS ?=
 PACKAGES := cmake ninja-build g++ pkg-config binutils \
             nlohmann-json3-dev libspdlog-dev libfmt-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
-            libasio-dev libcli11-dev libreadline-dev libelf-dev \
+            libasio-dev libcli11-dev libreadline-dev \
             tzdata libxml2-dev libpng-dev librsvg2-bin fonts-dejavu-core tmux
 
 # What the Windows build needs: MinGW-w64 and Wine, GoogleTest's source, the header-only
@@ -157,28 +157,36 @@ check-msvc-configure: deps-msvc-configure
 	cmake -DCOMPILE_COMMANDS=$(MSVC_CONFIGURE_BUILD)/compile_commands.json -DWERROR=ON \
 	  -P cmake/check_msvc_compile_commands.cmake
 
-# The release, made with CPack into RELEASE_DIR: from the Windows build the plugin as
-# Horolane-VERSION-windows-x64.zip, to be extracted into a server's folder; from the Linux build
-# the development server as the Debian package horolane-devserver. check-release uses each as
-# its reader would (tests/release/check_release.sh); CI runs it after the Windows stages.
+# The release, into RELEASE_DIR: from the Windows build the plugin as
+# Horolane-VERSION-windows-x64.zip, to be extracted into a server's folder, and the tools to
+# check and preview a configuration as Horolane-VERSION-windows-x64-preview.zip (both by
+# packaging/make_zip.py, the same bytes from the same tree); from the Linux build, with CPack,
+# the development server as the Debian package horolane-devserver. Only what the packages hold
+# is built. check-release uses each as its reader would (tests/release/check_release.sh); CI
+# runs it after the Windows stages.
 RELEASE_DIR ?= $(BUILD)/release
-RELEASE_PACKAGES := dpkg-dev
+RELEASE_PACKAGES := dpkg-dev python3 help2man
+RELEASE_TARGETS := horolane-devserver Horolane standin_host standin_crt horolane_man_page
+RELEASE_WINDOWS_TARGETS := horolane-devserver Horolane standin_host
 
 deps-release:
 	$(call install_missing,$(RELEASE_PACKAGES))
 
-release: build deps-windows deps-release
+release: deps deps-windows deps-release
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOROLANE_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target $(RELEASE_TARGETS)
 	$(CONFIGURE_WINDOWS)
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target $(RELEASE_WINDOWS_TARGETS)
 	rm -rf $(RELEASE_DIR)
 	cpack --config $(BUILD)/CPackConfig.cmake -B $(abspath $(RELEASE_DIR))
-	cpack --config $(WINDOWS_BUILD)/CPackConfig.cmake -B $(abspath $(RELEASE_DIR))
 	rm -rf $(RELEASE_DIR)/_CPack_Packages
+	python3 packaging/make_zip.py $(WINDOWS_BUILD) $(RELEASE_DIR)
 	@ls -l $(RELEASE_DIR)
 
 check-release: release
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target wine_prefix
 	$(start_wine)
-	tests/release/check_release.sh $(RELEASE_DIR) $(BUILD) $(WINDOWS_BUILD); \
+	JOBS=$(JOBS) tests/release/check_release.sh $(RELEASE_DIR) $(BUILD) $(WINDOWS_BUILD); \
 	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
 
 # Hardening: the sanitizer builds, the libFuzzer targets and the benchmarks, each in a folder

@@ -3,7 +3,8 @@
 # - the libraries, from Debian's packages: Debian ships no MinGW builds of them, so the
 #   header-only ones are used from the build machine's headers (spdlog and fmt in their
 #   header-only modes) and GoogleTest is built here from its source package;
-# - every module linked with -static;
+# - every module linked with -static, and without the link's time in its PE header, so that
+#   the same tree gives the same bytes;
 # - the plugin's link options for GNU ld (HOROLANE_MINGW_PLUGIN_LINK_OPTIONS);
 # - the output folder and the Wine prefix in which the programs run.
 
@@ -55,7 +56,7 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
 # Every module carries its own copy of the C++ and thread runtimes, so that the plugin needs
 # nothing beside it but the host and Windows' own libraries.
-add_link_options(-static)
+add_link_options(-static LINKER:--no-insert-timestamp)
 
 # ld exports every symbol of a DLL that marks none for export; the plugin exports nothing.
 set(HOROLANE_MINGW_PLUGIN_LINK_OPTIONS -Wl,--exclude-all-symbols -Wl,--no-undefined)

@@ -11,7 +11,7 @@ enum ExitStatus : int {
   kDone = 0,
   // --check: the plugin would not load (or, with --strict, a warning). A server or a simulation
   // whose run failed: it could not start, its plugin did not load in a simulation, an output
-  // that failed during the run.
+  // that failed during the run. --version: the plugin's version could not be read from its file.
   kRunFailed = 1,
   // An option refused before anything ran.
   kBadOption = 2,

@@ -5,6 +5,8 @@
 #endif
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <system_error>
 
 namespace devserver::app {
@@ -25,15 +27,24 @@ std::filesystem::path ExecutableFolder() {
 #endif
 }
 
+// The two lines of the build tree's file, when it is there and holds them.
+std::optional<Placement> BuildTreePlacement(const std::filesystem::path& folder) {
+  std::ifstream file(folder / kBuildTreePlacementFile);
+  Placement placement;
+  if (!std::getline(file, placement.server_dir) || !std::getline(file, placement.plugin)) {
+    return std::nullopt;
+  }
+  return placement;
+}
+
 }  // namespace
 
-Placement DefaultPlacement(const Placement& built, const Placement& installed) {
+Placement DefaultPlacement(const Placement& installed) {
   const std::filesystem::path folder = ExecutableFolder();
-  if (folder.empty()) return built;
-  const std::filesystem::path plugin = (folder / installed.plugin).lexically_normal();
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(plugin, error)) return built;
-  return {(folder / installed.server_dir).lexically_normal().string(), plugin.string()};
+  if (folder.empty()) return installed;
+  if (std::optional<Placement> built = BuildTreePlacement(folder)) return *built;
+  return {(folder / installed.server_dir).lexically_normal().string(),
+          (folder / installed.plugin).lexically_normal().string()};
 }
 
 }  // namespace devserver::app

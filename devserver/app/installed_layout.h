@@ -11,10 +11,16 @@ struct Placement {
   std::string plugin;
 };
 
-// The defaults: `installed`, whose paths are relative to the folder of this program's
-// executable, when its plugin is there (a package's /usr/bin/horolane-devserver finds
-// /usr/lib/horolane/ so, wherever the package was unpacked); otherwise `built`, the build
-// tree's own.
-Placement DefaultPlacement(const Placement& built, const Placement& installed);
+// The name of the file that the build writes beside the program it builds, and that no
+// install carries: its first line is the build tree's server directory, its second the
+// plugin built with the program.
+inline constexpr const char* kBuildTreePlacementFile = "horolane-devserver-build-tree.txt";
+
+// The defaults. Run from the build tree (kBuildTreePlacementFile beside the executable): the
+// build tree's own. Otherwise `installed`, whose paths are relative to the folder of this
+// program's executable (a package's /usr/bin/horolane-devserver finds /usr/lib/horolane/ so,
+// wherever the package was unpacked), even when the plugin is not there: the load then says
+// which file is missing. The program holds no path of the machine that built it.
+Placement DefaultPlacement(const Placement& installed);
 
 }  // namespace devserver::app

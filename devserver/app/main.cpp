@@ -19,16 +19,17 @@ namespace {
 int RunProgram(int argc, char** argv) {
   using namespace devserver::app;
   const Placement defaults =
-      DefaultPlacement({HOROLANE_DEFAULT_SERVER_DIR, HOROLANE_DEFAULT_PLUGIN},
-                       {HOROLANE_INSTALLED_SERVER_DIR, HOROLANE_INSTALLED_PLUGIN});
+      DefaultPlacement({HOROLANE_INSTALLED_SERVER_DIR, HOROLANE_INSTALLED_PLUGIN});
   std::optional<ServerOptions> options =
       ParseOptions(argc, argv, defaults.server_dir, defaults.plugin);
   if (!options) return kDone;  // the help
   if (options->show_version) {
+    const VersionLines report = VersionReport(options->plugin);
     std::string text;
-    for (const std::string& line : VersionReport(options->plugin)) text += line + "\n";
+    for (const std::string& line : report.lines) text += line + "\n";
     PrintOrFail(text);
-    return kDone;
+    // A check of an update must not pass on a file whose version it could not read.
+    return report.plugin_read ? kDone : kRunFailed;
   }
 #if defined(_WIN32)
   if (ClockIsSimulated(*options)) {

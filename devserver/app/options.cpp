@@ -36,7 +36,7 @@ constexpr const char* kFooter =
 Console: rcon lists the RCON sessions and bans, rcon kick ID|ADDRESS:PORT|ADDRESS closes sessions, rcon unban ADDRESS lifts a ban.
 {}
 
-Exit status: 0 done; 1 --check: the plugin would not load (or, with --strict, a warning), or a run that failed; 2 a bad option; 3 the program could not do its own work (--check or --version unfinished, standard output not written), said in one line on standard error; a simulation cut short by a signal, 128 + the signal.
+Exit status: 0 done; 1 --check: the plugin would not load (or, with --strict, a warning), --version: the plugin's version could not be read, or a run that failed; 2 a bad option; 3 the program could not do its own work (--check or --version unfinished, standard output not written), said in one line on standard error; a simulation cut short by a signal, 128 + the signal.
 
 Example: a Sunday night one minute a second, with RCON on an ephemeral port:
   HOROLANE_RCON_PASSWORD=secret horolane-devserver --clock 2026-12-20T23:59:30 --speed 60 --rcon-port 0

@@ -7,14 +7,15 @@
 
 namespace devserver::app {
 
-std::vector<std::string> VersionReport(const std::string& plugin) {
-  std::vector<std::string> lines = {"horolane-devserver " HOROLANE_VERSION};
+VersionLines VersionReport(const std::string& plugin) {
+  VersionLines report{{"horolane-devserver " HOROLANE_VERSION}};
   try {
-    lines.push_back("plugin " + PluginVersion(plugin) + " (" + plugin + ")");
+    report.lines.push_back("plugin " + PluginVersion(plugin) + " (" + plugin + ")");
+    report.plugin_read = true;
   } catch (const std::runtime_error& error) {
-    lines.push_back("plugin unknown (" + plugin + "): " + error.what());
+    report.lines.push_back("plugin unknown (" + plugin + "): " + error.what());
   }
-  return lines;
+  return report;
 }
 
 }  // namespace devserver::app

@@ -6,7 +6,11 @@
 namespace devserver::app {
 
 // --version: this program's version, and the version of the plugin it would load, read from
-// `plugin` without loading it; or why that could not be read. The report's lines.
-std::vector<std::string> VersionReport(const std::string& plugin);
+// `plugin` without loading it; or why that could not be read, which fails the report.
+struct VersionLines {
+  std::vector<std::string> lines;
+  bool plugin_read = false;
+};
+VersionLines VersionReport(const std::string& plugin);
 
 }  // namespace devserver::app
