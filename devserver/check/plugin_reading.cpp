@@ -1,55 +1,24 @@
 #include "devserver/check/plugin_reading.h"
 
 #include "devserver/check/plugin_trial.h"
+#include "devserver/check/scratch_dir.h"
 #include "platform/wall_clock.h"
 #include "standin/clock_source.h"
-#include "standin/plugin_files.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <climits>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <random>
 
 namespace devserver::check {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::int64_t kMinute = 60 * platform::kTicksPerSecond;
 
 bool Has(const std::vector<std::string>& ids, const char* id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
-
-// A server directory of its own, removed with everything in it when it goes.
-class ScratchServerDir {
- public:
-  explicit ScratchServerDir(const std::string& config_text) {
-    std::random_device random;
-    std::error_code error;
-    do {
-      dir_ = fs::temp_directory_path() / fmt::format("horolane-check-{:08x}", random());
-    } while (!fs::create_directory(dir_, error) && !error);
-    const fs::path config = standin::PluginConfigPath(dir_);
-    fs::create_directories(config.parent_path());
-    std::ofstream(config, std::ios::binary) << config_text;
-  }
-  ~ScratchServerDir() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  ScratchServerDir(const ScratchServerDir&) = delete;
-  ScratchServerDir& operator=(const ScratchServerDir&) = delete;
-
-  std::string Path() const { return dir_.string(); }
-
- private:
-  fs::path dir_;
-};
 
 // The lowest day number at which resetdays writes: its limit. `writes_at(day, probe)` makes
 // the probe-th due call of resetdays alone with the day number at `day`.
