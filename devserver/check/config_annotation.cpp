@@ -69,21 +69,27 @@ std::string OpenFailure(const fs::path& path, int error) {
   return fmt::format("{} cannot be opened: {}", path.string(), std::strerror(error));
 }
 
+#if defined(_WIN32)
+int OpenToRead(const char* path) { return _open(path, _O_RDONLY | _O_BINARY); }
+long ReadSome(int fd, char* into, std::size_t count) {
+  return _read(fd, into, static_cast<unsigned>(count));
+}
+void CloseFile(int fd) { _close(fd); }
+#else
+int OpenToRead(const char* path) { return open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
+long ReadSome(int fd, char* into, std::size_t count) {
+  return static_cast<long>(read(fd, into, count));
+}
+void CloseFile(int fd) { close(fd); }
+#endif
+
 // The file's bytes, read once from one open: every account of the check is of this reading,
 // and the plugin is given a copy of exactly these bytes (config_check.h). Opened without
 // blocking, so that a FIFO is named and left unread; no more than kMaxCheckedConfig bytes and
 // one are read.
 void ReadOnce(ConfigAnnotation& annotation) {
   const fs::path path = annotation.path;
-#if defined(_WIN32)
-  const int fd = _open(annotation.path.c_str(), _O_RDONLY | _O_BINARY);
-  const auto read = [](int from, char* into, std::size_t count) {
-    return static_cast<long>(_read(from, into, static_cast<unsigned>(count)));
-  };
-  const auto close = _close;
-#else
-  const int fd = open(annotation.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-#endif
+  const int fd = OpenToRead(annotation.path.c_str());
   if (fd < 0) {
     annotation.open_failure = OpenFailure(path, errno);
     return;
@@ -100,7 +106,7 @@ void ReadOnce(ConfigAnnotation& annotation) {
   } else {
     char buffer[64 * 1024];
     for (;;) {
-      const auto got = read(fd, buffer, sizeof buffer);
+      const long got = ReadSome(fd, buffer, sizeof buffer);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
         annotation.open_failure =
@@ -118,7 +124,7 @@ void ReadOnce(ConfigAnnotation& annotation) {
     }
     annotation.read = annotation.open_failure.empty() && !annotation.too_large;
   }
-  close(fd);
+  CloseFile(fd);
 }
 
 // The JSON library's reading of the first value, as the plugin's stream extraction makes it,
