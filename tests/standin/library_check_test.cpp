@@ -5,6 +5,7 @@
 #include <elf.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -104,6 +105,28 @@ TEST_P(DamagedLibrary, IsRefusedBeforeItIsMappedAndTheWholeOneLoadsAfter) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedLibrary, ::testing::ValuesIn(kDamagedCases),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// The released library is stripped: its loadable part is nearly all of it, so that a cut
+// anywhere from a quarter on falls inside a segment, which faulted once mapped (SIGBUS).
+TEST_F(PluginTest, AStrippedLibraryCutAnywhereIsRefused) {
+  const std::filesystem::path folder = ConfigPath().parent_path();
+  const std::filesystem::path stripped = folder / "stripped.so";
+  const std::string strip = "strip -o '" + stripped.string() + "' '" + HOROLANE_PLUGIN_PATH + "'";
+  if (std::system(strip.c_str()) != 0) GTEST_SKIP() << "no strip";
+  std::ifstream in(stripped, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_TRUE(host_.LoadPlugin(stripped.string()).loaded);
+  host_.UnloadPlugin();
+  for (const int percent : {25, 40, 50, 60, 75, 90}) {
+    SCOPED_TRACE(percent);
+    const std::filesystem::path cut = folder / ("cut" + std::to_string(percent) + ".so");
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() * percent / 100);
+    const standin::LoadOutcome outcome = host_.LoadPlugin(cut.string());
+    EXPECT_FALSE(outcome.loaded);
+    EXPECT_TRUE(outcome.error.starts_with("not whole: the file ends at ")) << outcome.error;
+    EXPECT_NE(outcome.error.find("its loadable segment"), std::string::npos) << outcome.error;
+  }
+}
 
 // Each would have been copied without end (a device) or waited for a writer (a FIFO).
 TEST_F(PluginTest, ALibraryPathThatIsNoRegularFileIsRefusedAtOnce) {
