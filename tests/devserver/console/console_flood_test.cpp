@@ -1,15 +1,11 @@
 // Console input faster than the game thread runs it: it waits in the pipe, and the server's
 // memory, timers, RCON and --run-for are as without it.
+#include "testing/pseudo_terminal.h"
 #include "testing/rcon_client.h"
 #include "tests/devserver/devserver_fixture.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <thread>
@@ -134,65 +130,17 @@ INSTANTIATE_TEST_SUITE_P(Lines, OverlongLine,
                          ::testing::Values(kOverlongDaySet,
                                            "day.set 41" + std::string(10000, ' ') + "x"));
 
-// A pseudo-terminal whose other side the server takes as its terminal.
-class Pty {
- public:
-  Pty() : master_(posix_openpt(O_RDWR | O_NOCTTY)) {
-    if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) side_ = ptsname(master_);
-  }
-  ~Pty() {
-    if (master_ >= 0) close(master_);
-  }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-
-  const std::string& Side() const { return side_; }
-  const std::string& Shown() const { return shown_; }
-  // Typed in pieces, what the terminal shows read meanwhile, so that its echo never fills.
-  void Type(const std::string& keys) {
-    for (std::size_t at = 0; at < keys.size();) {
-      const ssize_t put =
-          write(master_, keys.data() + at, std::min<std::size_t>(512, keys.size() - at));
-      if (put > 0) at += static_cast<std::size_t>(put);
-      ReadFor(0ms);
-    }
-  }
-  // Whether what the terminal shows holds `text` within `timeout`.
-  bool WaitFor(const std::string& text, std::chrono::milliseconds timeout = 10s) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (shown_.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
-      ReadFor(50ms);
-    }
-    return shown_.find(text) != std::string::npos;
-  }
-
- private:
-  void ReadFor(std::chrono::milliseconds wait) {
-    pollfd ready{master_, POLLIN, 0};
-    char buffer[4096];
-    while (poll(&ready, 1, static_cast<int>(wait.count())) > 0) {
-      const ssize_t got = read(master_, buffer, sizeof buffer);
-      if (got <= 0) return;
-      shown_.append(buffer, static_cast<std::size_t>(got));
-      wait = 0ms;
-    }
-  }
-
-  int master_;
-  std::string side_;
-  std::string shown_;
-};
-
 // Typed at the line editor (output on the terminal too), the line is whole and refused whole.
 TEST_F(DevServerTest, AnOverlongLineTypedAtTheLineEditorIsRefusedWhole) {
-  Pty terminal;
-  ASSERT_FALSE(terminal.Side().empty());
-  auto server = Start({}, {}, {{}, terminal.Side(), terminal.Side(), ""});
-  ASSERT_TRUE(terminal.WaitFor("horolane> ")) << terminal.Shown();
+  PseudoTerminal terminal;
+  ASSERT_FALSE(terminal.Name().empty());
+  auto server = Start({}, {}, {{}, terminal.Name(), terminal.Name(), ""});
+  ASSERT_TRUE(terminal.WaitFor("horolane> ", 10s)) << terminal.Shown();
   terminal.Type(kOverlongDaySet + "\r");
-  EXPECT_TRUE(terminal.WaitFor("console line longer than 4096 bytes: refused")) << terminal.Shown();
+  EXPECT_TRUE(terminal.WaitFor("console line longer than 4096 bytes: refused", 10s))
+      << terminal.Shown();
   terminal.Type("day.set 7\r");
-  EXPECT_TRUE(terminal.WaitFor("day 7 by console")) << terminal.Shown();
+  EXPECT_TRUE(terminal.WaitFor("day 7 by console", 10s)) << terminal.Shown();
   EXPECT_EQ(LinesMatching(terminal.Shown(), "day -?\\d+ by console").size(), 1u);
   server->Signal(SIGTERM);
   EXPECT_EQ(server->WaitForExit(10s), 0);
@@ -202,9 +150,9 @@ TEST_F(DevServerTest, AnOverlongLineTypedAtTheLineEditorIsRefusedWhole) {
 // dropped the bytes past its buffer unseen, and "day.set" with blanks and "12" wrote 12 with no
 // warning at all.
 TEST_F(DevServerTest, AnOverlongLineTypedOnATerminalInLineModeIsRefusedWhole) {
-  Pty terminal;
-  ASSERT_FALSE(terminal.Side().empty());
-  auto server = Start({}, {}, {{}, terminal.Side(), "", ""});
+  PseudoTerminal terminal;
+  ASSERT_FALSE(terminal.Name().empty());
+  auto server = Start({}, {}, {{}, terminal.Name(), "", ""});
   ASSERT_TRUE(server->WaitForLine("loaded plugin")) << server->Output();
   terminal.Type(kOverlongDaySet + "\n");
   EXPECT_TRUE(
