@@ -130,12 +130,24 @@ CheckReport CheckConfig(standin::Host& host, const CheckSettings& settings) {
   // of the file, even while an editor rewrites it. A file that could not be read is left to the
   // plugin at its place, for its own account of the failure.
   std::optional<ScratchServerDir> copy;
-  if (annotation.read) copy.emplace(annotation.text);
   const std::int64_t tick =
       static_cast<std::int64_t>(settings.tick_ms) * (platform::kTicksPerSecond / 1000);
-  const TrialSettings trial{settings.plugin, copy ? copy->Path() : settings.server_dir,
-                            settings.start_ticks, settings.start_ticks + tick, settings.start_day};
-  const PluginReading reading = ReadThroughThePlugin(host, trial, annotation);
+  TrialSettings trial{settings.plugin, settings.server_dir, settings.start_ticks,
+                      settings.start_ticks + tick, settings.start_day};
+  PluginReading reading;
+  try {
+    if (annotation.read) {
+      copy.emplace(annotation.text);
+      trial.server_dir = copy->Path();
+    }
+    reading = ReadThroughThePlugin(host, trial, annotation);
+  } catch (const std::exception& error) {
+    // The plugin's own failures are its load's outcome; what comes here is the scratch
+    // copies' (a temporary folder that is missing or full).
+    lines.push_back(fmt::format("not checked: the plugin's copy of the file cannot be made: {}",
+                                text::Printable(error.what(), 4096)));
+    return report;
+  }
   if (!reading.Loaded() && reading.outcome.error_type.empty()) {
     lines.push_back(fmt::format("the plugin library {} cannot be loaded: {}", settings.plugin,
                                 text::Printable(reading.outcome.error, 4096)));

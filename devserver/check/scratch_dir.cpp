@@ -9,6 +9,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #if !defined(_WIN32)
 #include <pthread.h>
@@ -39,12 +40,23 @@ ScratchServerDir::ScratchServerDir(std::string_view config_bytes) {
   do {
     dir = fs::temp_directory_path() / fmt::format("horolane-check-{:08x}", random());
   } while (!fs::create_directory(dir, error) && !error);
+  if (error) throw fs::filesystem_error("cannot make a scratch directory", dir, error);
   dir_ = dir.string();
   Scratch().insert(dir_);
-  const fs::path config = standin::PluginConfigPath(dir);
-  fs::create_directories(config.parent_path());
-  std::ofstream(config, std::ios::binary)
-      .write(config_bytes.data(), static_cast<std::streamsize>(config_bytes.size()));
+  try {
+    const fs::path config = standin::PluginConfigPath(dir);
+    fs::create_directories(config.parent_path());
+    std::ofstream out(config, std::ios::binary);
+    out.write(config_bytes.data(), static_cast<std::streamsize>(config_bytes.size()));
+    out.close();
+    // A copy cut short (a full disk) would be read by the plugin as another file.
+    if (!out) throw std::runtime_error("cannot write " + config.string());
+  } catch (...) {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+    Scratch().erase(dir_);
+    throw;
+  }
 }
 
 ScratchServerDir::~ScratchServerDir() {

@@ -72,6 +72,19 @@ TEST_F(CheckBounds, ItsScratchFilesGoWhetherTheCheckPassesOrFails) {
   }
 }
 
+// The plugin reads a scratch copy of the file: without a temporary folder to hold it, the check
+// fails in one line, never aborts.
+TEST_F(CheckBounds, WithoutATemporaryFolderTheCheckFailsInOneLine) {
+  auto check = Check({}, {{"TMPDIR", (ServerDir() / "none").string()}});
+  EXPECT_EQ(check->WaitForExit(30s), 1) << check->Output() << check->Errors();
+  EXPECT_EQ(
+      LinesMatching(check->Output(), "^not checked: the plugin's copy of the file cannot be made: ")
+          .size(),
+      1u)
+      << check->Output();
+  EXPECT_TRUE(check->Errors().empty()) << check->Errors();
+}
+
 // A 2 GB file took 4.2 GB of memory and a 2 GB copy in the temporary folder. Sparse here: the
 // check reads no more than its bound of it.
 TEST_F(CheckBounds, AFileOverTheBoundIsNotReadAndTheReportSaysSo) {
