@@ -342,9 +342,14 @@ void DevServer::RunConsoleLines(const std::vector<console::ConsoleLine>& lines) 
   for (const console::ConsoleLine& line : lines) {
     // A line after `quit` in the same batch is not run.
     if (stopping_) return;
-    if (line.cut) {
-      host_.Log().warn("console line longer than {} bytes: cut there, the rest of it skipped",
-                       console::kMaxConsoleLine);
+    // Run cut, its start would be a command nobody typed ("day.set" and blanks, then part of
+    // the number).
+    if (line.TooLong()) {
+      host_.Log().warn(
+          "console line longer than {} bytes: refused, nothing of it run (it "
+          "begins \"{}\")",
+          line.longer_than, text::Printable(line.text, 40));
+      continue;
     }
     pieces_.commands->Run(line.text);
   }

@@ -2,6 +2,7 @@
 
 #include "devserver/app/standard_output.h"
 #include "devserver/check/config_check.h"
+#include "devserver/check/scratch_dir.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/time_zone_name.h"
 #include "platform/wall_clock.h"
@@ -45,6 +46,7 @@ void SetUpHost(standin::Host& host, console::ConsoleSink& sink, const ServerOpti
 }
 
 int RunCheck(const ServerOptions& options) {
+  check::StopRemovesScratch();
 #if !defined(_WIN32)
   platform::UseSimulatedClock(options.clock_ticks.value_or(platform::WallClockTicks()), 0.0);
 #endif

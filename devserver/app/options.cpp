@@ -263,11 +263,13 @@ void AddCheck(CLI::App& app, ServerOptions& o) {
                "Print what the plugin will read from config.json and what it will do from "
                "--clock (default now): each setting as read, the policies and their next "
                "writes, the conflicts; or why it would not load. Exit 0 when it loads, 1 when "
-               "not, 3 when the check itself cannot be done")
+               "not, 3 when the check itself cannot be done. A config.json over 1 MiB is "
+               "not read")
       ->excludes(app.get_option("--simulate"));
   app.add_flag("--strict", o.strict,
                "With --check, exit 1 on a warning too: a number the plugin reads as another, a "
-               "member it ignores, a key in other letter case or a letter away from a setting")
+               "member it ignores, a key in other letter case or a letter away from a setting, a "
+               "TZ the system cannot read")
       ->needs(app.get_option("--check"));
 }
 

@@ -33,6 +33,8 @@ struct ConfigAnnotation {
   std::string path;
   std::string open_failure;          // why the file cannot be opened, as the system tells; or empty
   bool would_block = false;          // not a regular file: reading it waits on what is behind it
+  bool too_large = false;            // longer than kMaxCheckedConfig: not kept, nor looked at
+  bool read = false;                 // `text` holds the whole file, read at one open
   std::string text;                  // the file's bytes
   bool parsed = false;               // the JSON library reads a first value from it
   std::string document_kind;         // of that value
@@ -49,7 +51,13 @@ struct ConfigAnnotation {
   std::string Line(int line) const;
 };
 
-// Reads `path` without blocking: a FIFO or a device is named and left unread.
+// The most of config.json that --check reads. A configuration is a few hundred bytes; the
+// check keeps the file's bytes, a scratch copy of them for the plugin and the plugin's own
+// document of them, so that its memory and disk stay within a small multiple of this.
+inline constexpr std::size_t kMaxCheckedConfig = 1024 * 1024;
+
+// Reads `path` once, without blocking: a FIFO or a device is named and left unread, and a file
+// longer than kMaxCheckedConfig is left, `too_large`.
 ConfigAnnotation AnnotateConfig(const std::string& path);
 
 // The text with the values of `edits` (key, new text) replaced where the kept member of each

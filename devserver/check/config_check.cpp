@@ -6,10 +6,12 @@
 #include "devserver/check/plugin_reading.h"
 #include "devserver/check/plugin_run.h"
 #include "devserver/check/policy_outlook.h"
+#include "devserver/check/scratch_dir.h"
 #include "devserver/check/setting_keys.h"
 #include "devserver/text/duration_text.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/log_text.h"
+#include "devserver/text/time_zone_name.h"
 #include "horolane/config_file.h"
 #include "platform/wall_clock.h"
 
@@ -17,7 +19,9 @@
 #include <fmt/ranges.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <exception>
+#include <optional>
 
 namespace devserver::check {
 namespace {
@@ -57,7 +61,11 @@ void AddSettings(const ConfigAnnotation& annotation, const PluginReading& readin
 // A warning leaves the plugin loading; with --strict it fails the check all the same.
 int AddWarnings(const ConfigAnnotation& annotation, const PluginReading& reading, bool strict,
                 std::vector<std::string>& lines) {
-  const std::vector<std::string> warnings = WarningsOf(annotation, reading);
+  std::vector<std::string> warnings = WarningsOf(annotation, reading);
+  // As the live server warns: the plugin's local time would be UTC's, not the zone meant.
+  if (std::string zone = text::TimeZoneProblem(std::getenv("TZ")); !zone.empty()) {
+    warnings.push_back(std::move(zone));
+  }
   if (warnings.empty()) return 0;
   lines.push_back(strict ? "warnings (each fails the check: --strict):" : "warnings:");
   for (const std::string& warning : warnings) lines.push_back("  " + warning);
@@ -108,10 +116,27 @@ void FillReport(standin::Host& host, const CheckSettings& settings, CheckReport&
     lines.push_back("  " + annotation.open_failure);
     return;
   }
+  if (annotation.too_large) {
+    lines.push_back(fmt::format(
+        "not checked: the file is longer than the {} MiB --check reads (a configuration is a few "
+        "hundred bytes)",
+        kMaxCheckedConfig / (1024 * 1024)));
+    return;
+  }
+  // The plugin reads a copy of the very bytes annotated, so that the report is of one reading
+  // of the file, even while an editor rewrites it. A file that could not be read is left to the
+  // plugin at its place, for its own account of the failure.
+  std::optional<ScratchServerDir> copy;
   const std::int64_t tick =
       static_cast<std::int64_t>(settings.tick_ms) * (platform::kTicksPerSecond / 1000);
-  const TrialSettings trial{settings.plugin, settings.server_dir, settings.start_ticks,
-                            settings.start_ticks + tick, settings.start_day};
+  TrialSettings trial{settings.plugin, settings.server_dir, settings.start_ticks,
+                      settings.start_ticks + tick, settings.start_day};
+  // A copy that cannot be made (a temporary folder that is missing or full) throws, and ends
+  // the check as one the program could not do; the plugin's own failures are its load's outcome.
+  if (annotation.read) {
+    copy.emplace(annotation.text);
+    trial.server_dir = copy->Path();
+  }
   const PluginReading reading = ReadThroughThePlugin(host, trial, annotation);
   if (!reading.Loaded() && reading.outcome.error_type.empty()) {
     lines.push_back(fmt::format("the plugin library {} cannot be loaded: {}", settings.plugin,

@@ -30,9 +30,12 @@ struct CheckReport {
 // why it would not load. The verdict, the values and the first writes are the built plugin's
 // own, loaded into `host` (a fresh one, with no log sinks: the report is all the check prints;
 // plugin_reading.h); the file's text adds where each setting stands, its kind and the slips of
-// its keys (config_annotation.h). `status` 0 when the plugin loads (and, with `strict`, nothing
-// calls for a warning), 1 otherwise. Leaves `host` without the plugin. Throws nothing: a step
-// that cannot be done ends the report there, with `failure` saying why.
+// its keys (config_annotation.h). The file is read once: the plugin is loaded on a scratch copy
+// of the very bytes annotated (scratch_dir.h), and a file over kMaxCheckedConfig is not checked.
+// A library that registers none of the plugin's ids fails as the live server refuses it.
+// `status` 0 when the plugin loads (and, with `strict`, nothing calls for a warning: a TZ the
+// system cannot read is one), 1 otherwise. Leaves `host` without the plugin. Throws nothing: a
+// step that cannot be done (no scratch copy) ends the report there, with `failure` saying why.
 CheckReport CheckConfig(standin::Host& host, const CheckSettings& settings);
 
 }  // namespace devserver::check

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace devserver::check {
 namespace {
@@ -15,10 +17,10 @@ namespace {
 std::string Quoted(const std::string& key) { return "\"" + text::Printable(key, 60) + "\""; }
 
 // What ignoring a key resembling `setting` costs: an optional switch left out is false, and
-// the policy it switches stays off.
-std::string Consequence(const ConfigAnnotation& annotation, const std::string& setting) {
-  const SettingKey* key = SettingNamed(setting);
-  if (!key || key->required || annotation.Find(setting)) return "";
+// the policy it switches stays off. `absent` holds the optional settings the file lacks, found
+// once for all the keys.
+std::string Consequence(const std::vector<std::string_view>& absent, const std::string& setting) {
+  if (std::find(absent.begin(), absent.end(), setting) == absent.end()) return "";
   for (const horolane::Policy& policy : horolane::kPolicies) {
     if (setting == policy.switch_key) {
       return fmt::format(", so {} is false and {} stays off", setting, policy.id);
@@ -28,21 +30,27 @@ std::string Consequence(const ConfigAnnotation& annotation, const std::string& s
 }
 
 void AddIgnored(const ConfigAnnotation& annotation, std::vector<std::string>& warnings) {
+  std::unordered_map<std::string_view, const ConfigAnnotation::Slip*> slips;
+  for (const ConfigAnnotation::Slip& slip : annotation.slips) slips.emplace(slip.key, &slip);
+  std::vector<std::string_view> absent;
+  for (const SettingKey& key : kSettingKeys) {
+    if (!key.required && annotation.Find(key.name) == nullptr) absent.push_back(key.name);
+  }
   for (const std::string& key : annotation.ignored) {
-    const auto slip = std::find_if(annotation.slips.begin(), annotation.slips.end(),
-                                   [&](const ConfigAnnotation::Slip& s) { return s.key == key; });
-    if (slip == annotation.slips.end()) {
+    const auto found = slips.find(key);
+    const ConfigAnnotation::Slip* slip = found == slips.end() ? nullptr : found->second;
+    if (slip == nullptr) {
       warnings.push_back(fmt::format("{} is no setting: the plugin ignores it", Quoted(key)));
     } else if (slip->letter_case) {
       warnings.push_back(fmt::format(
           "{} differs from {} only in letter case, and keys are matched exactly: the plugin "
           "ignores it{}",
-          Quoted(key), slip->setting, Consequence(annotation, slip->setting)));
+          Quoted(key), slip->setting, Consequence(absent, slip->setting)));
     } else {
       warnings.push_back(fmt::format(
           "{} is no setting but a letter or two from {} (a typing slip?): the plugin ignores "
           "it{}",
-          Quoted(key), slip->setting, Consequence(annotation, slip->setting)));
+          Quoted(key), slip->setting, Consequence(absent, slip->setting)));
     }
   }
 }
@@ -65,15 +73,24 @@ void AddNarrowings(const ConfigAnnotation& annotation, const PluginReading& read
   }
 }
 
+// In the order each key first comes, with counts and last places taken in one pass.
 void AddRepeats(const ConfigAnnotation& annotation, std::vector<std::string>& warnings) {
-  std::vector<std::string> seen;
+  struct Seen {
+    std::size_t times = 0;
+    const ConfigAnnotation::Member* kept = nullptr;
+  };
+  std::unordered_map<std::string_view, Seen> seen;
   for (const ConfigAnnotation::Member& member : annotation.members) {
-    if (std::find(seen.begin(), seen.end(), member.key) != seen.end()) continue;
-    seen.push_back(member.key);
-    const auto times = std::count_if(annotation.members.begin(), annotation.members.end(),
-                                     [&](const auto& other) { return other.key == member.key; });
+    Seen& key = seen[member.key];
+    ++key.times;
+    key.kept = &member;
+  }
+  for (const ConfigAnnotation::Member& member : annotation.members) {
+    const auto found = seen.find(member.key);
+    if (found == seen.end()) continue;
+    const auto [times, kept] = found->second;
+    seen.erase(found);
     if (times < 2) continue;
-    const ConfigAnnotation::Member* kept = annotation.Find(member.key);
     warnings.push_back(fmt::format("{} is given {} times: the plugin keeps the last, {} at line {}",
                                    Quoted(member.key), times, text::Printable(kept->written, 60),
                                    kept->line));

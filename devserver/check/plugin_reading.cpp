@@ -1,6 +1,7 @@
 #include "devserver/check/plugin_reading.h"
 
 #include "devserver/check/plugin_trial.h"
+#include "devserver/check/scratch_dir.h"
 #include "horolane/config_file.h"
 #include "horolane/policies.h"
 #include "platform/wall_clock.h"
@@ -10,18 +11,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <random>
-#include <stdexcept>
-#include <system_error>
 
 namespace devserver::check {
 namespace {
 
-namespace fs = std::filesystem;
 namespace policy = horolane::policy;
 namespace setting = horolane::setting;
 
@@ -31,56 +25,6 @@ constexpr std::int64_t kResetInterval = horolane::IntervalTicks(policy::kResetDa
 bool Has(const std::vector<std::string>& ids, const char* id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
-
-// The reason, for an administrator, that no scratch folder could be made below `base` (none:
-// the temporary folder itself was not found).
-std::string NoScratchFolder(const std::error_code& error, const fs::path& base = {}) {
-  const char* tmpdir = std::getenv("TMPDIR");
-  const std::string where =
-      base.empty() ? (tmpdir != nullptr ? fmt::format("TMPDIR {}", tmpdir) : "the temporary folder")
-                   : base.string() + (tmpdir != nullptr ? " (TMPDIR)" : "");
-  return fmt::format("no folder for its scratch files: {}: {}", where, error.message());
-}
-
-// A server directory of its own, removed with everything in it when it goes.
-class ScratchServerDir {
- public:
-  // Throws std::runtime_error saying why when it cannot be made: no usable temporary folder
-  // (TMPDIR missing, not a folder, not writable), or a full disk.
-  explicit ScratchServerDir(const std::string& config_text) {
-    std::error_code error;
-    const fs::path base = fs::temp_directory_path(error);
-    if (error) throw std::runtime_error(NoScratchFolder(error));
-    std::random_device random;
-    do {
-      dir_ = base / fmt::format("horolane-check-{:08x}", random());
-    } while (!fs::create_directory(dir_, error) && !error);
-    if (error) throw std::runtime_error(NoScratchFolder(error, base));
-    const fs::path config = horolane::ConfigFileIn(dir_.string());
-    fs::create_directories(config.parent_path(), error);
-    std::ofstream out;
-    if (!error) out.open(config, std::ios::binary);
-    if (error || !(out << config_text) || !out.flush()) {
-      if (!error) error = std::make_error_code(std::errc::io_error);
-      out.close();
-      std::error_code ignored;
-      fs::remove_all(dir_, ignored);  // the destructor does not run for it
-      throw std::runtime_error(
-          fmt::format("cannot write {}: {}", config.string(), error.message()));
-    }
-  }
-  ~ScratchServerDir() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  ScratchServerDir(const ScratchServerDir&) = delete;
-  ScratchServerDir& operator=(const ScratchServerDir&) = delete;
-
-  std::string Path() const { return dir_.string(); }
-
- private:
-  fs::path dir_;
-};
 
 // The lowest day number at which resetdays writes: its limit. `writes_at(day, probe)` makes
 // the probe-th due call of resetdays alone with the day number at `day`.

@@ -1,5 +1,6 @@
 #include "devserver/check/plugin_trial.h"
 
+#include "devserver/load/plugin_identity.h"
 #include "standin/clock_source.h"
 #include "standin/text.h"
 
@@ -43,6 +44,11 @@ PluginTrial::PluginTrial(standin::Host& host, const std::string& plugin,
   host_.Game().SetDayNumber(start_day);
   SetClock(start_ticks);
   outcome_ = host_.LoadPlugin(plugin);
+  // The live server's rule: what it refuses, the check does not pass.
+  if (outcome_.loaded && !load::RegisteredThePlugin(host_)) {
+    host_.UnloadPlugin();
+    outcome_ = {false, std::string(load::kNotThePlugin), ""};
+  }
   timers_ = TimersRegistered(host_);
 }
 

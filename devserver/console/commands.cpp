@@ -146,6 +146,14 @@ void ConsoleCommands::Clock(std::string_view arguments) {
 }
 
 void ConsoleCommands::Reload(std::string_view /*arguments*/) {
+  // A library that cannot be loaded is refused while the plugin that runs is still loaded, so
+  // that a broken copy of a new build leaves the server as it was.
+  if (const std::string refused = host_.PreparePlugin(plugin_path_); !refused.empty()) {
+    host_.Log().error(
+        "not reloaded: plugin {}: {}; {}", text::Printable(plugin_path_, 4096), refused,
+        host_.PluginLoaded() ? "the plugin loaded before runs on" : "no plugin is loaded");
+    return;
+  }
   host_.UnloadPlugin();
   load_watch_.Watch([this] { return load::LoadPluginInto(host_, plugin_path_, config_path_); });
 }

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
 
@@ -66,8 +67,21 @@ void Console::Stop() {
   }
 }
 
+namespace {
+
+// A terminal in its line mode drops what is typed past its line buffer unseen; the line that
+// filled it is refused rather than run without its end.
+std::size_t PipeLineBound() {
+  termios mode{};
+  const bool line_mode = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &mode) == 0 &&
+                         (mode.c_lflag & ICANON) != 0;
+  return line_mode ? kMaxTerminalLine : kMaxConsoleLine;
+}
+
+}  // namespace
+
 void Console::ReadPipe() {
-  LineSplitter splitter;
+  LineSplitter splitter(PipeLineBound());
   char buffer[4096];
   while (!stopping_) {
     const Ready ready = Wait(true);

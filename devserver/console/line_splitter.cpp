@@ -5,9 +5,9 @@
 namespace devserver::console {
 
 ConsoleLine EditedLine(std::string text) {
-  if (text.size() <= kMaxConsoleLine) return {std::move(text), false};
+  if (text.size() <= kMaxConsoleLine) return {std::move(text), 0};
   text.resize(kMaxConsoleLine);
-  return {std::move(text), true};
+  return {std::move(text), kMaxConsoleLine};
 }
 
 std::vector<ConsoleLine> LineSplitter::Feed(std::string_view bytes) {
@@ -23,14 +23,14 @@ std::vector<ConsoleLine> LineSplitter::Feed(std::string_view bytes) {
       continue;
     }
     if (!pending_.empty() && pending_.back() == '\r') pending_.pop_back();
-    lines.push_back({std::exchange(pending_, {}), false});
+    lines.push_back({std::exchange(pending_, {}), 0});
   }
   return lines;
 }
 
 std::vector<ConsoleLine> LineSplitter::Finish() {
   std::vector<ConsoleLine> lines;
-  if (!skipping_ && !pending_.empty()) lines.push_back({std::exchange(pending_, {}), false});
+  if (!skipping_ && !pending_.empty()) lines.push_back({std::exchange(pending_, {}), 0});
   skipping_ = false;
   return lines;
 }
@@ -38,12 +38,12 @@ std::vector<ConsoleLine> LineSplitter::Finish() {
 // One byte past the bound is kept, so that a carriage return there can still turn out to end a
 // line of exactly the bound.
 void LineSplitter::Append(std::string_view piece, std::vector<ConsoleLine>& lines) {
-  const std::size_t room = kMaxConsoleLine + 1 - pending_.size();
+  const std::size_t room = bound_ + 1 - pending_.size();
   pending_.append(piece.substr(0, room));
-  if (pending_.size() <= kMaxConsoleLine) return;
+  if (pending_.size() <= bound_) return;
   if (piece.size() <= room && pending_.back() == '\r') return;
-  pending_.resize(kMaxConsoleLine);
-  lines.push_back({std::exchange(pending_, {}), true});
+  pending_.resize(bound_);
+  lines.push_back({std::exchange(pending_, {}), bound_});
   skipping_ = true;
 }
 

@@ -1,5 +1,7 @@
 #include "devserver/load/plugin_load.h"
 
+#include "devserver/load/plugin_identity.h"
+
 #include "standin/text.h"
 
 #include <fcntl.h>
@@ -36,9 +38,9 @@ std::string OpenFailure(const std::string& path) {
 standin::LoadOutcome LoadPluginInto(standin::Host& host, const std::string& plugin_path,
                                     const std::string& config_path) {
   standin::LoadOutcome outcome = host.LoadPlugin(plugin_path);
-  if (outcome.loaded && host.Registry().Calls().empty()) {
+  if (outcome.loaded && !RegisteredThePlugin(host)) {
     host.UnloadPlugin();
-    outcome = {false, "registered nothing at load: not the Horolane plugin", ""};
+    outcome = {false, std::string(kNotThePlugin), ""};
     host.Log().error("{} {}", standin::ValidUtf8(plugin_path), outcome.error);
     return outcome;
   }

@@ -95,6 +95,10 @@ std::vector<ScriptedCommand> ReadCommandScript(std::istream& in, std::int64_t fi
     if (!stamped) Refuse(number, TimeProblem(text));
     std::string command(Trimmed(std::string_view(text).substr(stamped->rest)));
     if (command.empty()) Refuse(number, "no command after the time");
+    if (command.size() > kMaxScriptCommand) {
+      Refuse(number, fmt::format("the command is longer than {} bytes, the console's bound",
+                                 kMaxScriptCommand));
+    }
     if (stamped->ticks < first || stamped->ticks > last) {
       Refuse(number, fmt::format("{} is outside the simulated span, {} to {}",
                                  FormatLocalTime(stamped->ticks), FormatLocalTime(first),

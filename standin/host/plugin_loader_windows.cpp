@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,8 +88,22 @@ class EntryReport {
 
 }  // namespace
 
+std::string PluginLoader::Prepare(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(Wide(path), error);
+  if (status.type() == std::filesystem::file_type::directory) return "it is a directory";
+  if (status.type() != std::filesystem::file_type::regular &&
+      status.type() != std::filesystem::file_type::not_found && !error) {
+    return "not a regular file (a pipe or a device)";
+  }
+  return "";
+}
+
+void PluginLoader::DropPrepared() {}
+
 LoadOutcome PluginLoader::Load(const std::string& path) {
   if (handle_ != nullptr) return {false, "a plugin is already loaded: " + path_, ""};
+  if (std::string refused = Prepare(path); !refused.empty()) return {false, refused, ""};
   const EntryReport report;
   HMODULE module = LoadLibraryW(Wide(path).c_str());
   if (module == nullptr) {

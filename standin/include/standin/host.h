@@ -38,6 +38,9 @@ class Host {
 
   // Plugin. A load clears the registry's record of calls first.
   LoadOutcome LoadPlugin(const std::string& path);
+  // Whether the library at `path` may be loaded, looked at without mapping it: the loader's
+  // Prepare, whose copy the next LoadPlugin of `path` then takes.
+  std::string PreparePlugin(const std::string& path) { return loader_.Prepare(path); }
   void UnloadPlugin();
   bool PluginLoaded() const { return loader_.IsLoaded(); }
   const std::string& PluginPath() const { return loader_.Path(); }

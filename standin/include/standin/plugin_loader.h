@@ -24,8 +24,17 @@ class PluginLoader {
   PluginLoader() = default;
   PluginLoader(const PluginLoader&) = delete;
   PluginLoader& operator=(const PluginLoader&) = delete;
-  ~PluginLoader() { Unload(); }
+  ~PluginLoader() {
+    Unload();
+    DropPrepared();
+  }
 
+  // Makes the next load's private copy of the library at `path` and checks it, without
+  // mapping or running anything of it: why it cannot be loaded (not a regular file, not a
+  // whole library), or empty when the load may go ahead. A reload asks this before it unloads
+  // the plugin that runs. On Windows only the file's kind is checked.
+  std::string Prepare(const std::string& path);
+  // Loads the copy prepared for `path`, or prepares one first.
   LoadOutcome Load(const std::string& path);
   // What the detach raised, if anything; empty otherwise.
   std::string Unload();
@@ -41,6 +50,10 @@ class PluginLoader {
   std::string path_;
   std::string mapped_name_;  // the name the system loader knows the last library by
   int copy_fd_ = -1;
+  std::string prepared_path_;
+  int prepared_fd_ = -1;
+
+  void DropPrepared();
 };
 
 }  // namespace standin

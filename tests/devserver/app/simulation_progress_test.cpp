@@ -1,11 +1,9 @@
 // A long simulation's progress line: on a terminal, drawn in place and kept clear of the log's
 // lines on the same terminal; on a pipe, nothing of it.
 #include "testing/config_file.h"
+#include "testing/pseudo_terminal.h"
 #include "tests/devserver/devserver_fixture.h"
-#include "tests/devserver/pseudo_terminal.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>

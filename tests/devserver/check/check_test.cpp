@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace devserver_test {
 namespace {
@@ -231,6 +233,35 @@ TEST_F(DevServerTest, CheckNamesAPluginLibraryThatCannotBeLoaded) {
       LinesMatching(server->Output(), "^the plugin library .*none\\.so cannot be loaded: ").size(),
       1u)
       << server->Output();
+}
+
+// Such a library passed as "the plugin loads" with settings it never learned (status 0 even
+// with --strict), or crashed the check when cut short.
+TEST_F(DevServerTest, CheckFailsALibraryThatIsNotThePluginOrNotWhole) {
+  std::ifstream in(HOROLANE_PLUGIN_PATH, std::ios::binary);
+  const std::string plugin{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::filesystem::path cut = ServerDir() / "cut.so";
+  std::ofstream(cut, std::ios::binary) << plugin.substr(0, plugin.size() / 2);
+  struct LibraryCase {
+    std::string library;
+    std::string reason;
+  };
+  for (const LibraryCase& c :
+       {LibraryCase{HOROLANE_NOT_THE_PLUGIN_PATH,
+                    "not the Horolane plugin: it registered none of its commands"},
+        LibraryCase{cut.string(), "not whole: the file ends at "},
+        LibraryCase{"/dev/zero", "not a regular file \\(a FIFO, a socket or a device\\)$"}}) {
+    SCOPED_TRACE(c.library);
+    auto server = Start({"--check", "--strict", "--plugin", c.library});
+    EXPECT_EQ(server->WaitForExit(30s), 1) << server->Output();
+    const std::string output = server->Output();
+    EXPECT_EQ(
+        LinesMatching(output, "^the plugin library " + c.library + " cannot be loaded: " + c.reason)
+            .size(),
+        1u)
+        << output;
+    EXPECT_EQ(LinesMatching(output, "settings|the plugin loads").size(), 0u) << output;
+  }
 }
 
 }  // namespace

@@ -200,6 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 1: 2026-12-21 12:00:01 Monday is outside the simulated span, 2026-12-20 "
                   "12:00:00 Sunday to 2026-12-21 12:00:00 Monday"},
         BadScript{"NotUtf8", "2026-12-20T13:00 day.set \xff\n", "line 1: not UTF-8 text"},
+        // Run whole before, where the same line typed at the console was cut.
+        BadScript{"CommandPastTheConsolesBound",
+                  "2026-12-20T13:00 day.set" + std::string(4085, ' ') + "12345\n",
+                  "line 1: the command is longer than 4096 bytes, the console's bound"},
         BadScript{"LineWithoutEnd", "# fine\n2026-12-20T13:00 status " + std::string(70000, 'x'),
                   "line 2: longer than 65536 bytes: the file is read no further"}),
     [](const auto& test) { return test.param.name; });

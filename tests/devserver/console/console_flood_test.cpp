@@ -1,5 +1,6 @@
 // Console input faster than the game thread runs it: it waits in the pipe, and the server's
 // memory, timers, RCON and --run-for are as without it.
+#include "testing/pseudo_terminal.h"
 #include "testing/rcon_client.h"
 #include "tests/devserver/devserver_fixture.h"
 
@@ -107,16 +108,61 @@ INSTANTIATE_TEST_SUITE_P(
                       FloodCase{"ZeroBytesUntilASignal", "", "/dev/zero", true}),
     [](const auto& test) { return test.param.name; });
 
-TEST_F(DevServerTest, AnOverlongConsoleLineIsCutAndTheNextOneRuns) {
+// "day.set", 4,085 blanks and 12345: cut at the bound, its start wrote 123 or 1234, a number
+// nobody typed.
+const std::string kOverlongDaySet = "day.set" + std::string(4085, ' ') + "12345";
+
+class OverlongLine : public DevServerTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(OverlongLine, IsRefusedWholeInAPipeAndTheNextOneRuns) {
   auto server = Start();
   ASSERT_TRUE(server->WaitForLine("loaded plugin")) << server->Output();
-  server->Send("day.set 41" + std::string(10000, ' ') + "x\nday.set 7\n");
-  EXPECT_TRUE(server->WaitForLine(
-      EndsWith("[warning] console line longer than 4096 bytes: cut there, the rest of it skipped")))
+  server->Send(GetParam() + "\nday.set 7\n");
+  EXPECT_TRUE(
+      server->WaitForLine("\\[warning\\] console line longer than 4096 bytes: refused, "
+                          "nothing of it run \\(it begins \"day\\.set "))
       << server->Output();
-  // Its start ran: the day number, then spaces to the cut.
-  EXPECT_TRUE(server->WaitForLine("\\] day 41 by "));
   EXPECT_TRUE(server->WaitForLine("\\] day 7 by ")) << server->Output();
+  EXPECT_EQ(LinesMatching(server->Output(), "\\] day -?\\d+ by ").size(), 1u) << server->Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, OverlongLine,
+                         ::testing::Values(kOverlongDaySet,
+                                           "day.set 41" + std::string(10000, ' ') + "x"));
+
+// Typed at the line editor (output on the terminal too), the line is whole and refused whole.
+TEST_F(DevServerTest, AnOverlongLineTypedAtTheLineEditorIsRefusedWhole) {
+  PseudoTerminal terminal;
+  ASSERT_FALSE(terminal.Name().empty());
+  auto server = Start({}, {}, {{}, terminal.Name(), terminal.Name(), ""});
+  ASSERT_TRUE(terminal.WaitFor("horolane> ", 10s)) << terminal.Shown();
+  terminal.Type(kOverlongDaySet + "\r");
+  EXPECT_TRUE(terminal.WaitFor("console line longer than 4096 bytes: refused", 10s))
+      << terminal.Shown();
+  terminal.Type("day.set 7\r");
+  EXPECT_TRUE(terminal.WaitFor("day 7 by console", 10s)) << terminal.Shown();
+  EXPECT_EQ(LinesMatching(terminal.Shown(), "day -?\\d+ by console").size(), 1u);
+  server->Signal(SIGTERM);
+  EXPECT_EQ(server->WaitForExit(10s), 0);
+}
+
+// Typed on a terminal whose output goes elsewhere (`| tee log`): the terminal's own line mode
+// dropped the bytes past its buffer unseen, and "day.set" with blanks and "12" wrote 12 with no
+// warning at all.
+TEST_F(DevServerTest, AnOverlongLineTypedOnATerminalInLineModeIsRefusedWhole) {
+  PseudoTerminal terminal;
+  ASSERT_FALSE(terminal.Name().empty());
+  auto server = Start({}, {}, {{}, terminal.Name(), "", ""});
+  ASSERT_TRUE(server->WaitForLine("loaded plugin")) << server->Output();
+  terminal.Type(kOverlongDaySet + "\n");
+  EXPECT_TRUE(
+      server->WaitForLine("console line longer than 4093 bytes: refused, nothing of it run"))
+      << server->Output();
+  terminal.Type("day.set 7\n");
+  EXPECT_TRUE(server->WaitForLine("\\] day 7 by ")) << server->Output();
+  EXPECT_EQ(LinesMatching(server->Output(), "\\] day -?\\d+ by ").size(), 1u) << server->Output();
+  server->Signal(SIGTERM);
+  EXPECT_EQ(server->WaitForExit(10s), 0);
 }
 
 }  // namespace

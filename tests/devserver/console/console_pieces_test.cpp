@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 struct SplitCase {
   const char* name;
   std::vector<std::string> reads;  // as the console's reads return them
-  std::vector<std::string> lines;  // handed on, cut ones marked by a leading "cut:"
+  std::vector<std::string> lines;  // handed on, refused ones marked by a leading "refused:"
 };
 
 class SplitLines : public ::testing::TestWithParam<SplitCase> {};
@@ -27,7 +27,7 @@ TEST_P(SplitLines, AsTheyCome) {
   std::vector<std::string> lines;
   const auto take = [&](const std::vector<console::ConsoleLine>& got) {
     for (const console::ConsoleLine& line : got)
-      lines.push_back((line.cut ? "cut:" : "") + line.text);
+      lines.push_back((line.TooLong() ? "refused:" : "") + line.text);
   };
   for (const std::string& read : GetParam().reads) take(splitter.Feed(read));
   take(splitter.Finish());
@@ -43,18 +43,33 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"LastLineWithoutBreak", {"status\nquit"}, {"status", "quit"}},
         SplitCase{"LineOfTheBound", {kBound + "\n"}, {kBound}},
         SplitCase{"CarriageReturnPastTheBound", {kBound + "\r", "\nnext\n"}, {kBound, "next"}},
-        SplitCase{"OneBytePastTheBound", {kBound + "b\nnext\n"}, {"cut:" + kBound, "next"}},
-        SplitCase{"CutAtOnceAndTheRestSkipped",
+        SplitCase{"OneBytePastTheBound", {kBound + "b\nnext\n"}, {"refused:" + kBound, "next"}},
+        SplitCase{"RefusedAtOnceAndTheRestSkipped",
                   {kBound + "bbbb", std::string(100000, 'c'), "c\nnext\n"},
-                  {"cut:" + kBound, "next"}},
-        SplitCase{"EndInsideACutLine", {kBound + kBound}, {"cut:" + kBound}}),
+                  {"refused:" + kBound, "next"}},
+        SplitCase{"EndInsideARefusedLine", {kBound + kBound}, {"refused:" + kBound}}),
     [](const auto& test) { return test.param.name; });
 
-TEST(EditedLine, IsCutPastTheBound) {
-  EXPECT_FALSE(console::EditedLine(kBound).cut);
-  const console::ConsoleLine cut = console::EditedLine(kBound + "b");
-  EXPECT_TRUE(cut.cut);
-  EXPECT_EQ(cut.text, kBound);
+TEST(EditedLine, IsRefusedPastTheBound) {
+  EXPECT_FALSE(console::EditedLine(kBound).TooLong());
+  const console::ConsoleLine refused = console::EditedLine(kBound + "b");
+  EXPECT_EQ(refused.longer_than, console::kMaxConsoleLine);
+}
+
+// What a terminal in its line mode hands over is refused at the most its line buffer holds,
+// which may have lost its end.
+TEST(SplitLines, ATerminalsFullLineIsRefused) {
+  console::LineSplitter splitter(console::kMaxTerminalLine);
+  const std::string full(console::kMaxTerminalLine + 1, 'a');
+  const std::vector<console::ConsoleLine> lines = splitter.Feed(full + "\nstatus\n");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].longer_than, console::kMaxTerminalLine);
+  EXPECT_FALSE(lines[1].TooLong());
+  EXPECT_EQ(console::LineSplitter(console::kMaxTerminalLine)
+                .Feed(std::string(console::kMaxTerminalLine, 'a') + "\n")
+                .at(0)
+                .TooLong(),
+            false);
 }
 
 // A queue of 100 bytes whose output takes nothing until told to.

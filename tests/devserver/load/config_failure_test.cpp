@@ -71,13 +71,21 @@ INSTANTIATE_TEST_SUITE_P(
 // 20 MB of '[': the load refuses it at once, and neither it nor --check costs the process
 // memory in proportion to the file (before, 1.5 GB and 3 s inside the game's process).
 TEST_F(DevServerTest, AConfigNestedWithoutEndIsRefusedBeforeItsMemoryGrows) {
-  WriteConfig(std::string(20 * 1000 * 1000, '['));
-  const std::string refused = "config.json nests arrays and objects deeper than 64 levels";
-  for (const std::vector<std::string>& extra :
-       {std::vector<std::string>{"--simulate", "1h"}, std::vector<std::string>{"--check"}}) {
-    auto server = Start(extra);
+  const std::string nested = "config.json nests arrays and objects deeper than 64 levels";
+  struct NestedCase {
+    std::size_t size;
+    std::vector<std::string> extra;
+    std::string refused;
+  };
+  // --check reads no file over its bound, nested or not.
+  for (const NestedCase& c :
+       {NestedCase{20 * 1000 * 1000, {"--simulate", "1h"}, nested},
+        NestedCase{20 * 1000 * 1000, {"--check"}, "not checked: the file is longer than the 1 MiB"},
+        NestedCase{1000 * 1000, {"--check"}, nested}}) {
+    WriteConfig(std::string(c.size, '['));
+    auto server = Start(c.extra);
     EXPECT_EQ(server->WaitForExit(30s), 1) << server->Output();
-    EXPECT_NE(server->Output().find(refused), std::string::npos) << server->Output();
+    EXPECT_NE(server->Output().find(c.refused), std::string::npos) << server->Output();
   }
 #if !defined(HOROLANE_SANITIZED)
   // The largest child yet; --check reads the file's text whole.
