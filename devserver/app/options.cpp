@@ -99,10 +99,7 @@ CLI::Validator LocalTimeText() {
 CLI::Validator DurationText() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
-        return text::ParseDuration(text)
-                   ? ""
-                   : "not a duration such as 90m, 36h, 14d or 3600 (seconds), up "
-                     "to 100 years";
+        return text::ParseDuration(text) ? "" : std::string("not ") + text::kDurationForms;
       },
       "");
 }
@@ -225,7 +222,9 @@ void AddSimulation(CLI::App& app, ServerOptions& o) {
   app.add_option("--simulate", o.simulate_text,
                  "Run DURATION of simulated time from --clock (or now) as fast as the machine "
                  "allows, then unload the plugin, print a summary per local day and exit; "
-                 "console input and RCON are not read (e.g. --simulate 14d)")
+                 "console input and RCON are not read. DURATION in y (365 days), w, d, h, m, s, "
+                 "combined largest first, or bare seconds (e.g. --simulate 14d, --simulate 1y, "
+                 "--simulate 12h30m)")
       ->type_name("DURATION")
       ->check(DurationText())
       ->excludes(app.get_option("--speed"))

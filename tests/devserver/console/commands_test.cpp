@@ -190,8 +190,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadScript{"NoTime", "# fine\n2026-12-20T13:00 status\nday.set 5\n",
                   "line 3: does not begin with a local date and time such as 2026-12-24T18:00:00"},
-        BadScript{"NoSuchDate", "2026-02-30T13:00 day.set 5\n",
-                  "line 1: does not begin with a local date and time such as 2026-12-24T18:00:00"},
+        BadScript{"NoSuchDate", "2027-02-30T10:00 day.set 5\n",
+                  "line 1: 2027-02-30 does not exist: February 2027 has 28 days"},
+        BadScript{"NoSuchDateWrittenWithASpace", "2028-02-30 10:00:30 status\n",
+                  "line 1: 2028-02-30 does not exist: February 2028 has 29 days"},
+        BadScript{"NoThirtyFirstOfApril", "2026-04-31T10:00 status\n",
+                  "line 1: 2026-04-31 does not exist: April 2026 has 30 days"},
         BadScript{"NoCommand", "\n\n2026-12-20T13:00   \n", "line 3: no command after the time"},
         BadScript{"BeforeTheStart", "2026-12-20T13:00 status\n2026-12-20T11:59:59 status\n",
                   "line 2: 2026-12-20 11:59:59 Sunday is outside the simulated span, 2026-12-20 "
