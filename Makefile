@@ -10,7 +10,7 @@ PACKAGES := cmake ninja-build g++ pkg-config binutils \
             nlohmann-json3-dev libspdlog-dev libfmt-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
             libasio-dev libcli11-dev libreadline-dev libelf-dev \
-            tzdata libxml2-dev libpng-dev librsvg2-bin fonts-dejavu-core tmux
+            tzdata libxml2-dev libpng-dev librsvg2-bin fonts-dejavu-core tmux python3
 
 # What the Windows build needs: MinGW-w64 and Wine, GoogleTest's source, the header-only
 # libraries. Wine's preloader (only suggested by wine64) reserves the fixed Windows addresses
