@@ -19,6 +19,7 @@
 #include <asio/post.hpp>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -221,6 +222,8 @@ record::LedgerOutputs DevServer::LedgerOutputs() {
     asio::post(game_, [this] { Stop(1, "a timeline write that failed"); });
   };
   outputs.summary = options_.simulate_ticks.has_value();
+  outputs.game_day_ticks =
+      static_cast<std::int64_t>(std::llround(options_.day_seconds * platform::kTicksPerSecond));
   outputs.chart_path = options_.chart_file;
   const char* zone = std::getenv("TZ");
   outputs.chart_zone = zone ? zone : "";

@@ -155,8 +155,11 @@ void AddGame(CLI::App& app, ServerOptions& o) {
       ->check(CLI::Range(1, 3'600'000))
       ->capture_default_str();
   app.add_option("--day-seconds", o.day_seconds,
-                 "Simulated seconds per day of the game's own counter, 0 for none "
-                 "(e.g. --day-seconds 600)")
+                 "Simulated seconds one game day lasts, after which the game's own counter "
+                 "shows the next day, 0 for none. To preview a server, its own: the seconds "
+                 "between two moves of its day counter, that is its day length (day and night) "
+                 "divided by its day-speed scale; the summary and the chart say which was used "
+                 "(e.g. --day-seconds 3600 for an hour's game day)")
       ->type_name("SECONDS")
       ->check(Finite())
       ->check(CLI::Range(0.0, 1e9))

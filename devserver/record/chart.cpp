@@ -5,6 +5,7 @@
 #include "devserver/record/chart_time_axis.h"
 #include "devserver/record/chart_value_axis.h"
 #include "devserver/record/day_write.h"
+#include "devserver/record/summary_columns.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/xml_text.h"
 #include "platform/wall_clock.h"
@@ -80,9 +81,11 @@ std::int64_t TickStep(double range, double count) {
 
 class Chart {
  public:
-  Chart(const ChartRecord& record, std::int64_t end_ticks, std::string_view zone)
+  Chart(const ChartRecord& record, std::int64_t end_ticks, std::string_view zone,
+        std::optional<std::int64_t> game_day_ticks)
       : record_(record),
-        zone_(zone.empty() ? std::string("the system's time zone (TZ unset)") : std::string(zone)) {
+        zone_(zone.empty() ? std::string("the system's time zone (TZ unset)") : std::string(zone)),
+        game_day_(game_day_ticks ? "; the game's day " + GameDayText(*game_day_ticks) : "") {
     const std::int64_t start = record.StartTicks(), end = std::max(end_ticks, start + 1);
     ValueAxis values = LayOutValueAxis(record, end, kPlotTop, kPlotHeight);
     std::size_t others = 0;
@@ -155,7 +158,7 @@ class Chart {
         Left(), text::XmlText(Title()));
     Put(R"(<text x="{}" y="52" font-size="13" fill="#333333">{}</text>)"
         "\n",
-        Left(), text::XmlText(Span()));
+        Left(), text::XmlText(Span() + game_day_));
   }
 
   // Grid lines and labels at round values on the main part, at the least and the most on a
@@ -356,6 +359,7 @@ class Chart {
 
   const ChartRecord& record_;
   std::string zone_;
+  std::string game_day_;  // told after the span, when known
   ChartPlot plot_{};
   double legend_bottom_ = 0;
   TimeAxis axis_;
@@ -365,8 +369,9 @@ class Chart {
 
 }  // namespace
 
-std::string RenderChart(const ChartRecord& record, std::int64_t end_ticks, std::string_view zone) {
-  return Chart(record, end_ticks, zone).Render();
+std::string RenderChart(const ChartRecord& record, std::int64_t end_ticks, std::string_view zone,
+                        std::optional<std::int64_t> game_day_ticks) {
+  return Chart(record, end_ticks, zone, game_day_ticks).Render();
 }
 
 }  // namespace devserver::record

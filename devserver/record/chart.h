@@ -3,6 +3,7 @@
 #include "devserver/record/chart_record.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@ namespace devserver::record {
 // has a title, which a browser shows under the pointer. From the record's start to
 // `end_ticks`, in the process's time zone, which the title names as `zone` (empty: the
 // system's).
-std::string RenderChart(const ChartRecord& record, std::int64_t end_ticks, std::string_view zone);
+// With `game_day_ticks`, the subtitle also tells the game's day length the run used.
+std::string RenderChart(const ChartRecord& record, std::int64_t end_ticks, std::string_view zone,
+                        std::optional<std::int64_t> game_day_ticks = std::nullopt);
 
 }  // namespace devserver::record

@@ -31,6 +31,8 @@ struct LedgerOutputs {
   std::function<void()> on_timeline_failure;
   // From the clock's reading at construction, with the game's day number then.
   bool summary = false;
+  // The game's day length of the run, which the summary and the chart tell; none: not told.
+  std::optional<std::int64_t> game_day_ticks;
   // As the summary; `chart_zone` names the time zone in the chart's title.
   std::string chart_path;
   std::string chart_zone;
