@@ -65,6 +65,11 @@ int RunServer(ServerOptions options) {
     sink = std::make_shared<console::ConsoleSink>(
         standin::kHostLoggerName, ClockIsSimulated(options) ? &platform::WallClockTicks : nullptr,
         progress);
+    // The chart draws resetdays' limit: the plugin's own reading of it, asked before the host
+    // of the run exists, as only one host may be alive.
+    if (options.simulate_ticks && !options.chart_file.empty()) {
+      options.reset_limit = ResetLimitOf(options);
+    }
     host.emplace(standin::GameLayout{}, LogSinks{sink});
     SetUpHost(*host, *sink, options);
     DevServer server(std::move(options), *host, sink, progress);
@@ -224,6 +229,7 @@ record::LedgerOutputs DevServer::LedgerOutputs() {
   outputs.summary = options_.simulate_ticks.has_value();
   outputs.game_day_ticks =
       static_cast<std::int64_t>(std::llround(options_.day_seconds * platform::kTicksPerSecond));
+  outputs.reset_limit = options_.reset_limit;
   outputs.chart_path = options_.chart_file;
   const char* zone = std::getenv("TZ");
   outputs.chart_zone = zone ? zone : "";

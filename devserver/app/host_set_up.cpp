@@ -1,11 +1,14 @@
 #include "devserver/app/host_set_up.h"
 
 #include "devserver/app/standard_output.h"
+#include "devserver/check/config_annotation.h"
 #include "devserver/check/config_check.h"
+#include "devserver/check/plugin_reading.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/time_zone_name.h"
 #include "platform/wall_clock.h"
 #include "standin/clock_source.h"
+#include "standin/plugin_files.h"
 
 #include <fmt/format.h>
 
@@ -56,6 +59,24 @@ int RunCheck(const ServerOptions& options) {
   for (const std::string& line : report.lines) text += line + "\n";
   const std::string reason = WriteStandardOutput(text);
   return reason.empty() ? report.status : StandardOutputFailed(reason, report.status);
+}
+
+std::optional<std::int32_t> ResetLimitOf(const ServerOptions& options) {
+  const std::int64_t start = options.clock_ticks.value_or(platform::WallClockTicks());
+#if !defined(_WIN32)
+  platform::UseSimulatedClock(start, 0.0);
+#endif
+  const check::ConfigAnnotation annotation =
+      check::AnnotateConfig(standin::PluginConfigPath(options.server_dir).string());
+  if (annotation.would_block) return std::nullopt;
+  standin::Host host;
+  const std::int64_t tick =
+      static_cast<std::int64_t>(options.tick_ms) * (platform::kTicksPerSecond / 1000);
+  const check::PluginReading reading = check::ReadThroughThePlugin(
+      host, {options.plugin, options.server_dir, start, start + tick, options.start_day},
+      annotation);
+  if (!reading.Loaded() || !reading.reset) return std::nullopt;
+  return reading.day_to_reset;
 }
 
 }  // namespace devserver::app

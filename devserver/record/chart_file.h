@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devserver/record/chart.h"
 #include "devserver/record/chart_record.h"
 #include "devserver/record/output_file.h"
 
@@ -17,8 +18,7 @@ class ChartFile {
   // From `start_ticks` with `start_day`; `zone` names the time zone in the title. Throws
   // std::runtime_error, naming the path, when the file must not or cannot be written.
   ChartFile(const std::string& path, const KeptFiles& kept, std::string zone,
-            std::int64_t start_ticks, std::int32_t start_day,
-            std::optional<std::int64_t> game_day_ticks = std::nullopt);
+            std::int64_t start_ticks, std::int32_t start_day, ChartRun run = {});
 
   ChartRecord& Record() { return record_; }
   // The chart through `end_ticks`: empty, or why it could not be written.
@@ -27,7 +27,7 @@ class ChartFile {
  private:
   WholeOutput out_;
   std::string zone_;
-  std::optional<std::int64_t> game_day_ticks_;
+  ChartRun run_;
   ChartRecord record_;
 };
 

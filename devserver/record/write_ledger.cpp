@@ -30,7 +30,7 @@ WriteLedger::WriteLedger(standin::Host& host, LedgerOutputs outputs)
   if (!outputs.chart_path.empty()) {
     OpenFor("--chart", [&] {
       chart_.emplace(outputs.chart_path, outputs.kept, std::move(outputs.chart_zone), now, *shown_,
-                     outputs.game_day_ticks);
+                     ChartRun{outputs.game_day_ticks, outputs.reset_limit});
     });
   }
   if (outputs.summary) summary_.emplace(now, *shown_, outputs.game_day_ticks);

@@ -234,6 +234,22 @@ TEST_F(Simulate, TheChartIsWrittenWhenTheRunEnds) {
   }
 }
 
+// The chart draws resetdays' limit as the plugin reads it, learned before the run; with the
+// policy off there is none to draw.
+TEST_F(Simulate, TheChartDrawsTheResetLimitWhereResetdaysIsOn) {
+  for (const bool reset : {true, false}) {
+    WriteConfig(testing_support::QuietConfig(
+        reset ? R"("ResetWhenReachDay": true, "DayToReset": 40)" : R"("FollowWeekCycle": true)"));
+    const Simulation run =
+        Run({"--clock", "2026-12-20T12:00:00", "--simulate", "2h", "--day-seconds", "60", "--chart",
+             (ServerDir() / "reset.svg").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string chart = ReadFile("reset.svg");
+    EXPECT_EQ(chart.find(R"(class="reset-limit")") != std::string::npos, reset) << reset;
+    EXPECT_EQ(chart.find(">resetdays&apos; limit: 40<") != std::string::npos, reset) << reset;
+  }
+}
+
 TEST_F(Simulate, ALiveRunWritesItsChartAtStop) {
   WriteConfig(ConfigText(false));
   const std::string path = (ServerDir() / "live.svg").string();
