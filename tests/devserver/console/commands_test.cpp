@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace devserver_test {
@@ -72,6 +73,20 @@ TEST_F(Commands, RunAtTheirSimulatedTimesAndWriteAsTheConsole) {
       1u)
       << run.output;
   EXPECT_EQ(LinesMatching(run.output, R"(\[info\] --commands line 3: day\.set 42$)").size(), 1u);
+}
+
+// The chart of a run whose clock jumps hatches the time it skipped, from the jump's instant.
+TEST_F(Commands, AClockJumpIsHatchedOnTheChart) {
+  WriteConfig(ConfigText(true));
+  const std::string chart = (ServerDir() / "jump.svg").string();
+  const Run run = Simulate("2026-12-20T13:00 clock 2026-12-21T01:00\n", {"--chart", chart});
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::ifstream in(chart);
+  const std::string svg(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(svg.find(R"(class="clock-jumps")"), std::string::npos);
+  EXPECT_NE(svg.find("the clock jumped from 2026-12-20 13:00:00 Sunday +00:00 to 2026-12-21 "
+                     "01:00:00 Monday +00:00"),
+            std::string::npos);
 }
 
 // The ticks left go on from where `clock` set the clock; a step back is refused, since the
