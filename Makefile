@@ -10,7 +10,7 @@ PACKAGES := cmake ninja-build g++ pkg-config binutils \
             nlohmann-json3-dev libspdlog-dev libfmt-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
             libasio-dev libcli11-dev libreadline-dev \
-            tzdata libxml2-dev libpng-dev librsvg2-bin fonts-dejavu-core tmux
+            tzdata libxml2-dev libpng-dev librsvg2-bin fonts-dejavu-core tmux python3
 
 # What the Windows build needs: MinGW-w64 and Wine, GoogleTest's source, the header-only
 # libraries. Wine's preloader (only suggested by wine64) reserves the fixed Windows addresses
@@ -40,7 +40,7 @@ endef
         deps-fuzz test-sanitize fuzz bench host-package check-host-package \
         host-package-windows check-host-package-windows \
         deps-interop test-interop deps-msvc-configure check-msvc-configure \
-        deps-release release check-release
+        deps-release release check-release pictures
 
 all: build
 
@@ -198,6 +198,11 @@ BENCH_BUILD ?= build-bench
 
 # clang with its libFuzzer and sanitizer runtimes, and llvm-symbolizer for readable reports.
 FUZZ_PACKAGES := clang libclang-rt-14-dev llvm
+
+# The pictures of docs/, drawn by the program just built (docs/draw_pictures.sh).
+pictures: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target horolane-devserver Horolane
+	docs/draw_pictures.sh $(BUILD)/devserver/horolane-devserver
 
 deps-fuzz:
 	$(call install_missing,$(FUZZ_PACKAGES))

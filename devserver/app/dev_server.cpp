@@ -18,6 +18,7 @@
 #include <asio/post.hpp>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +62,11 @@ int RunServer(ServerOptions options) {
     sink = std::make_shared<console::ConsoleSink>(
         standin::kHostLoggerName, ClockIsSimulated(options) ? &platform::WallClockTicks : nullptr,
         progress);
+    // The chart draws resetdays' limit: the plugin's own reading of it, asked before the host
+    // of the run exists, as only one host may be alive.
+    if (options.simulate_ticks && !options.chart_file.empty()) {
+      options.reset_limit = ResetLimitOf(options);
+    }
     host.emplace(standin::GameLayout{}, LogSinks{sink});
     SetUpHost(*host, *sink, options);
     DevServer server(std::move(options), *host, sink, progress);
@@ -253,6 +259,9 @@ record::LedgerOutputs DevServer::LedgerOutputs() {
     asio::post(*pieces_.game, [this] { Stop(1, "a timeline write that failed"); });
   };
   outputs.summary = options_.simulate_ticks.has_value();
+  outputs.game_day_ticks =
+      static_cast<std::int64_t>(std::llround(options_.day_seconds * platform::kTicksPerSecond));
+  outputs.reset_limit = options_.reset_limit;
   outputs.chart_path = options_.chart_file;
   const char* zone = std::getenv("TZ");
   outputs.chart_zone = zone ? zone : "";

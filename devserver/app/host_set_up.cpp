@@ -1,16 +1,22 @@
 #include "devserver/app/host_set_up.h"
 
 #include "devserver/app/standard_output.h"
+#include "devserver/check/config_annotation.h"
 #include "devserver/check/config_check.h"
+#include "devserver/check/plugin_reading.h"
 #include "devserver/check/scratch_dir.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/time_zone_name.h"
+#include "horolane/config_file.h"
+#include "horolane/policies.h"
 #include "platform/wall_clock.h"
 #include "standin/clock_source.h"
 
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <exception>
+#include <optional>
 
 namespace devserver::app {
 
@@ -61,6 +67,32 @@ int RunCheck(const ServerOptions& options) {
     throw Failure(kCannotWork, "--check could not finish: " + report.failure);
   }
   return report.status;
+}
+
+std::optional<std::int32_t> ResetLimitOf(const ServerOptions& options) {
+  const std::int64_t start = options.clock_ticks.value_or(platform::WallClockTicks());
+#if !defined(_WIN32)
+  platform::UseSimulatedClock(start, 0.0);
+#endif
+  const check::ConfigAnnotation annotation =
+      check::AnnotateConfig(horolane::ConfigFileIn(options.server_dir));
+  if (annotation.would_block || annotation.too_large) return std::nullopt;
+  standin::Host host;
+  const std::int64_t tick =
+      static_cast<std::int64_t>(options.tick_ms) * (platform::kTicksPerSecond / 1000);
+  try {
+    const check::PluginReading reading = check::ReadThroughThePlugin(
+        host, {options.plugin, options.server_dir, start, start + tick, options.start_day},
+        annotation);
+    if (!reading.Loaded() || !reading.On(horolane::policy::kResetDays.switch_key)) {
+      return std::nullopt;
+    }
+    return reading.Number(horolane::setting::kDayToReset.name);
+  } catch (const std::exception&) {
+    // No scratch copy for the probe (a temporary folder missing or full): the chart goes
+    // without the limit rather than the run without its chart.
+    return std::nullopt;
+  }
 }
 
 }  // namespace devserver::app

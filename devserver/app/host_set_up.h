@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "devserver/app/options.h"
 #include "devserver/console/sink.h"
 #include "standin/host.h"
@@ -16,5 +19,11 @@ void SetUpHost(standin::Host& host, console::ConsoleSink& sink, const ServerOpti
 // host of its own. Throws Failure (kCannotWork) when the check could not do its work, after
 // what it had found so far is printed, or when the report could not be written.
 int RunCheck(const ServerOptions& options);
+
+// resetdays' limit as the built plugin reads it from the configuration, asked of the plugin on
+// a host of its own as --check asks it; none where resetdays is off, the plugin does not load
+// or its configuration would keep the load waiting. Needs no other host alive, and leaves the
+// clock for the caller to set.
+std::optional<std::int32_t> ResetLimitOf(const ServerOptions& options);
 
 }  // namespace devserver::app

@@ -104,10 +104,7 @@ CLI::Validator LocalTimeText() {
 CLI::Validator DurationText() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
-        return text::ParseDuration(text)
-                   ? ""
-                   : "not a duration such as 90m, 36h, 14d or 3600 (seconds), up "
-                     "to 100 years";
+        return text::ParseDuration(text) ? "" : std::string("not ") + text::kDurationForms;
       },
       "");
 }
@@ -163,8 +160,11 @@ void AddGame(CLI::App& app, ServerOptions& o) {
       ->check(CLI::Range(1, 3'600'000))
       ->capture_default_str();
   app.add_option("--day-seconds", o.day_seconds,
-                 "Simulated seconds per day of the game's own counter, 0 for none "
-                 "(e.g. --day-seconds 600)")
+                 "Simulated seconds one game day lasts, after which the game's own counter "
+                 "shows the next day, 0 for none. To preview a server, its own: the seconds "
+                 "between two moves of its day counter, that is its day length (day and night) "
+                 "divided by its day-speed scale; the summary and the chart say which was used "
+                 "(e.g. --day-seconds 3600 for an hour's game day)")
       ->type_name("SECONDS")
       ->check(Finite())
       ->check(CLI::Range(0.0, 1e9))
@@ -230,7 +230,9 @@ void AddSimulation(CLI::App& app, ServerOptions& o) {
   app.add_option("--simulate", o.simulate_text,
                  "Run DURATION of simulated time from --clock (or now) as fast as the machine "
                  "allows, then unload the plugin, print a summary per local day and exit; "
-                 "console input and RCON are not read (e.g. --simulate 14d)")
+                 "console input and RCON are not read. DURATION in y (365 days), w, d, h, m, s, "
+                 "combined largest first, or bare seconds (e.g. --simulate 14d, --simulate 1y, "
+                 "--simulate 12h30m)")
       ->type_name("DURATION")
       ->check(DurationText())
       ->excludes(app.get_option("--speed"))

@@ -21,6 +21,8 @@ struct ServerOptions {
   bool read_console = true;                    // false: --no-console, standard input is never read
   std::optional<std::int64_t> simulate_ticks;  // virtual time to run through, in wall-clock ticks
   std::string simulate_text;                   // as given, e.g. "14d"
+  // resetdays' limit as the plugin reads it, learned before a simulation that draws a chart.
+  std::optional<std::int32_t> reset_limit;
   std::string timeline_file;
   std::string commands_file;  // console commands at simulated times
   bool check = false;         // report on config.json and exit

@@ -5,6 +5,8 @@
 #include "devserver/record/chart_time_axis.h"
 #include "devserver/record/chart_value_axis.h"
 #include "devserver/record/day_write.h"
+#include "devserver/record/summary_columns.h"
+#include "devserver/text/duration_text.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/xml_text.h"
 #include "horolane/policies.h"
@@ -83,9 +85,13 @@ std::int64_t TickStep(double range, double count) {
 
 class Chart {
  public:
-  Chart(const ChartRecord& record, std::int64_t end_ticks, std::string_view zone)
+  Chart(const ChartRecord& record, std::int64_t end_ticks, std::string_view zone,
+        const ChartRun& run)
       : record_(record),
-        zone_(zone.empty() ? std::string("the system's time zone (TZ unset)") : std::string(zone)) {
+        zone_(zone.empty() ? std::string("the system's time zone (TZ unset)") : std::string(zone)),
+        reset_limit_(run.reset_limit),
+        game_day_(run.game_day_ticks ? "; the game's day " + GameDayText(*run.game_day_ticks)
+                                     : "") {
     const std::int64_t start = record.StartTicks(), end = std::max(end_ticks, start + 1);
     ValueAxis values = LayOutValueAxis(record, end, kPlotTop, kPlotHeight);
     std::size_t others = 0;
@@ -94,7 +100,7 @@ class Chart {
     }
     double left = 64;
     for (const ValueAxis::Part* part : Parts(values)) {
-      for (const std::int32_t value : {part->least, part->most}) {
+      for (const std::int32_t value : Labelled(*part)) {
         left = std::max(left, LabelWidth(fmt::format("{}", value)) + 40);
       }
     }
@@ -106,7 +112,9 @@ class Chart {
     Heading();
     DrawValueAxis();
     TimeLines();
+    ClockJumps();
     Breaks();
+    ResetLimit();
     WriterMarks(false);
     const SeenLine line = DrawSeenLine(record_, plot_);
     out_ += line.svg;
@@ -142,6 +150,14 @@ class Chart {
     return parts;
   }
 
+  // The values a strip labels: each of its rows, or the ends of its scale; the main part's
+  // ends, for the room its labels take.
+  static std::vector<std::int32_t> Labelled(const ValueAxis::Part& part) {
+    if (!part.rows.empty()) return part.rows;
+    if (part.least == part.most) return {part.least};
+    return {part.least, part.most};
+  }
+
   double Bottom() const { return kPlotTop + kPlotHeight; }
   double Left() const { return plot_.left; }
 
@@ -158,7 +174,7 @@ class Chart {
         Left(), text::XmlText(Title()));
     Put(R"(<text x="{}" y="52" font-size="13" fill="#333333">{}</text>)"
         "\n",
-        Left(), text::XmlText(Span()));
+        Left(), text::XmlText(Span() + game_day_));
   }
 
   // Grid lines and labels at round values on the main part, at the least and the most on a
@@ -173,8 +189,7 @@ class Chart {
     }
     for (const ValueAxis::Part* strip : Parts(plot_.values)) {
       if (strip == &main) continue;
-      ticks.emplace_back(strip->Y(strip->most), strip->most);
-      if (strip->least != strip->most) ticks.emplace_back(strip->Y(strip->least), strip->least);
+      for (const std::int32_t value : Labelled(*strip)) ticks.emplace_back(strip->Y(value), value);
     }
     Put(R"(<g stroke="#e8e8e8" stroke-width="1">)");
     for (const auto& [y, value] : ticks) {
@@ -201,12 +216,12 @@ class Chart {
   // The gaps between a strip and the main part, kept clear of the time's lines.
   void Breaks() {
     const ValueAxis& values = plot_.values;
-    if (values.above) Break(values.above->bottom, values.main.top, "above");
-    if (values.below) Break(values.main.bottom, values.below->top, "below");
+    if (values.above) Break(values.above->bottom, values.main.top, "above", *values.above);
+    if (values.below) Break(values.main.bottom, values.below->top, "below", *values.below);
   }
 
   // A pair of slashes on each side of the gap, and what it is.
-  void Break(double top, double bottom, const char* where) {
+  void Break(double top, double bottom, const char* where, const ValueAxis::Part& strip) {
     const double middle = (top + bottom) / 2;
     Put(R"(<rect x="{:.1f}" y="{:.1f}" width="{:.1f}" height="{:.1f}" fill="#ffffff"/>)"
         "\n",
@@ -220,9 +235,10 @@ class Chart {
     }
     Put("</g>\n");
     Put(R"(<text x="{:.1f}" y="{:.1f}" font-size="11" fill="#555555">broken axis: values far )"
-        R"({} the rest, on a scale of their own</text>)"
+        R"({} the rest, {}</text>)"
         "\n",
-        Left() + 12, middle + 4, where);
+        Left() + 12, middle + 4, where,
+        strip.rows.empty() ? "on a scale of their own" : "each on a row of its own");
   }
 
   void TimeLines() {
@@ -235,6 +251,66 @@ class Chart {
           "\n",
           kPlotTop, Bottom() + 4, style, fmt::arg("x", line.x));
     }
+  }
+
+  // The time the clock jumped over, hatched across the plot: the line stops at the jump and
+  // goes on after it, and nothing was seen in between.
+  void ClockJumps() {
+    if (record_.Jumps().empty()) return;
+    Put(R"(<defs><pattern id="skipped" width="6" height="6" patternUnits="userSpaceOnUse" )"
+        R"svg(patternTransform="rotate(45)"><rect width="6" height="6" fill="#f2f2f2"/>)svg"
+        R"(<line x1="0" y1="0" x2="0" y2="6" stroke="#b0b0b0" stroke-width="2"/></pattern></defs>)"
+        "\n");
+    Put(R"(<g class="clock-jumps">)");
+    for (const ChartRecord::Jump& jump : record_.Jumps()) {
+      const double x0 = plot_.X(jump.from), x1 = std::max(plot_.X(jump.to), x0 + 1);
+      const std::string label = "clock jumped " + text::FormatDuration(jump.to - jump.from);
+      Put(R"svg(<rect x="{:.1f}" y="{}" width="{:.1f}" height="{}" fill="url(#skipped)">)svg"
+          R"(<title>{}</title></rect>)",
+          x0, kPlotTop, x1 - x0, kPlotHeight,
+          text::XmlText(fmt::format("the clock jumped from {} to {}: nothing was seen between",
+                                    text::FormatLocalInstant(jump.from),
+                                    text::FormatLocalInstant(jump.to))));
+      if (x1 - x0 >= LabelWidth(label) + 8) {
+        Put(R"(<text x="{:.1f}" y="{:.1f}" text-anchor="middle" font-size="11" )"
+            R"(fill="#555555">{}</text>)",
+            (x0 + x1) / 2, kPlotTop + kPlotHeight / 2, text::XmlText(label));
+      }
+    }
+    Put("</g>\n");
+  }
+
+  // resetdays writes once the day number is at or above its limit: a dashed line in its colour
+  // there, where the plot reaches it, and in the legend in any case.
+  void ResetLimit() {
+    if (!reset_limit_) return;
+    const double y = plot_.Y(*reset_limit_);
+    if (!LimitOnThePlot()) return;
+    Put(R"(<g class="reset-limit" stroke="{}" stroke-width="1.5" stroke-dasharray="6 4">)"
+        R"(<line x1="{:.1f}" x2="{:.1f}" y1="{y:.1f}" y2="{y:.1f}"><title>{}</title></line></g>)"
+        "\n",
+        ResetColour(), Left(), kPlotRight,
+        text::XmlText(
+            fmt::format("resetdays' limit, {}: at or above it, resetdays writes", *reset_limit_)),
+        fmt::arg("y", y));
+  }
+
+  // Whether the limit lies among the values a part of the plot draws (it is drawn at the value's
+  // height, never out of its part).
+  bool LimitOnThePlot() const {
+    for (const ValueAxis::Part* part : Parts(plot_.values)) {
+      if (!part->rows.empty()) {
+        if (std::binary_search(part->rows.begin(), part->rows.end(), *reset_limit_)) return true;
+      } else if (part->low <= *reset_limit_ && *reset_limit_ <= part->high) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  static const char* ResetColour() {
+    std::size_t others = 0;
+    return WriterColour("resetdays", others);
   }
 
   void TimeLabels() {
@@ -344,6 +420,26 @@ class Chart {
           },
           writer + ": " + Count(writes.events, "write", "writes"));
     }
+    if (reset_limit_) {
+      entry(
+          [](double sx, double sy) {
+            return fmt::format(R"(<path d="M{:.1f} {:.1f}h24" stroke="{}" stroke-width="1.5" )"
+                               R"(stroke-dasharray="6 4"/>)",
+                               sx, sy, ResetColour());
+          },
+          fmt::format("resetdays' limit: {}{}", *reset_limit_,
+                      LimitOnThePlot() ? "" : " (beyond the values drawn)"));
+    }
+    if (!record_.Jumps().empty()) {
+      entry(
+          [](double sx, double sy) {
+            return fmt::format(R"(<rect x="{:.1f}" y="{:.1f}" width="24" height="12" )"
+                               R"svg(fill="url(#skipped)" stroke="#b0b0b0"/>)svg",
+                               sx, sy - 6);
+          },
+          "time the clock jumped over: " +
+              Count(static_cast<std::int64_t>(record_.Jumps().size()), "jump", "jumps"));
+    }
     if (record_.Overwrites().events > 0) {
       entry(
           [](double sx, double sy) {
@@ -359,6 +455,8 @@ class Chart {
 
   const ChartRecord& record_;
   std::string zone_;
+  std::optional<std::int32_t> reset_limit_;
+  std::string game_day_;  // told after the span, when known
   ChartPlot plot_{};
   double legend_bottom_ = 0;
   TimeAxis axis_;
@@ -368,8 +466,9 @@ class Chart {
 
 }  // namespace
 
-std::string RenderChart(const ChartRecord& record, std::int64_t end_ticks, std::string_view zone) {
-  return Chart(record, end_ticks, zone).Render();
+std::string RenderChart(const ChartRecord& record, std::int64_t end_ticks, std::string_view zone,
+                        const ChartRun& run) {
+  return Chart(record, end_ticks, zone, run).Render();
 }
 
 }  // namespace devserver::record

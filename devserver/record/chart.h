@@ -3,6 +3,7 @@
 #include "devserver/record/chart_record.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,14 @@ namespace devserver::record {
 // has a title, which a browser shows under the pointer. From the record's start to
 // `end_ticks`, in the process's time zone, which the title names as `zone` (empty: the
 // system's).
-std::string RenderChart(const ChartRecord& record, std::int64_t end_ticks, std::string_view zone);
+// What the chart tells of the run beside its record, when known: the game's day length, in the
+// subtitle, and resetdays' limit (the lowest day number at which it writes), drawn as a line.
+struct ChartRun {
+  std::optional<std::int64_t> game_day_ticks;
+  std::optional<std::int32_t> reset_limit;
+};
+
+std::string RenderChart(const ChartRecord& record, std::int64_t end_ticks, std::string_view zone,
+                        const ChartRun& run = {});
 
 }  // namespace devserver::record

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "devserver/record/chart.h"
 #include "devserver/record/chart_record.h"
 #include "devserver/record/output_file.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace devserver::record {
@@ -16,7 +18,7 @@ class ChartFile {
   // From `start_ticks` with `start_day`; `zone` names the time zone in the title. Throws
   // std::runtime_error, naming the path, when the file must not or cannot be written.
   ChartFile(const std::string& path, const KeptFiles& kept, std::string zone,
-            std::int64_t start_ticks, std::int32_t start_day);
+            std::int64_t start_ticks, std::int32_t start_day, ChartRun run = {});
 
   ChartRecord& Record() { return record_; }
   // The chart through `end_ticks`: empty, or why it could not be written.
@@ -25,6 +27,7 @@ class ChartFile {
  private:
   WholeOutput out_;
   std::string zone_;
+  ChartRun run_;
   ChartRecord record_;
 };
 

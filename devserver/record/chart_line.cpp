@@ -17,16 +17,37 @@ namespace {
 constexpr double kLineWidth = 2.5;
 
 // A pixel column of the line: every value players saw there, the one that stood longest, the
-// one it ends on, and the instants of its first and its last event.
+// one it ends on, and the instants of its first and its last event. `stood_out` is false where
+// no value stood longest in more than a tie-break: many values each for moments.
 struct Column {
   long index;
   std::int32_t low;
   std::int32_t high;
   std::int32_t longest;
+  bool stood_out;
   std::int32_t last;
   std::int64_t first_ticks;
   std::int64_t last_ticks;
 };
+
+// Whether the value that stood longest in a column did so by more than a tie-break: it stood
+// for half the time the record accounts for there, or it and one other for nearly all of it (a
+// step from one value to the next, which either side of the column shows). Where the counter
+// runs through a hundred values a second each, none does, and picking one per column would
+// draw a comb of spikes that players never saw.
+bool StoodOut(const std::map<std::int32_t, std::int64_t>& stood) {
+  std::int64_t total = 0, first = 0, second = 0;
+  for (const auto& [value, ticks] : stood) {
+    total += ticks;
+    if (ticks > first) {
+      second = first;
+      first = ticks;
+    } else if (ticks > second) {
+      second = ticks;
+    }
+  }
+  return total == 0 || 2 * first >= total || 10 * (first + second) >= 9 * total;
+}
 
 // How long each value stood in each column: within a sample as the record credits it, and
 // from a sample's last event to the next sample's first as far as it falls in the column.
@@ -38,7 +59,7 @@ std::vector<Column> SeenColumns(const ChartRecord& record, const ChartPlot& plot
   for (std::size_t i = 0; i < samples.size();) {
     const long column = plot.ColumnOf(samples[i].ticks);
     const std::int64_t column_end = plot.ColumnStart(column + 1);
-    Column at{column, before, before, before, before, samples[i].ticks, samples[i].ticks};
+    Column at{column, before, before, before, true, before, samples[i].ticks, samples[i].ticks};
     std::map<std::int32_t, std::int64_t> stood;
     // A sample may straddle a column's edge by less than the resolution: nothing to count.
     stood[before] += std::max<std::int64_t>(
@@ -57,6 +78,7 @@ std::vector<Column> SeenColumns(const ChartRecord& record, const ChartPlot& plot
     at.longest = std::max_element(stood.begin(), stood.end(), [](const auto& a, const auto& b) {
                    return a.second < b.second;
                  })->first;
+    at.stood_out = StoodOut(stood);
     at.last = before;
     at.last_ticks = before_since;
     columns.push_back(at);
@@ -65,12 +87,15 @@ std::vector<Column> SeenColumns(const ChartRecord& record, const ChartPlot& plot
 }
 
 // A run of the step line at one value: from x0 across to x1, then up or down to the next.
+// A step that is not `joined` starts afresh, with no rise or fall from the one before: after a
+// column where no value stood out, or across a jump of the clock.
 struct Step {
   double x0;
   double x1;
   std::int32_t value;
   std::int64_t from;
   std::int64_t to;
+  bool joined = true;
 };
 
 // A piece of the light band: adjacent columns that went through the same values for moments.
@@ -89,6 +114,17 @@ class StepLine {
     for (std::size_t i = 0; i < columns.size(); ++i) {
       const Column& column = columns[i];
       const auto x = static_cast<double>(column.index);
+      if (!column.stood_out) {
+        GapAt(x, column);
+        AddMoments(column);
+        continue;
+      }
+      // Right after a gap, the line starts again at this column's value, not from the value the
+      // gap's column happened to end on.
+      if (Step& back = steps_.back(); !back.joined && back.x0 == x) {
+        back.value = column.longest;
+        back.from = column.first_ticks;
+      }
       const std::int32_t before = steps_.back().value;
       StepTo(x, column.longest, column.first_ticks);
       std::int32_t low = std::min(before, column.longest), high = std::max(before, column.longest);
@@ -102,6 +138,7 @@ class StepLine {
       // Only what the line's own steps do not already show.
       if (column.low < low || column.high > high) AddMoments(column);
     }
+    for (const ChartRecord::Jump& jump : record.Jumps()) BreakAt(jump);
   }
 
   std::string Svg() const {
@@ -116,8 +153,11 @@ class StepLine {
         kLineColour, kLineWidth);
     for (std::size_t i = 0; i < steps_.size(); ++i) {
       const Step& step = steps_[i];
+      const bool rises = i + 1 < steps_.size() && steps_[i + 1].joined;
+      // A gap's own column, which the next column's value took over, is nothing to draw.
+      if (!step.joined && step.x1 <= step.x0 && !rises) continue;
       std::string d = fmt::format("M{:.1f} {:.1f}H{:.1f}", step.x0, plot_.Y(step.value), step.x1);
-      if (i + 1 < steps_.size()) d += fmt::format("V{:.1f}", plot_.Y(steps_[i + 1].value));
+      if (rises) d += fmt::format("V{:.1f}", plot_.Y(steps_[i + 1].value));
       svg += fmt::format(R"(<path d="{}"><title>{}</title></path>)", d,
                          text::XmlText(fmt::format("day number {} from {}", step.value,
                                                    TooltipSpan(step.from, step.to, " to "))));
@@ -133,6 +173,39 @@ class StepLine {
     steps_.back().x1 = x;
     steps_.back().to = at;
     steps_.push_back({x, plot_.right, value, at, plot_.end});
+  }
+
+  // No line in a column where no value stood out: the band there shows what players saw. The
+  // value it ended on stands from the next column, unless that column draws its own.
+  void GapAt(double x, const Column& column) {
+    Step& back = steps_.back();
+    if (!back.joined && back.x0 >= x) {
+      back.x0 = x + 1;
+      back.value = column.last;
+      back.from = column.last_ticks;
+      return;
+    }
+    back.x1 = x;
+    back.to = column.first_ticks;
+    steps_.push_back({x + 1, plot_.right, column.last, column.last_ticks, plot_.end, false});
+  }
+
+  // The clock jumped over [from, to): the step that stood across it stops at the jump and goes
+  // on after it, with nothing drawn between.
+  void BreakAt(const ChartRecord::Jump& jump) {
+    const double x0 = plot_.X(jump.from), x1 = plot_.X(jump.to);
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+      Step& step = steps_[i];
+      if (step.x0 > x0 || step.x1 < x1) continue;
+      Step after = step;
+      after.x0 = x1;
+      after.from = jump.to;
+      after.joined = false;
+      step.x1 = x0;
+      step.to = jump.from;
+      steps_.insert(steps_.begin() + static_cast<std::ptrdiff_t>(i) + 1, after);
+      return;
+    }
   }
 
   void AddMoments(const Column& column) {

@@ -41,6 +41,16 @@ void ChartRecord::Wrote(std::int64_t ticks, std::string_view writer, std::int32_
 
 void ChartRecord::Overwritten(std::int64_t ticks) { Add(overwrites_, ticks, 0); }
 
+// The value before the jump stood until it, not across it.
+void ChartRecord::Jumped(std::int64_t from, std::int64_t to) {
+  if (to <= from) return;
+  if (!seen_.samples.empty() && Slot(seen_.samples.back().ticks) == Slot(from)) {
+    Credit(seen_.samples.back(), seen_day_, from - seen_since_);
+  }
+  seen_since_ = to;
+  jumps_.push_back({from, to});
+}
+
 void ChartRecord::Add(ChartSeries& series, std::int64_t ticks, std::int32_t day) {
   ++series.events;
   std::vector<ChartSeries::Sample>& samples = series.samples;

@@ -47,6 +47,12 @@ class ChartRecord {
   void Seen(std::int64_t ticks, std::int32_t day);
   void Wrote(std::int64_t ticks, std::string_view writer, std::int32_t day);
   void Overwritten(std::int64_t ticks);
+  // The clock jumped forward from `from` to `to`: nobody saw anything in between.
+  struct Jump {
+    std::int64_t from;
+    std::int64_t to;
+  };
+  void Jumped(std::int64_t from, std::int64_t to);
 
   std::int64_t StartTicks() const { return start_ticks_; }
   std::int32_t StartDay() const { return start_day_; }
@@ -55,6 +61,7 @@ class ChartRecord {
   const LocalDayRanges& SeenByLocalDay() const { return seen_by_day_; }
   const std::map<std::string, ChartSeries, std::less<>>& Writes() const { return writes_; }
   const ChartSeries& Overwrites() const { return overwrites_; }
+  const std::vector<Jump>& Jumps() const { return jumps_; }
 
  private:
   void Add(ChartSeries& series, std::int64_t ticks, std::int32_t day);
@@ -71,6 +78,7 @@ class ChartRecord {
   LocalDayRanges seen_by_day_;
   std::map<std::string, ChartSeries, std::less<>> writes_;
   ChartSeries overwrites_;
+  std::vector<Jump> jumps_;  // as many as the script has clock commands
 };
 
 }  // namespace devserver::record

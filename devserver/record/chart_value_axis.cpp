@@ -12,6 +12,7 @@ namespace {
 constexpr double kStripHeight = 48;
 constexpr double kBreakHeight = 18;  // between a strip and the main part
 constexpr double kStripMargin = 8;   // above and below a strip's values
+constexpr double kRowGap = 15;       // between two rows of a strip, room for a label each
 
 // How long each value players saw stood, as far as the record tells: from a sample's last
 // event to the next sample's first, and within a sample the value that stood longest there;
@@ -84,44 +85,65 @@ ValueAxis::Part MainPart(double top, double bottom, std::int32_t least, std::int
   return {top, bottom, least, most, least - pad, most + pad};
 }
 
-ValueAxis::Part StripPart(double top, std::int32_t least, std::int32_t most) {
+// `values` in order, least first. A few each on a row of their own, as tall as they need; more
+// on one scale.
+ValueAxis::Part StripPart(double top, const std::vector<std::int32_t>& values) {
+  const std::int32_t least = values.front(), most = values.back();
+  if (values.size() <= ValueAxis::kMaxStripRows) {
+    const double height =
+        std::max(kStripHeight, static_cast<double>(values.size() - 1) * kRowGap + 2 * kStripMargin);
+    return {top, top + height, least, most, 0, 0, values};
+  }
   const double range = static_cast<double>(most) - least;
-  const double pad = range == 0 ? 1 : range * kStripMargin / (kStripHeight - 2 * kStripMargin);
+  const double pad = range * kStripMargin / (kStripHeight - 2 * kStripMargin);
   return {top, top + kStripHeight, least, most, least - pad, most + pad};
 }
 
 }  // namespace
 
+double ValueAxis::Part::Y(double value) const {
+  if (rows.empty()) return bottom - (bottom - top) * (value - low) / (high - low);
+  if (rows.size() == 1) return (top + bottom) / 2;
+  const double step = (bottom - top - 2 * kStripMargin) / static_cast<double>(rows.size() - 1);
+  // Between two rows for a value that is neither (none is drawn), at its rank otherwise.
+  const auto above = std::lower_bound(rows.begin(), rows.end(), value);
+  if (above == rows.begin()) return bottom - kStripMargin;
+  if (above == rows.end()) return top + kStripMargin;
+  const auto rank = static_cast<double>(above - rows.begin());
+  const double share = (value - *(above - 1)) / (static_cast<double>(*above) - *(above - 1));
+  return bottom - kStripMargin - step * (rank - 1 + share);
+}
+
+namespace {}  // namespace
+
 ValueAxis LayOutValueAxis(const ChartRecord& record, std::int64_t end_ticks, double top,
                           double height) {
   const Range core = Core(record, end_ticks);
   const std::int64_t reach = std::max(core.most - core.least, ValueAxis::kLeastReach);
-  std::optional<Range> near, above, below;
-  auto widen = [](std::optional<Range>& range, std::int64_t value) {
-    range = range ? Range{std::min(range->least, value), std::max(range->most, value)}
-                  : Range{value, value};
-  };
+  std::optional<Range> near;
+  std::vector<std::int32_t> above, below;
   for (const std::int32_t value : ValuesOf(record)) {
     if (value > core.most + reach) {
-      widen(above, value);
+      above.push_back(value);
     } else if (value < core.least - reach) {
-      widen(below, value);
+      below.push_back(value);
     } else {
-      widen(near, value);
+      near = near ? Range{std::min<std::int64_t>(near->least, value),
+                          std::max<std::int64_t>(near->most, value)}
+                  : Range{value, value};
     }
   }
   // The core's own values are near: there is always a main part.
   ValueAxis axis;
   double main_top = top, main_bottom = top + height;
-  if (above) {
-    axis.above = StripPart(top, static_cast<std::int32_t>(above->least),
-                           static_cast<std::int32_t>(above->most));
-    main_top += kStripHeight + kBreakHeight;
+  if (!above.empty()) {
+    axis.above = StripPart(top, above);
+    main_top = axis.above->bottom + kBreakHeight;
   }
-  if (below) {
-    main_bottom -= kStripHeight + kBreakHeight;
-    axis.below = StripPart(main_bottom + kBreakHeight, static_cast<std::int32_t>(below->least),
-                           static_cast<std::int32_t>(below->most));
+  if (!below.empty()) {
+    const ValueAxis::Part sized = StripPart(0, below);
+    main_bottom -= sized.bottom + kBreakHeight;
+    axis.below = StripPart(main_bottom + kBreakHeight, below);
   }
   axis.main = MainPart(main_top, main_bottom, static_cast<std::int32_t>(near->least),
                        static_cast<std::int32_t>(near->most));

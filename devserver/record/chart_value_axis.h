@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace devserver::record {
 
@@ -16,9 +17,14 @@ namespace devserver::record {
 // briefest of them at either end: the lowest ones that together stood less than a twentieth of
 // the run, and the highest ones alike. A value is far when it lies further from the core than
 // the core is wide (and more than kLeastReach from it); every other value is on the main part.
+//
+// A strip of a few values (up to kMaxStripRows) gives each its own row, evenly apart, with its
+// own label: on one scale from the least to the most, a 100 between a 42 and a 1085 would sit
+// beside the 42's label and read as 42. More values share a scale, labelled at its ends.
 struct ValueAxis {
   static constexpr std::int64_t kLeastReach = 10;
   static constexpr int kBriefShare = 20;  // a twentieth of the run
+  static constexpr std::size_t kMaxStripRows = 8;
 
   // A part of the plot from `top` to `bottom` (pixels), with the values `least` to `most` in
   // it, drawn between `low` and `high`: the main part keeps a margin around its values.
@@ -29,7 +35,9 @@ struct ValueAxis {
     std::int32_t most;
     double low;
     double high;
-    double Y(double value) const { return bottom - (bottom - top) * (value - low) / (high - low); }
+    // A strip's values, one row each from the bottom up; empty for a scale.
+    std::vector<std::int32_t> rows = {};
+    double Y(double value) const;
   };
   Part main;
   std::optional<Part> above;

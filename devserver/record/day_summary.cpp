@@ -33,8 +33,10 @@ constexpr std::size_t kCountWidth = 6;
 
 }  // namespace
 
-DaySummary::DaySummary(std::int64_t start_ticks, std::int32_t start_day)
+DaySummary::DaySummary(std::int64_t start_ticks, std::int32_t start_day,
+                       std::optional<std::int64_t> game_day_ticks)
     : start_ticks_(start_ticks),
+      game_day_ticks_(game_day_ticks),
       rows_{{LocalDate(start_ticks), start_ticks, start_day, start_day, start_day, 0, {}, {}}},
       next_day_(NextLocalDayStart(start_ticks)),
       seen_(start_day),
@@ -140,6 +142,11 @@ std::vector<std::string> DaySummary::Notes(std::int64_t end_ticks, const Row* at
     notes = text::Filled(pieces, 2);
   }
   for (std::string& note : SummaryColumnNotes(writers_)) notes.push_back(std::move(note));
+  if (game_day_ticks_) {
+    for (std::string& line : text::Wrapped("game day:", GameDayText(*game_day_ticks_), 10)) {
+      notes.push_back(std::move(line));
+    }
+  }
   return notes;
 }
 

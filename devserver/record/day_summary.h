@@ -22,7 +22,9 @@ namespace devserver::record {
 // column, a day number of seven digits or a million writes a day, widens its row.)
 class DaySummary {
  public:
-  DaySummary(std::int64_t start_ticks, std::int32_t start_day);
+  // `game_day_ticks`, when given, is the game's day length the run used, told under the table.
+  DaySummary(std::int64_t start_ticks, std::int32_t start_day,
+             std::optional<std::int64_t> game_day_ticks = std::nullopt);
 
   // A write, counted for its writer on its local day. Writes come in the order of their ticks.
   void Record(const DayWrite& write);
@@ -61,6 +63,7 @@ class DaySummary {
   std::vector<std::string> Notes(std::int64_t end_ticks, const Row* at_end) const;
 
   std::int64_t start_ticks_;
+  std::optional<std::int64_t> game_day_ticks_;
   std::vector<Row> rows_;
   std::set<std::string> writers_;
   std::optional<std::int64_t> next_day_;  // the start of the local day after the last row's

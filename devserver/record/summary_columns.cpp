@@ -1,8 +1,12 @@
 #include "devserver/record/summary_columns.h"
 
 #include "devserver/record/day_write.h"
+#include "devserver/text/duration_text.h"
 #include "devserver/text/wrapped_text.h"
 #include "horolane/policies.h"
+#include "platform/wall_clock.h"
+
+#include <fmt/format.h>
 
 #include <array>
 #include <utility>
@@ -59,6 +63,13 @@ std::vector<std::string> SummaryColumnNotes(const std::set<std::string>& writers
     }
   }
   return notes;
+}
+
+std::string GameDayText(std::int64_t game_day_ticks) {
+  const std::string option = fmt::format(
+      "(--day-seconds {:g})", static_cast<double>(game_day_ticks) / platform::kTicksPerSecond);
+  if (game_day_ticks <= 0) return "never " + option;
+  return "every " + text::FormatDuration(game_day_ticks) + " " + option;
 }
 
 }  // namespace devserver::record

@@ -29,10 +29,11 @@ WriteLedger::WriteLedger(standin::Host& host, LedgerOutputs outputs)
   const std::int64_t now = platform::WallClockTicks();
   if (!outputs.chart_path.empty()) {
     OpenFor("--chart", [&] {
-      chart_.emplace(outputs.chart_path, outputs.kept, std::move(outputs.chart_zone), now, *shown_);
+      chart_.emplace(outputs.chart_path, outputs.kept, std::move(outputs.chart_zone), now, *shown_,
+                     ChartRun{outputs.game_day_ticks, outputs.reset_limit});
     });
   }
-  if (outputs.summary) summary_.emplace(now, *shown_);
+  if (outputs.summary) summary_.emplace(now, *shown_, outputs.game_day_ticks);
 }
 
 void WriteLedger::Record(std::string_view writer, std::int32_t day) {

@@ -31,6 +31,10 @@ struct LedgerOutputs {
   std::function<void()> on_timeline_failure;
   // From the clock's reading at construction, with the game's day number then.
   bool summary = false;
+  // The game's day length of the run, which the summary and the chart tell; none: not told.
+  std::optional<std::int64_t> game_day_ticks;
+  // resetdays' limit, as the plugin reads it, for the chart; none where it is off.
+  std::optional<std::int32_t> reset_limit;
   // As the summary; `chart_zone` names the time zone in the chart's title.
   std::string chart_path;
   std::string chart_zone;
@@ -59,6 +63,7 @@ class WriteLedger {
   // A simulation's clock jumped forward: the time between shows nothing in the summary.
   void ClockJumped(std::int64_t from, std::int64_t to) {
     if (summary_) summary_->Skip(from, to);
+    if (chart_) chart_->Record().Jumped(from, to);
   }
 
   // The summary through the clock's reading now; empty when none is kept.

@@ -32,8 +32,8 @@ std::optional<Stamped> ReadTime(std::string_view text) {
   return std::nullopt;
 }
 
-// Why neither the first word nor the first two are a local time: a time the zone skips is
-// told as such, anything else with what a time looks like.
+// Why neither the first word nor the first two are a local time: a date past its month's end
+// and a time the zone skips are told as such, anything else with what a time looks like.
 std::string TimeProblem(std::string_view text) {
   std::size_t after_one = 0;
   const std::string one(WordAt(text, after_one));
@@ -42,7 +42,7 @@ std::string TimeProblem(std::string_view text) {
   const std::string usage = "does not begin with a local date and time such as 2026-12-24T18:00:00";
   for (const std::string& time : {one, one + " " + two}) {
     const std::string problem = LocalTimeProblem(time);
-    if (problem.find(" does not exist in ") != std::string::npos) return problem;
+    if (problem.find(" does not exist") != std::string::npos) return problem;
   }
   return usage;
 }

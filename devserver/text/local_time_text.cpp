@@ -62,6 +62,29 @@ bool InTheCalendar(const std::tm& written) {
   return SameDateAndTime(written, utc);
 }
 
+// "2027-02-30 does not exist: February 2027 has 28 days" for a day of the month past the
+// month's last, which strptime reads (it knows 31 days for every month); empty otherwise.
+std::string PastTheMonthsEnd(const std::tm& written) {
+  constexpr std::array<const char*, 12> kMonths = {"January",   "February", "March",    "April",
+                                                   "May",       "June",     "July",     "August",
+                                                   "September", "October",  "November", "December"};
+  std::tm last = written;  // day 0 of the next month is this month's last
+  last.tm_mon += 1;
+  last.tm_mday = 0;
+  last.tm_hour = 12;
+#if defined(_WIN32)
+  if (_mkgmtime(&last) == -1) return "";
+#else
+  if (timegm(&last) == -1) return "";
+#endif
+  if (written.tm_mon < 0 || written.tm_mon > 11 || written.tm_mday <= last.tm_mday) return "";
+  std::ostringstream date;
+  date << std::put_time(&written, "%Y-%m-%d");
+  return date.str() + " does not exist: " + kMonths[static_cast<std::size_t>(written.tm_mon)] +
+         " " + std::to_string(written.tm_year + 1900) + " has " + std::to_string(last.tm_mday) +
+         " days";
+}
+
 std::optional<std::tm> ReadAnyFormat(std::string_view text) {
   // strptime reads a year of any length: "26-12-20" would be the year 26.
   const auto digit = [&text](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
@@ -124,7 +147,11 @@ std::string LocalTimeProblem(std::string_view text) {
   if (fields && ToTicks(*fields)) return "";
   const std::string usage =
       "not a local date and time such as 2026-12-20T23:59:30, its year in four digits";
-  if (!fields || !InTheCalendar(*fields)) return usage;
+  if (!fields) return usage;
+  if (!InTheCalendar(*fields)) {
+    const std::string past_the_end = PastTheMonthsEnd(*fields);
+    return past_the_end.empty() ? usage : past_the_end;
+  }
   const std::string jump = SkippedBy(*fields);
   if (jump.empty()) return usage;
   std::ostringstream written;

@@ -15,9 +15,10 @@ namespace devserver::text {
 // 2026-02-30.
 std::optional<std::int64_t> ParseLocalTime(std::string_view text);
 
-// Why ParseLocalTime refuses `text`, or empty when it reads it: what a local time looks like,
-// or, for one in the hour the zone skips when summer time starts, "2027-03-28 02:30 does not
-// exist in Europe/Paris: the clocks go from 02:00 to 03:00".
+// Why ParseLocalTime refuses `text`, or empty when it reads it: what a local time looks like;
+// for a day past its month's end, "2027-02-30 does not exist: February 2027 has 28 days"; for
+// one in the hour the zone skips when summer time starts, "2027-03-28 02:30 does not exist in
+// Europe/Paris: the clocks go from 02:00 to 03:00".
 std::string LocalTimeProblem(std::string_view text);
 
 // "2026-12-20 23:59:30 Sunday".

@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"--rcon-auth-timeout", "soon"},
         std::vector<std::string>{"--server-dir", "/no/such/dir"},
         std::vector<std::string>{"--simulate", "soon"}, std::vector<std::string>{"--simulate", "0"},
-        std::vector<std::string>{"--simulate", "-1d"}, std::vector<std::string>{"--simulate", "7w"},
+        std::vector<std::string>{"--simulate", "-1d"}, std::vector<std::string>{"--simulate", "7x"},
         std::vector<std::string>{"--simulate", "40000d"},
         std::vector<std::string>{"--simulate", "1d", "--speed", "60"},
         std::vector<std::string>{"--run-for", "5", "--simulate", "1d"},
@@ -125,6 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"DaySecondsUnderATick", {"--day-seconds", "1e-9"}, "--day-seconds: shorter than"},
         Refused{
             "AuthTimeoutNan", {"--rcon-auth-timeout", "nan"}, "--rcon-auth-timeout: " + kNotFinite},
+        Refused{"SimulateInAnUnknownUnit",
+                {"--simulate", "2fortnights"},
+                "--simulate: not a duration such as .*12h30m \\(units y = 365 days, w = 7 days, "
+                "d, h, m, s, largest first; a bare number is seconds\\), up to 100 years"},
         Refused{"SimulateUnderATick", {"--simulate", "0.5"}, "--simulate: .*shorter than one tick"},
         Refused{"SimulateRoundingToNothing", {"--simulate", "0.00000001"}, "shorter than one tick"},
         Refused{"SimulateUnderTheGivenTick",
@@ -134,6 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"EmptyTimeline", {"--timeline", ""}, "--timeline: empty"},
         Refused{"TwoDigitYear", {"--clock", "26-12-20T10:00"}, "--clock: .*four digits"},
         Refused{"FiveDigitYear", {"--clock", "12026-12-20T10:00"}, "--clock: .*four digits"},
+        Refused{"ClockOnADayPastTheMonthsEnd",
+                {"--clock", "2027-02-30T10:00"},
+                "--clock: 2027-02-30 does not exist: February 2027 has 28 days"},
         Refused{"ClockInTheHourSummerTimeSkips",
                 {"--clock", "2027-03-28T02:30"},
                 "--clock: 2027-03-28 02:30 does not exist in Europe/Paris: the clocks go from "

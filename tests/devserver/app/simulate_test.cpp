@@ -106,6 +106,7 @@ date       wday  start    end   most changes   week
 2026-12-26 Sat       5      6      6       1   1440
 2026-12-27 Sun       6      7      7       1    720
 writes: week = forceweekday
+game day: never (--day-seconds 0)
 )";
   ASSERT_TRUE(run.output.ends_with(summary)) << run.output.substr(run.output.rfind("\n\n"));
 }
@@ -144,6 +145,7 @@ writes: week = forceweekday, game = the game's own counter
 changes: how often the day players see changed. The game's own counter shows the
          next day every --day-seconds until a policy puts it back a tick later:
          each move and each return counts.
+game day: every 2 min (--day-seconds 120)
 )";
   ASSERT_TRUE(run.output.ends_with(summary)) << run.output.substr(run.output.rfind("\n\n"));
 }
@@ -163,6 +165,7 @@ date       wday  start    end   most changes   week
 2011-12-31 Sat       4      6      6       1   1440
 2012-01-01 Sun       6      7      7       1    720
 writes: week = forceweekday
+game day: never (--day-seconds 0)
 )";
   ASSERT_TRUE(run.output.ends_with(summary)) << run.output;
 }
@@ -183,7 +186,8 @@ TEST_F(Simulate, QuietPrintsOnlyWarningsErrorsAndTheSummary) {
             "date       wday  start    end   most changes  force   week\n"
             "2026-12-20 Sun       1      7      7       1     12     60\n"
             "2026-12-21 Mon       7      1      1       1     12     60\n"
-            "writes: force = forceday, week = forceweekday\n");
+            "writes: force = forceday, week = forceweekday\n"
+            "game day: never (--day-seconds 0)\n");
 }
 
 TEST_F(Simulate, QuietStillPrintsWhyARunFails) {
@@ -222,10 +226,27 @@ TEST_F(Simulate, TheChartIsWrittenWhenTheRunEnds) {
   EXPECT_TRUE(chart.ends_with("</svg>\n"));
   for (const char* text :
        {">Day number players see, Europe/Paris<",
-        ">2026-12-20 12:00:00 Sunday +01:00 to 2026-12-27 12:00:00 Sunday +01:00 (7 days)<",
+        ">2026-12-20 12:00:00 Sunday +01:00 to 2026-12-27 12:00:00 Sunday +01:00 (7 days); the "
+        "game&apos;s day every 2 min (--day-seconds 120)<",
         ">day number players see: 10,074 changes<", ">forceweekday: 10,080 writes<",
         ">game: 5,040 writes<", ">Monday 2026-12-21<"}) {
     EXPECT_NE(chart.find(text), std::string::npos) << text;
+  }
+}
+
+// The chart draws resetdays' limit as the plugin reads it, learned before the run; with the
+// policy off there is none to draw.
+TEST_F(Simulate, TheChartDrawsTheResetLimitWhereResetdaysIsOn) {
+  for (const bool reset : {true, false}) {
+    WriteConfig(testing_support::QuietConfig(
+        reset ? R"("ResetWhenReachDay": true, "DayToReset": 40)" : R"("FollowWeekCycle": true)"));
+    const Simulation run =
+        Run({"--clock", "2026-12-20T12:00:00", "--simulate", "2h", "--day-seconds", "60", "--chart",
+             (ServerDir() / "reset.svg").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string chart = ReadFile("reset.svg");
+    EXPECT_EQ(chart.find(R"(class="reset-limit")") != std::string::npos, reset) << reset;
+    EXPECT_EQ(chart.find(">resetdays&apos; limit: 40<") != std::string::npos, reset) << reset;
   }
 }
 

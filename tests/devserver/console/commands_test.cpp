@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace devserver_test {
@@ -72,6 +73,20 @@ TEST_F(Commands, RunAtTheirSimulatedTimesAndWriteAsTheConsole) {
       1u)
       << run.output;
   EXPECT_EQ(LinesMatching(run.output, R"(\[info\] --commands line 3: day\.set 42$)").size(), 1u);
+}
+
+// The chart of a run whose clock jumps hatches the time it skipped, from the jump's instant.
+TEST_F(Commands, AClockJumpIsHatchedOnTheChart) {
+  WriteConfig(ConfigText(true));
+  const std::string chart = (ServerDir() / "jump.svg").string();
+  const Run run = Simulate("2026-12-20T13:00 clock 2026-12-21T01:00\n", {"--chart", chart});
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::ifstream in(chart);
+  const std::string svg(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(svg.find(R"(class="clock-jumps")"), std::string::npos);
+  EXPECT_NE(svg.find("the clock jumped from 2026-12-20 13:00:00 Sunday +00:00 to 2026-12-21 "
+                     "01:00:00 Monday +00:00"),
+            std::string::npos);
 }
 
 // The ticks left go on from where `clock` set the clock; a step back is refused, since the
@@ -190,8 +205,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadScript{"NoTime", "# fine\n2026-12-20T13:00 status\nday.set 5\n",
                   "line 3: does not begin with a local date and time such as 2026-12-24T18:00:00"},
-        BadScript{"NoSuchDate", "2026-02-30T13:00 day.set 5\n",
-                  "line 1: does not begin with a local date and time such as 2026-12-24T18:00:00"},
+        BadScript{"NoSuchDate", "2027-02-30T10:00 day.set 5\n",
+                  "line 1: 2027-02-30 does not exist: February 2027 has 28 days"},
+        BadScript{"NoSuchDateWrittenWithASpace", "2028-02-30 10:00:30 status\n",
+                  "line 1: 2028-02-30 does not exist: February 2028 has 29 days"},
+        BadScript{"NoThirtyFirstOfApril", "2026-04-31T10:00 status\n",
+                  "line 1: 2026-04-31 does not exist: April 2026 has 30 days"},
         BadScript{"NoCommand", "\n\n2026-12-20T13:00   \n", "line 3: no command after the time"},
         BadScript{"BeforeTheStart", "2026-12-20T13:00 status\n2026-12-20T11:59:59 status\n",
                   "line 2: 2026-12-20 11:59:59 Sunday is outside the simulated span, 2026-12-20 "

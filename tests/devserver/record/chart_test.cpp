@@ -21,6 +21,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -518,6 +521,141 @@ INSTANTIATE_TEST_SUITE_P(Writes, FarValues,
                                                    "console", false},
                                            FarCase{"FarButAPolicy", 365, 60, "forceday", false}),
                          [](const auto& test) { return test.param.name; });
+
+// Of `colour`, the pixels in columns [left, right) and rows [top, bottom).
+std::size_t CountIn(const Picture& picture, std::uint32_t colour, std::uint32_t left,
+                    std::uint32_t right, std::uint32_t top, std::uint32_t bottom) {
+  std::size_t count = 0;
+  for (std::uint32_t y = top; y < std::min(bottom, picture.height); ++y) {
+    for (std::uint32_t x = left; x < std::min(right, picture.width); ++x) {
+      if (picture.At(x, y) == colour) ++count;
+    }
+  }
+  return count;
+}
+
+// The heights at which the value axis labels `value`: the y of each `<text>` that says it.
+std::vector<double> LabelHeights(const std::string& svg, std::int32_t value) {
+  std::vector<double> heights;
+  const std::regex label(R"re(<text x="[0-9.]+" y="([0-9.]+)">)re" + std::to_string(value) +
+                         "</text>");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label); it != std::sregex_iterator();
+       ++it) {
+    heights.push_back(std::stod((*it)[1]));
+  }
+  return heights;
+}
+
+// Days set by hand far above a weekday's 1 to 7, each moved on by the game's counter: every
+// one of them carries its own label on the strip, apart from the others, where a scale from
+// the least to the most would leave the 100 beside the 42's label.
+TEST_F(ChartTest, EveryFarValueCarriesItsOwnLabel) {
+  // Each set on a day of its own, in a second the game moves on, so that the counter moves it
+  // on by one before the weekday puts its value back.
+  const std::map<std::int64_t, std::int32_t> far = {
+      {1 * kDay + 3600, 42}, {3 * kDay + 3600, 100}, {5 * kDay + 3600, 1085}};
+  record::ChartRecord record(kSundayNoon * kSecond, 1);
+  std::int32_t seen = 1;
+  auto write = [&](std::int64_t second, const char* writer, std::int32_t day) {
+    record.Wrote(second * kSecond, writer, day);
+    if (day != seen) record.Seen(second * kSecond, seen = day);
+  };
+  for (std::int64_t s = 0; s < 7 * kDay; ++s) {
+    const std::int64_t at = kSundayNoon + s;
+    if (const auto set = far.find(s); set != far.end()) write(at, "console", set->second);
+    if (s % 120 == 0 && s > 0) write(at, "game", seen + 1);
+    if (s % 60 == 1)
+      write(at + 1, "forceweekday", static_cast<std::int32_t>((at / kDay + 3) % 7 + 1));
+  }
+  const std::string svg = record::RenderChart(record, (kSundayNoon + 7 * kDay) * kSecond, "UTC0");
+  EXPECT_NE(svg.find("each on a row of its own"), std::string::npos);
+  std::vector<double> heights;
+  for (const std::int32_t value : {42, 43, 100, 101, 1085, 1086}) {
+    const std::vector<double> at = LabelHeights(svg, value);
+    ASSERT_EQ(at.size(), 1u) << value;
+    heights.push_back(at.front());
+  }
+  // From the least at the bottom of the strip up, each a label's height above the one below.
+  for (std::size_t i = 1; i < heights.size(); ++i) {
+    EXPECT_GE(heights[i - 1] - heights[i], 12.0) << i;
+  }
+  const Picture picture = Drawn(svg, ScratchDir());
+  ASSERT_EQ(picture.width, 1200u);
+  // Each value's moment is drawn on the strip, above the main part's steps.
+  EXPECT_GT(picture.Count(0x8fa8e8, kPlotTop, kPlotTop + 100), 15u);
+}
+
+// A scripted clock jump of 36 hours: the skipped time is hatched and titled, and the line
+// does not cross it as the value before.
+TEST_F(ChartTest, AClockJumpIsDrawnAsAJump) {
+  record::ChartRecord record(kSundayNoon * kSecond, 7);
+  const std::int64_t from = kSundayNoon + kDay, to = from + 36 * 3600;
+  record.Seen((kSundayNoon + 12 * 3600) * kSecond, 1);
+  record.Jumped(from * kSecond, to * kSecond);
+  record.Seen((to + 1) * kSecond, 3);
+  const std::int64_t end = kSundayNoon + 4 * kDay;
+  const std::string svg = record::RenderChart(record, end * kSecond, "UTC0");
+  EXPECT_NE(svg.find(R"(class="clock-jumps")"), std::string::npos);
+  EXPECT_NE(svg.find("the clock jumped from 2026-12-21 12:00:00 Monday +00:00 to 2026-12-23 "
+                     "00:00:00 Wednesday +00:00"),
+            std::string::npos);
+  EXPECT_NE(svg.find(">clock jumped 1.5 d<"), std::string::npos);
+  EXPECT_NE(svg.find(">time the clock jumped over: 1 jump<"), std::string::npos);
+  const Picture picture = Drawn(svg, ScratchDir());
+  ASSERT_EQ(picture.width, 1200u);
+  // The plot's columns inside the jump: 1.5 of its 4 days, from a quarter of the way across.
+  const double left = 64, width = 1172 - left;
+  const auto x0 = static_cast<std::uint32_t>(left + width * 1 / 4 + 4);
+  const auto x1 = static_cast<std::uint32_t>(left + width * 2.5 / 4 - 4);
+  EXPECT_EQ(CountIn(picture, kLine, x0, x1, kPlotTop, kPlotBottom), 0u);
+  EXPECT_GT(CountIn(picture, kLine, 70, x0 - 8, kPlotTop, kPlotBottom), 200u);
+  EXPECT_GT(CountIn(picture, kLine, x1 + 8, 1160, kPlotTop, kPlotBottom), 200u);
+}
+
+// A counter a day on every second, put back to 1 once a minute: every value from 1 to 61 stands
+// a second at a time, and no value stands out in any column. The band shows the range; a line
+// of each column's tie-break winner would be a comb of spikes nobody saw.
+TEST_F(ChartTest, ManyBriefValuesDrawTheBandAndNoCombOfSpikes) {
+  record::ChartRecord record(kSundayNoon * kSecond, 1);
+  std::int32_t day = 1;
+  for (std::int64_t s = 1; s < 7 * kDay; ++s) {
+    day = s % 60 == 0 ? 1 : day + 1;
+    record.Wrote((kSundayNoon + s) * kSecond, s % 60 == 0 ? "resetdays" : "game", day);
+    record.Seen((kSundayNoon + s) * kSecond, day);
+  }
+  const std::string svg =
+      record::RenderChart(record, (kSundayNoon + 7 * kDay) * kSecond, "UTC0", {std::nullopt, 60});
+  const Picture picture = Drawn(svg, ScratchDir());
+  ASSERT_EQ(picture.width, 1200u);
+  // The band fills the plot; the line's colour is nearly absent from it.
+  EXPECT_GT(CountIn(picture, 0x8fa8e8, 100, 1150, kPlotTop, kPlotBottom), 100'000u);
+  EXPECT_LT(CountIn(picture, kLine, 100, 1150, kPlotTop, kPlotBottom), 200u);
+}
+
+// resetdays' limit is a dashed line in its colour where the plot reaches it, and named in the
+// legend in any case.
+TEST_F(ChartTest, TheResetLimitIsDrawnWhereResetdaysIsOn) {
+  record::ChartRecord record(kSundayNoon * kSecond, 1);
+  for (std::int64_t s = 60; s < kDay; s += 60) {
+    const std::int32_t day = static_cast<std::int32_t>(s / 60 % 100 + 1);
+    record.Wrote((kSundayNoon + s) * kSecond, "game", day);
+    record.Seen((kSundayNoon + s) * kSecond, day);
+  }
+  const std::int64_t end = (kSundayNoon + kDay) * kSecond;
+  const std::string drawn = record::RenderChart(record, end, "UTC0", {std::nullopt, 100});
+  EXPECT_NE(drawn.find(R"(class="reset-limit")"), std::string::npos);
+  EXPECT_NE(drawn.find(">resetdays&apos; limit: 100<"), std::string::npos);
+  const Picture picture = Drawn(drawn, ScratchDir());
+  ASSERT_EQ(picture.width, 1200u);
+  EXPECT_GT(picture.Count(0x9467bd, kPlotTop, kPlotTop + 40), 300u);
+  // Beyond every value drawn: no line, and the legend says why.
+  const std::string beyond = record::RenderChart(record, end, "UTC0", {std::nullopt, 365});
+  EXPECT_EQ(beyond.find(R"(class="reset-limit")"), std::string::npos);
+  EXPECT_NE(beyond.find(">resetdays&apos; limit: 365 (beyond the values drawn)<"),
+            std::string::npos);
+  // Off: nothing of it.
+  EXPECT_EQ(record::RenderChart(record, end, "UTC0").find("limit"), std::string::npos);
+}
 
 }  // namespace
 }  // namespace devserver
