@@ -224,10 +224,11 @@ std::string RconGuard::TurnedAway(const std::string& address) {
   const auto now = Clock::now();
   if (bans_.BannedUntil(address, now)) return "the address is turned away";
   // An administrator's address that has logged in before never waits on others' guessing.
-  if (trusted_.Contains(address) || guesses_.Allows(now)) return "";
+  const std::string network = NetworkOf(address);
+  if (trusted_.Contains(address) || guesses_.Allows(network, now)) return "";
   return fmt::format(
-      "too many wrong passwords server-wide: addresses that have not logged in wait {} ms",
-      std::chrono::ceil<std::chrono::milliseconds>(guesses_.Wait(now)).count());
+      "too many wrong passwords server-wide: addresses of {} that have not logged in wait {} ms",
+      network, std::chrono::ceil<std::chrono::milliseconds>(guesses_.Wait(network, now)).count());
 }
 
 void RconGuard::PasswordChecked(const RconSession& session, bool right) {
@@ -239,7 +240,7 @@ void RconGuard::PasswordChecked(const RconSession& session, bool right) {
     return;
   }
   give_ways_.Mark(session.Address(), now);
-  if (!trusted_.Contains(session.Address())) guesses_.Wrong(now);
+  if (!trusted_.Contains(session.Address())) guesses_.Wrong(NetworkOf(session.Address()), now);
   if (const auto ban = bans_.Strike(session.Address(), now)) {
     TurnAway(*ban, session.Id(), now);
   }

@@ -268,6 +268,29 @@ TEST_F(RconGuards, GuessingFromRotatingAddressesGoesNoFasterThanTheServerWideBud
       << server_->Output();
 }
 
+// A spray of new addresses from one /24, one wrong password each, while an administrator logs
+// in from another network, each time from an address the server has never seen: the spray's
+// network takes at most its share of the server-wide budget, and the rest stays open.
+TEST_F(RconGuards, ASprayFromOneNetworkLeavesTheBudgetOpenToANewAdministratorElsewhere) {
+  Serve();
+  Spray spray;
+  std::thread attack([&] { spray = GuessFromOneNetwork(port_, "127.0.1.", 8s); });
+  std::this_thread::sleep_for(1s);
+  int in_time = 0;
+  for (int day = 1; day <= 20; ++day) {
+    const std::string source = "127.0.2." + std::to_string(4 + day);
+    const AdminLogin login = LogInAndSetDay(port_, source, kPassword, 0ms, day);
+    in_time += login.outcome == AuthOutcome::kAccepted && login.answered && login.verdict < 3s;
+    std::this_thread::sleep_for(100ms);
+  }
+  attack.join();
+  RecordProperty("spray_connections", std::to_string(spray.connections));
+  RecordProperty("administrator_in", std::to_string(in_time));
+  EXPECT_GE(in_time, 18) << spray.connections << " connections of the spray";
+  // The server-wide bound holds all the same: 30 at once, then 10 a second.
+  EXPECT_LE(spray.wrong, 30 + 10 * 9) << spray.wrong;
+}
+
 TEST_F(RconGuards, TheConsoleListsSessionsAndKicksThemByIdOrAddress) {
   Serve();
   auto admin = Authenticated();

@@ -351,6 +351,28 @@ TEST_F(RconLimits, APasswordFileTurnsRconOn) {
   EXPECT_TRUE(client.Authenticate("from a file"));
 }
 
+// As an editor on Windows saves it: before, the right password was answered as wrong.
+TEST_F(RconLimits, AUtf16PasswordFileWithItsMarkTakesThePasswordWritten) {
+  const auto file = ServerDir() / "rcon-password";
+  std::ofstream(file, std::ios::binary) << std::string("\xFF\xFEo\0k\0\r\0\n\0", 10);
+  chmod(file.c_str(), 0600);
+  auto server = Start({"--rcon-port", "0", "--rcon-password-file", file.string()});
+  const auto listening = server->WaitForLine(R"(RCON listening on 127\.0\.0\.1:(\d+)$)");
+  ASSERT_TRUE(listening) << server->Output();
+  Client client(std::stoi(listening->groups.at(0)));
+  EXPECT_TRUE(client.Authenticate("ok"));
+}
+
+TEST_F(RconLimits, APasswordFileOfNulBytesStopsTheStartWithTheReason) {
+  const auto file = ServerDir() / "rcon-password";
+  std::ofstream(file, std::ios::binary) << std::string("o\0k\0", 4);
+  chmod(file.c_str(), 0600);
+  auto server = Start({"--rcon-password-file", file.string()});
+  EXPECT_TRUE(server->WaitForLine("RCON: the RCON password file .* holds NUL bytes"))
+      << server->Output();
+  EXPECT_EQ(server->WaitForExit(), 1);
+}
+
 TEST_F(RconLimits, WithoutAPasswordRconIsOff) {
   auto server = Start({"--rcon-port", "0"});
   EXPECT_TRUE(server->WaitForLine("RCON off: no password")) << server->Output();
