@@ -108,6 +108,7 @@ RconGuard::RconGuard(asio::io_context& io, RconContext& context, const RconLimit
               static_cast<std::size_t>(limits.max_per_address), limits.idle_give_way}),
       bans_(limits.bans),
       trusted_(limits.trusted_addresses),
+      trusted_file_(limits.state_dir, limits.trusted_addresses, context.log),
       give_ways_(limits.give_way_bits, limits.bans.window, std::random_device{}()),
       guesses_(limits.guesses),
       limiter_(limits.log,
@@ -116,7 +117,14 @@ RconGuard::RconGuard(asio::io_context& io, RconContext& context, const RconLimit
                }),
       counts_(io),
       interval_(limits.log.interval),
-      give_way_count_(io) {}
+      give_way_count_(io) {
+  // An address that logged in before the restart is no newcomer.
+  for (const std::string& address : trusted_file_.Load()) trusted_.Add(address);
+  if (trusted_file_.Enabled()) {
+    context_.log.info("RCON: addresses that have logged in are kept in {} ({} now)",
+                      trusted_file_.Path().string(), trusted_.Size());
+  }
+}
 
 void RconGuard::Admit(asio::ip::tcp::socket socket) {
   std::error_code error;
@@ -235,7 +243,7 @@ void RconGuard::PasswordChecked(const RconSession& session, bool right) {
   const auto now = Clock::now();
   if (right) {
     bans_.Success(session.Address());
-    trusted_.Add(session.Address());
+    if (trusted_.Add(session.Address())) trusted_file_.Save(trusted_.Addresses());
     slots_.Authenticated(session.Id(), now);
     return;
   }

@@ -8,6 +8,7 @@
 #include "devserver/rcon/session.h"
 #include "devserver/rcon/slots.h"
 #include "devserver/rcon/trusted_addresses.h"
+#include "devserver/rcon/trusted_file.h"
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
@@ -63,6 +64,7 @@ class RconGuard final : public RconSessions {
   RconSlots slots_;
   RconBanTable bans_;
   RconTrustedAddresses trusted_;
+  RconTrustedFile trusted_file_;
   RconGiveWayFilter give_ways_;
   RconGuessBudget guesses_;
   RconLogLimiter limiter_;
