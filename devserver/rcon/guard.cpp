@@ -86,6 +86,12 @@ std::optional<std::string> ParsedPeer(const std::string& text) {
   return PeerText({address, static_cast<unsigned short>(port)});
 }
 
+RconLogLimiter::Write Writer(spdlog::logger& log) {
+  return [&log](spdlog::level::level_enum level, const std::string& line) {
+    log.log(level, "{}", line);
+  };
+}
+
 }  // namespace
 
 std::string AddressKey(const asio::ip::address& address) {
@@ -111,11 +117,10 @@ RconGuard::RconGuard(asio::io_context& io, RconContext& context, const RconLimit
       trusted_file_(limits.state_dir, limits.trusted_addresses, context.log),
       give_ways_(limits.give_way_bits, limits.bans.window, std::random_device{}()),
       guesses_(limits.guesses),
-      limiter_(limits.log,
-               [&log = context.log](spdlog::level::level_enum level, const std::string& line) {
-                 log.log(level, "{}", line);
-               }),
-      counts_(io),
+      unauthenticated_{RconLogLimiter(limits.log, Writer(context.log)), asio::steady_timer(io),
+                       std::nullopt},
+      commands_{RconLogLimiter(limits.commands_log, Writer(context.log)), asio::steady_timer(io),
+                std::nullopt},
       interval_(limits.log.interval),
       give_way_count_(io) {
   // An address that logged in before the restart is no newcomer.
@@ -163,8 +168,8 @@ void RconGuard::Admit(asio::ip::tcp::socket socket) {
 
 void RconGuard::CloseAll(const std::string& reason) {
   CloseWhere([](const RconSession&) { return true; }, reason);
-  counts_.cancel();
-  limiter_.Flush(Clock::now());
+  Flush(unauthenticated_);
+  Flush(commands_);
   give_way_count_.cancel();
   WriteGiveWays();
 }
@@ -219,8 +224,15 @@ void RconGuard::Unban(const std::string& text) {
 
 void RconGuard::NoteAtBoundedRate(const std::string& address, const std::string& kind,
                                   spdlog::level::level_enum level, const std::string& line) {
-  limiter_.Note(address, kind, level, line, Clock::now());
-  ScheduleCounts();
+  unauthenticated_.limiter.Note(address, kind, level, line, Clock::now());
+  ScheduleCounts(unauthenticated_);
+}
+
+void RconGuard::NoteCommand(const RconSession& session, const std::string& command) {
+  const std::string printable = text::Printable(command);
+  commands_.limiter.Note(session.Peer(), printable, spdlog::level::info,
+                         fmt::format("rcon {}: {}", session.Peer(), printable), Clock::now());
+  ScheduleCounts(commands_);
 }
 
 void RconGuard::Forget(RconSession* session) {
@@ -343,17 +355,22 @@ void RconGuard::WriteGiveWays() {
   gave_way_ = 0;
 }
 
-void RconGuard::ScheduleCounts() {
-  const auto next = limiter_.NextCount();
-  if (!next || (counts_at_ && *counts_at_ <= *next)) return;
-  counts_at_ = next;
-  counts_.expires_at(*next);
-  counts_.async_wait([this](std::error_code error) {
+void RconGuard::ScheduleCounts(Limited& limited) {
+  const auto next = limited.limiter.NextCount();
+  if (!next || (limited.counts_at && *limited.counts_at <= *next)) return;
+  limited.counts_at = next;
+  limited.counts.expires_at(*next);
+  limited.counts.async_wait([this, &limited](std::error_code error) {
     if (error) return;
-    counts_at_.reset();
-    limiter_.Expire(Clock::now());
-    ScheduleCounts();
+    limited.counts_at.reset();
+    limited.limiter.Expire(Clock::now());
+    ScheduleCounts(limited);
   });
+}
+
+void RconGuard::Flush(Limited& limited) {
+  limited.counts.cancel();
+  limited.limiter.Flush(Clock::now());
 }
 
 }  // namespace devserver::rcon

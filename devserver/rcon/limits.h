@@ -26,6 +26,8 @@ struct RconLimits {
   RconBanTable::Policy bans;
   RconGuessBudget::Policy guesses;
   RconLogLimiter::Policy log;
+  // The commands of authenticated sessions, on a budget of their own.
+  RconLogLimiter::Policy commands_log = {.left_out = "commands of authenticated sessions"};
 };
 
 }  // namespace devserver::rcon

@@ -216,6 +216,35 @@ TEST_F(Rcon, BytesThatAreNotUtf8AreLoggedAsReplacementCharacters) {
       << line->text;
 }
 
+// Before, every command's line was written: 2.6 MB of log a second under a flood of status.
+// Now the commands of authenticated sessions are held to a bounded rate of their own, repeats
+// counted, and each is still answered.
+TEST_F(Rcon, AFloodOfCommandsWritesAFewLinesWithCountsAndEveryAnswer) {
+  auto client = Authenticated();
+  constexpr int kCommands = 2000;
+  for (int id = 2; id < 2 + kCommands; ++id) {
+    client->Send(id, Client::kExecCommand,
+                 id % 2 == 0 ? "status" : "day.set " + std::to_string(id));
+    const auto reply = client->Receive();
+    ASSERT_TRUE(reply) << id;
+    ASSERT_EQ(reply->id, id);
+  }
+  ExpectServing(*client, 7);
+  server_->Send("quit\n");
+  ASSERT_EQ(server_->WaitForExit(10s), 0);
+  const std::string output = server_->Output();
+  const auto lines = LinesMatching(output, R"(rcon 127\.0\.0\.1:\d+: (status|day\.set))");
+  // 40 lines an interval, and the counts after it.
+  EXPECT_LE(lines.size(), 100u) << output;
+  EXPECT_FALSE(
+      LinesMatching(output, R"(rcon 127\.0\.0\.1:\d+: status \(\d+ more within 10 s\)$)").empty())
+      << output;
+  EXPECT_FALSE(
+      LinesMatching(output, R"(rcon: \d+ more commands of authenticated sessions left out)")
+          .empty())
+      << output;
+}
+
 TEST_F(Rcon, ThePasswordIsNeverLogged) {
   { auto client = Authenticated(); }
   {
