@@ -408,7 +408,11 @@ std::variant<ServerOptions, int> ParseOptions(int argc, const char* const* argv,
     return reason.empty() ? status : StandardOutputFailed(reason, status);
   }
   if (options.show_version) return options;
-  if (!clock.empty()) options.clock_ticks = text::ParseLocalTime(clock);
+  if (!clock.empty()) {
+    const text::LocalTimeReading reading = text::ReadLocalTime(clock);
+    options.clock_ticks = reading.ticks;
+    if (!reading.note.empty()) options.clock_note = "--clock: " + reading.note;
+  }
   if (!options.simulate_text.empty())
     options.simulate_ticks = text::ParseDuration(options.simulate_text);
   try {

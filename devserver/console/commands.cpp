@@ -117,12 +117,19 @@ void ConsoleCommands::Clock(std::string_view arguments) {
   static_cast<void>(text);
   host_.Log().error("clock needs the Linux build: on Windows the plugin reads the system clock");
 #else
-  const std::optional<std::int64_t> ticks = text::ParseLocalTime(text);
+  const text::LocalTimeReading reading = text::ReadLocalTime(text);
+  const std::optional<std::int64_t> ticks = reading.ticks;
   if (!ticks) {
+    // A time the zone skips, or an offset it does not have then, is told as such.
+    if (!reading.problem.starts_with("not a local")) {
+      host_.Log().warn("clock: {}", reading.problem);
+      return;
+    }
     host_.Log().warn("clock: \"{}\" is not a local date and time such as 2026-12-20T23:59:30",
                      text::Printable(text, 64));
     return;
   }
+  if (!reading.note.empty()) host_.Log().info("clock: {}", reading.note);
   const std::int64_t before = platform::WallClockTicks();
   const bool back = *ticks < before;
   // A simulation's summary, timeline and chart run in the order of its ticks.
