@@ -88,7 +88,9 @@ void ConsoleCommands::Help(std::string_view arguments) {
   for (const std::string& id : host_.Registry().Held(standin::Channel::kConsole)) {
     commands.push_back(PluginCommandHelp(id));
   }
-  const std::string_view topic = text::Trimmed(arguments);
+  // The command is the first word: "help status extra" is help on status.
+  std::size_t from = 0;
+  const std::string_view topic = text::WordAt(arguments, from);
   const std::vector<std::string> lines = HelpLines(commands, topic);
   if (lines.empty()) {
     host_.Log().warn("help: no command \"{}\"; commands: {}", text::Printable(topic, 64),

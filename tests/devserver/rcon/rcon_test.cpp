@@ -113,6 +113,11 @@ TEST_F(Rcon, StatusAndHelpAnswerAsTheServersOwnCommands) {
   ASSERT_TRUE(help.has_value());
   EXPECT_EQ(LinesMatching(help->body, "^(status|help \\[COMMAND\\]|day\\.set N) ").size(), 3u)
       << help->body;
+  // The command is the first word; before, "help status extra args" answered "no command".
+  client->Send(10, Client::kExecCommand, "help status extra args");
+  const auto extra = client->Receive();
+  ASSERT_TRUE(extra.has_value());
+  EXPECT_TRUE(extra->body.starts_with("status ")) << extra->body;
   client->Send(9, Client::kExecCommand, "day.set abc");
   EXPECT_EQ(client->Receive(),
             (RconReply{9, Client::kResponseValue, "day.set abc: the plugin reads this as 0"}));
