@@ -4,6 +4,7 @@
 
 #if defined(_WIN32)
 #include <process.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,6 +68,19 @@ void WriteWhole(const std::filesystem::path& file, const std::string& text) {
     throw std::system_error(synced ? errno : error, std::generic_category(),
                             "fsync " + file.string());
   }
+#endif
+}
+
+// Over the old file in one step, so that a reader sees the old list or the new one.
+void ReplaceWith(const std::filesystem::path& from, const std::filesystem::path& to) {
+#if defined(_WIN32)
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ==
+      0) {
+    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
+                            "rename " + from.string());
+  }
+#else
+  std::filesystem::rename(from, to);
 #endif
 }
 
@@ -148,7 +162,7 @@ void RconTrustedFile::Save(const std::vector<std::string>& addresses) {
   try {
     MakePrivateDir(dir_);
     WriteWhole(partial, text);
-    std::filesystem::rename(partial, Path());
+    ReplaceWith(partial, Path());
     warned_ = false;
   } catch (const std::exception& error) {
     std::error_code ignored;
