@@ -32,10 +32,12 @@ std::filesystem::path FromEnvironment(const char* name) {
                                             : std::filesystem::path();
 }
 
+// Ours alone when we make it: which addresses an administrator logs in from is nobody else's
+// business. A folder that was there already is the administrator's to set; the file in it is
+// private all the same.
 void MakePrivateDir(const std::filesystem::path& dir) {
-  std::filesystem::create_directories(dir);
+  if (!std::filesystem::create_directories(dir)) return;
 #if !defined(_WIN32)
-  // Ours alone: which addresses an administrator logs in from is nobody else's business.
   if (chmod(dir.c_str(), 0700) != 0) {
     throw std::system_error(errno, std::generic_category(), "chmod " + dir.string());
   }

@@ -16,8 +16,8 @@ namespace devserver::rcon {
 std::filesystem::path DefaultRconStateDir();
 
 // The file of addresses that have logged in, one address key a line, the least recent first.
-// It is private (the folder 0700, the file 0600), bounded (`capacity` addresses, the most
-// recent kept; a larger file is read only as far as that many lines can go) and replaced
+// It is private (the file 0600, the folder 0700 when made here), bounded (`capacity` addresses, the
+// most recent kept; a larger file is read only as far as that many lines can go) and replaced
 // whole, through a temporary file renamed over it, so that a crash leaves the old list or
 // the new one. Failures go to `log` as warnings: the server runs on with what it holds in
 // memory.
