@@ -51,8 +51,9 @@ DevServerChild::DevServerChild(const std::string& password, const std::string& c
       "--server-dir",       dir_.string(), "--plugin",  HOROLANE_PLUGIN_PATH,
       "--rcon-port",        "0",           "--run-for", kRunForSeconds,
       "--rcon-max-clients", "64"};
-  // Every client of a benchmark comes from 127.0.0.1.
-  args.insert(args.end(), {"--rcon-max-per-address", "64"});
+  // Every client of a benchmark comes from 127.0.0.1; what logged in is kept in memory alone,
+  // so that no run starts from what the one before left in the user's state folder.
+  args.insert(args.end(), {"--rcon-max-per-address", "64", "--rcon-state-dir", ""});
   args.insert(args.end(), extra.begin(), extra.end());
   const std::string log = LogPath().string();
   posix_spawn_file_actions_t actions;

@@ -175,4 +175,25 @@ long long GuessFromRotatingAddresses(int port, std::chrono::milliseconds duratio
   return wrong;
 }
 
+Spray GuessFromOneNetwork(int port, const std::string& prefix, std::chrono::milliseconds duration,
+                          int threads) {
+  const auto end = std::chrono::steady_clock::now() + duration;
+  std::atomic<long long> connections = 0;
+  std::atomic<long long> wrong = 0;
+  std::vector<std::thread> guessers;
+  for (int t = 0; t < threads; ++t) {
+    guessers.emplace_back([&] {
+      while (std::chrono::steady_clock::now() < end) {
+        const long long n = connections++;
+        RconClient client(port, (prefix + std::to_string(1 + n % 254)).c_str());
+        client.Send(1, RconClient::kAuth, "guess " + std::to_string(n));
+        wrong += Verdict(client, std::min(end, std::chrono::steady_clock::now() + 1s)) ==
+                 AuthOutcome::kWrongPassword;
+      }
+    });
+  }
+  for (std::thread& guesser : guessers) guesser.join();
+  return {connections, wrong};
+}
+
 }  // namespace devserver_test

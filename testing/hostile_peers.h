@@ -85,4 +85,14 @@ AdminLogin LogInAndSetDay(int port, const std::string& source, std::string_view 
 long long GuessFromRotatingAddresses(int port, std::chrono::milliseconds duration, int threads = 4,
                                      int per_connection = 4);
 
+// A spray from one network: each connection from the next address of `prefix` ("127.0.1.",
+// its 254 host addresses in turn) with one wrong password, from `threads` threads for
+// `duration`.
+struct Spray {
+  long long connections = 0;
+  long long wrong = 0;  // wrong-password verdicts received
+};
+Spray GuessFromOneNetwork(int port, const std::string& prefix, std::chrono::milliseconds duration,
+                          int threads = 4);
+
 }  // namespace devserver_test

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,13 @@ PseudoTerminal::PseudoTerminal() : fd_(posix_openpt(O_RDWR | O_NOCTTY)) {
 
 PseudoTerminal::~PseudoTerminal() {
   if (fd_ >= 0) close(fd_);
+}
+
+void PseudoTerminal::SetColumns(unsigned short columns) {
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = columns;
+  ioctl(fd_, TIOCSWINSZ, &size);
 }
 
 void PseudoTerminal::Read(std::chrono::milliseconds timeout) {

@@ -19,6 +19,8 @@ class PseudoTerminal {
   const std::string& Name() const { return name_; }
   // Every byte the terminal was given, as it came.
   const std::string& Shown() const { return shown_; }
+  // The terminal's width, as a resized window sets it (the server reads it at each draw).
+  void SetColumns(unsigned short columns);
   // What comes within `timeout`, kept in Shown.
   void Read(std::chrono::milliseconds timeout);
   // Typed in pieces, what the terminal shows read meanwhile, so that its echo never fills.

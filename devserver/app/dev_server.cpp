@@ -287,6 +287,9 @@ void DevServer::ScheduleCommands() {
         fmt::format("--commands {}: {}; simulation not run", options_.commands_file, error.what()));
   }
   for (text::ScriptedCommand& scripted : script) {
+    if (!scripted.time_note.empty()) {
+      host_.Log().info("--commands line {}: {}", scripted.line, scripted.time_note);
+    }
     pieces_.virtual_ticks->At(scripted.ticks, [this, scripted = std::move(scripted)] {
       host_.Log().info("--commands line {}: {}", scripted.line, text::Printable(scripted.command));
       pieces_.commands->Run(scripted.command);

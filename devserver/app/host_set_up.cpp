@@ -45,6 +45,7 @@ void SetUpHost(standin::Host& host, console::ConsoleSink& sink, const ServerOpti
                   std::getenv("TZ") != nullptr ? std::getenv("TZ") : "unset",
                   options.simulate_ticks ? std::string("virtual time")
                                          : fmt::format("clock speed x{}", options.speed));
+  if (!options.clock_note.empty()) host.Log().info("{}", options.clock_note);
   // A simulation with such a zone was refused among the options; a live server runs on in UTC.
   if (const std::string zone = text::TimeZoneProblem(std::getenv("TZ")); !zone.empty()) {
     host.Log().warn("{}", zone);

@@ -6,11 +6,12 @@
 
 #include "devserver/console/sink.h"
 #include "devserver/rcon/ban_table.h"
+#include "devserver/rcon/trusted_file.h"
 #include "devserver/text/duration_text.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/time_zone_name.h"
-#include "horolane/config_file.h"
 #include "devserver/text/wrapped_text.h"
+#include "horolane/config_file.h"
 #include "platform/wall_clock.h"
 
 #include <fmt/format.h>
@@ -313,6 +314,14 @@ void AddRcon(CLI::App& app, ServerOptions& o) {
       ->type_name("N")
       ->check(CLI::Range(0.1, 1e6))
       ->capture_default_str();
+  o.rcon_limits.state_dir = rcon::DefaultRconStateDir().string();
+  app.add_option("--rcon-state-dir", o.rcon_limits.state_dir,
+                 "Where the server keeps the addresses that have logged in over RCON, the last "
+                 "64, for the next run: its own folder, private to the user, outside any server "
+                 "folder; by default $XDG_STATE_HOME/horolane-devserver, else "
+                 "~/.local/state/horolane-devserver; \"\" keeps them in memory alone "
+                 "(e.g. --rcon-state-dir /var/lib/horolane)")
+      ->type_name("DIR");
   AddSecondsOption(app, "--rcon-auth-timeout", o.rcon_limits.auth_timeout, 3600,
                    "Wall-clock seconds an RCON connection has to authenticate before it is "
                    "closed; a wrong password, after which it stays open for another try, starts "
@@ -398,7 +407,11 @@ std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv,
   try {
     app.parse(argc, argv);
     if (options.show_version) return options;
-    if (!clock.empty()) options.clock_ticks = text::ParseLocalTime(clock);
+    if (!clock.empty()) {
+      const text::LocalTimeReading reading = text::ReadLocalTime(clock);
+      options.clock_ticks = reading.ticks;
+      if (!reading.note.empty()) options.clock_note = "--clock: " + reading.note;
+    }
     if (!options.simulate_text.empty())
       options.simulate_ticks = text::ParseDuration(options.simulate_text);
     CheckTogether(options);

@@ -15,6 +15,7 @@ struct ServerOptions {
   int tick_ms = 1000;
   double day_seconds = 120;
   std::optional<std::int64_t> clock_ticks;  // the simulated clock's start; none: now
+  std::string clock_note;                   // which of two instants --clock took, if it had to
   double speed = 1;
   std::int32_t start_day = 1;
   std::optional<double> run_for_seconds;

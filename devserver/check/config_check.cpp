@@ -91,10 +91,12 @@ void AddOutlook(standin::Host& host, const CheckSettings& settings, const TrialS
   const auto game_day =
       static_cast<std::int64_t>(std::llround(settings.day_seconds * platform::kTicksPerSecond));
   const PluginRun run = RunThePlugin(host, trial, {tick, game_day, kRunFor, kMostTicks});
-  lines.push_back(fmt::format(
-      "the plugin loads; from {} {}, with a tick every {} and the game's day every {}:",
-      text::FormatLocalTime(settings.start_ticks), text::FormatUtcOffset(settings.start_ticks),
-      text::FormatDuration(tick), game_day > 0 ? text::FormatDuration(game_day) : "never"));
+  const std::string game = game_day > 0 ? "the game's day every " + text::FormatDuration(game_day)
+                                        : "the game's own day counter not moving (--day-seconds 0)";
+  lines.push_back(fmt::format("the plugin loads; from {} {}, with a tick every {} and {}:",
+                              text::FormatLocalTime(settings.start_ticks),
+                              text::FormatUtcOffset(settings.start_ticks),
+                              text::FormatDuration(tick), game));
   if (reading.timers.empty())
     lines.push_back("  (no policy on: only day.set changes the day number)");
   for (const std::string& line : PoliciesOf(reading, run)) lines.push_back("  " + line);

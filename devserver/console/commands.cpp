@@ -88,7 +88,9 @@ void ConsoleCommands::Help(std::string_view arguments) {
   for (const std::string& id : host_.Registry().Held(standin::Channel::kConsole)) {
     commands.push_back(PluginCommandHelp(id));
   }
-  const std::string_view topic = text::Trimmed(arguments);
+  // The command is the first word: "help status extra" is help on status.
+  std::size_t from = 0;
+  const std::string_view topic = text::WordAt(arguments, from);
   const std::vector<std::string> lines = HelpLines(commands, topic);
   if (lines.empty()) {
     host_.Log().warn("help: no command \"{}\"; commands: {}", text::Printable(topic, 64),
@@ -117,12 +119,19 @@ void ConsoleCommands::Clock(std::string_view arguments) {
   static_cast<void>(text);
   host_.Log().error("clock needs the Linux build: on Windows the plugin reads the system clock");
 #else
-  const std::optional<std::int64_t> ticks = text::ParseLocalTime(text);
+  const text::LocalTimeReading reading = text::ReadLocalTime(text);
+  const std::optional<std::int64_t> ticks = reading.ticks;
   if (!ticks) {
+    // A time the zone skips, or an offset it does not have then, is told as such.
+    if (!reading.problem.starts_with("not a local")) {
+      host_.Log().warn("clock: {}", reading.problem);
+      return;
+    }
     host_.Log().warn("clock: \"{}\" is not a local date and time such as 2026-12-20T23:59:30",
                      text::Printable(text, 64));
     return;
   }
+  if (!reading.note.empty()) host_.Log().info("clock: {}", reading.note);
   const std::int64_t before = platform::WallClockTicks();
   const bool back = *ticks < before;
   // A simulation's summary, timeline and chart run in the order of its ticks.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #if !defined(_WIN32)
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,7 +28,39 @@ bool InForeground() {
 #endif
 }
 
+// The terminal's width now: read at each draw, so that a resize (SIGWINCH) is followed at the
+// next one without a handler. 0 when it cannot be told.
+std::size_t TerminalColumns() {
+#if defined(_WIN32)
+  return 0;
+#else
+  winsize size{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+#endif
+}
+
+bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
 }  // namespace
+
+std::string FitToColumns(const std::string& text, std::size_t columns) {
+  if (columns == 0) return text;
+  // The last column stays free: a character written there leaves the cursor waiting to wrap,
+  // and some terminals wrap at once.
+  const std::size_t room = columns - 1;
+  std::size_t characters = 0;
+  for (char byte : text) characters += StartsCharacter(byte);
+  if (characters <= room) return text;
+  const std::string mark = room > 3 ? "..." : "";
+  std::string fitted;
+  std::size_t kept = 0;
+  for (char byte : text) {
+    if (StartsCharacter(byte) && ++kept > room - mark.size()) break;
+    fitted.push_back(byte);
+  }
+  return fitted + mark;
+}
 
 // A dumb terminal (an editor's shell buffer) would show the escape to clear the line as text.
 bool ProgressLine::Possible() {
@@ -41,7 +74,9 @@ bool ProgressLine::Possible() {
 
 void ProgressLine::Show(const std::string& text) {
   const std::lock_guard lock(mutex_);
-  if (ended_ || (shown_ && text == text_)) return;
+  if (ended_ || (shown_ && text == text_ && FitToColumns(text, TerminalColumns()) == drawn_)) {
+    return;
+  }
   text_ = text;
   Draw();
 }
@@ -63,7 +98,8 @@ void ProgressLine::Around(const std::function<void()>& write) {
 // Written over in place and the rest cleared, rather than cleared first: no flicker.
 void ProgressLine::Draw() {
   if (!InForeground()) return;
-  WriteOut("\r" + text_ + "\x1b[K\r");
+  drawn_ = FitToColumns(text_, TerminalColumns());
+  WriteOut("\r" + drawn_ + "\x1b[K\r");
   shown_ = !ended_;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -21,7 +22,9 @@ class ProgressLine {
   // a dumb one (TERM=dumb); false on Windows, where no simulation runs.
   static bool Possible();
 
-  // Shows `text` (one line, well within 80 columns) in place of what the line showed.
+  // Shows `text` (one line) in place of what the line showed, cut to the terminal's width as
+  // it is at each draw: a line that reached the last column would wrap, and every redraw would
+  // leave the part before the wrap behind.
   void Show(const std::string& text);
   // Erases the line for good: nothing is drawn after.
   void End();
@@ -37,8 +40,14 @@ class ProgressLine {
 
   std::mutex mutex_;
   std::string text_;    // what the line shows, or shows again after the log's lines
+  std::string drawn_;   // text_ as it was cut to the width at its last draw
   bool shown_ = false;  // whether it is on the terminal now
   std::atomic<bool> ended_ = false;
 };
+
+// `text` cut to fit in front of the last of `columns` columns, a character (not a byte of
+// one) at a time, with "..." for what was cut where there is room for it; whole when it fits or
+// when `columns` is 0 (no width known).
+std::string FitToColumns(const std::string& text, std::size_t columns);
 
 }  // namespace devserver::console

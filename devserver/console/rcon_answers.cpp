@@ -31,7 +31,9 @@ std::string RconAnswers::Run(std::string_view body) {
   if (standin::EqualsIgnoringAsciiCase(word, u"help")) {
     const auto after = static_cast<std::size_t>(word.data() - text.data()) + word.size();
     const std::string arguments = standin::ToUtf8(std::u16string_view(text).substr(after));
-    return Help(text::Trimmed(arguments));
+    // The command is the first word: "help status extra" is help on status.
+    std::size_t from = 0;
+    return Help(text::WordAt(arguments, from));
   }
   const auto note = DaySetNoteFor(host_, standin::Channel::kRcon, text);
   if (note) host_.Log().warn("rcon: {}", note->text);

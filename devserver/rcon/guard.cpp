@@ -86,6 +86,12 @@ std::optional<std::string> ParsedPeer(const std::string& text) {
   return PeerText({address, static_cast<unsigned short>(port)});
 }
 
+RconLogLimiter::Write Writer(spdlog::logger& log) {
+  return [&log](spdlog::level::level_enum level, const std::string& line) {
+    log.log(level, "{}", line);
+  };
+}
+
 }  // namespace
 
 std::string AddressKey(const asio::ip::address& address) {
@@ -108,15 +114,22 @@ RconGuard::RconGuard(asio::io_context& io, RconContext& context, const RconLimit
               static_cast<std::size_t>(limits.max_per_address), limits.idle_give_way}),
       bans_(limits.bans),
       trusted_(limits.trusted_addresses),
+      trusted_file_(limits.state_dir, limits.trusted_addresses, context.log),
       give_ways_(limits.give_way_bits, limits.bans.window, std::random_device{}()),
       guesses_(limits.guesses),
-      limiter_(limits.log,
-               [&log = context.log](spdlog::level::level_enum level, const std::string& line) {
-                 log.log(level, "{}", line);
-               }),
-      counts_(io),
+      unauthenticated_{RconLogLimiter(limits.log, Writer(context.log)), asio::steady_timer(io),
+                       std::nullopt},
+      commands_{RconLogLimiter(limits.commands_log, Writer(context.log)), asio::steady_timer(io),
+                std::nullopt},
       interval_(limits.log.interval),
-      give_way_count_(io) {}
+      give_way_count_(io) {
+  // An address that logged in before the restart is no newcomer.
+  for (const std::string& address : trusted_file_.Load()) trusted_.Add(address);
+  if (trusted_file_.Enabled()) {
+    context_.log.info("RCON: addresses that have logged in are kept in {} ({} now)",
+                      trusted_file_.Path().string(), trusted_.Size());
+  }
+}
 
 void RconGuard::Admit(asio::ip::tcp::socket socket) {
   std::error_code error;
@@ -155,8 +168,8 @@ void RconGuard::Admit(asio::ip::tcp::socket socket) {
 
 void RconGuard::CloseAll(const std::string& reason) {
   CloseWhere([](const RconSession&) { return true; }, reason);
-  counts_.cancel();
-  limiter_.Flush(Clock::now());
+  Flush(unauthenticated_);
+  Flush(commands_);
   give_way_count_.cancel();
   WriteGiveWays();
 }
@@ -211,8 +224,15 @@ void RconGuard::Unban(const std::string& text) {
 
 void RconGuard::NoteAtBoundedRate(const std::string& address, const std::string& kind,
                                   spdlog::level::level_enum level, const std::string& line) {
-  limiter_.Note(address, kind, level, line, Clock::now());
-  ScheduleCounts();
+  unauthenticated_.limiter.Note(address, kind, level, line, Clock::now());
+  ScheduleCounts(unauthenticated_);
+}
+
+void RconGuard::NoteCommand(const RconSession& session, const std::string& command) {
+  const std::string printable = text::Printable(command);
+  commands_.limiter.Note(session.Peer(), printable, spdlog::level::info,
+                         fmt::format("rcon {}: {}", session.Peer(), printable), Clock::now());
+  ScheduleCounts(commands_);
 }
 
 void RconGuard::Forget(RconSession* session) {
@@ -224,22 +244,23 @@ std::string RconGuard::TurnedAway(const std::string& address) {
   const auto now = Clock::now();
   if (bans_.BannedUntil(address, now)) return "the address is turned away";
   // An administrator's address that has logged in before never waits on others' guessing.
-  if (trusted_.Contains(address) || guesses_.Allows(now)) return "";
+  const std::string network = NetworkOf(address);
+  if (trusted_.Contains(address) || guesses_.Allows(network, now)) return "";
   return fmt::format(
-      "too many wrong passwords server-wide: addresses that have not logged in wait {} ms",
-      std::chrono::ceil<std::chrono::milliseconds>(guesses_.Wait(now)).count());
+      "too many wrong passwords server-wide: addresses of {} that have not logged in wait {} ms",
+      network, std::chrono::ceil<std::chrono::milliseconds>(guesses_.Wait(network, now)).count());
 }
 
 void RconGuard::PasswordChecked(const RconSession& session, bool right) {
   const auto now = Clock::now();
   if (right) {
     bans_.Success(session.Address());
-    trusted_.Add(session.Address());
+    if (trusted_.Add(session.Address())) trusted_file_.Save(trusted_.Addresses());
     slots_.Authenticated(session.Id(), now);
     return;
   }
   give_ways_.Mark(session.Address(), now);
-  if (!trusted_.Contains(session.Address())) guesses_.Wrong(now);
+  if (!trusted_.Contains(session.Address())) guesses_.Wrong(NetworkOf(session.Address()), now);
   if (const auto ban = bans_.Strike(session.Address(), now)) {
     TurnAway(*ban, session.Id(), now);
   }
@@ -334,17 +355,22 @@ void RconGuard::WriteGiveWays() {
   gave_way_ = 0;
 }
 
-void RconGuard::ScheduleCounts() {
-  const auto next = limiter_.NextCount();
-  if (!next || (counts_at_ && *counts_at_ <= *next)) return;
-  counts_at_ = next;
-  counts_.expires_at(*next);
-  counts_.async_wait([this](std::error_code error) {
+void RconGuard::ScheduleCounts(Limited& limited) {
+  const auto next = limited.limiter.NextCount();
+  if (!next || (limited.counts_at && *limited.counts_at <= *next)) return;
+  limited.counts_at = next;
+  limited.counts.expires_at(*next);
+  limited.counts.async_wait([this, &limited](std::error_code error) {
     if (error) return;
-    counts_at_.reset();
-    limiter_.Expire(Clock::now());
-    ScheduleCounts();
+    limited.counts_at.reset();
+    limited.limiter.Expire(Clock::now());
+    ScheduleCounts(limited);
   });
+}
+
+void RconGuard::Flush(Limited& limited) {
+  limited.counts.cancel();
+  limited.limiter.Flush(Clock::now());
 }
 
 }  // namespace devserver::rcon

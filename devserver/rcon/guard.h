@@ -8,6 +8,7 @@
 #include "devserver/rcon/session.h"
 #include "devserver/rcon/slots.h"
 #include "devserver/rcon/trusted_addresses.h"
+#include "devserver/rcon/trusted_file.h"
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
@@ -39,6 +40,7 @@ class RconGuard final : public RconSessions {
 
   void NoteAtBoundedRate(const std::string& address, const std::string& kind,
                          spdlog::level::level_enum level, const std::string& line) override;
+  void NoteCommand(const RconSession& session, const std::string& command) override;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -55,7 +57,14 @@ class RconGuard final : public RconSessions {
   void TurnAway(const RconBanTable::Ban& ban, RconSlots::Id last, Clock::time_point now);
   void CloseWhere(const std::function<bool(const RconSession&)>& which, const std::string& reason,
                   int* closed = nullptr);
-  void ScheduleCounts();
+  // A limiter and the timer that writes its counts when they are due.
+  struct Limited {
+    RconLogLimiter limiter;
+    asio::steady_timer counts;
+    std::optional<Clock::time_point> counts_at;
+  };
+  void ScheduleCounts(Limited& limited);
+  void Flush(Limited& limited);
   void CountGiveWay();
   void WriteGiveWays();
 
@@ -63,11 +72,11 @@ class RconGuard final : public RconSessions {
   RconSlots slots_;
   RconBanTable bans_;
   RconTrustedAddresses trusted_;
+  RconTrustedFile trusted_file_;
   RconGiveWayFilter give_ways_;
   RconGuessBudget guesses_;
-  RconLogLimiter limiter_;
-  asio::steady_timer counts_;
-  std::optional<Clock::time_point> counts_at_;
+  Limited unauthenticated_;
+  Limited commands_;
   // Give-ways of connections not yet authenticated within the current interval: one line for
   // all of them, whatever the per-address lines that the limiter had no room for.
   Clock::duration interval_;

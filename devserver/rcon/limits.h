@@ -20,10 +20,14 @@ struct RconLimits {
   // has been idle this long.
   std::chrono::steady_clock::duration idle_give_way = std::chrono::seconds(60);
   std::size_t trusted_addresses = 64;
+  // Where they are kept between runs (trusted_file.h); empty: in memory alone.
+  std::string state_dir;
   std::size_t give_way_bits = std::size_t{1} << 20;  // 128 KiB a generation
   RconBanTable::Policy bans;
   RconGuessBudget::Policy guesses;
   RconLogLimiter::Policy log;
+  // The commands of authenticated sessions, on a budget of their own.
+  RconLogLimiter::Policy commands_log = {.left_out = "commands of authenticated sessions"};
 };
 
 }  // namespace devserver::rcon

@@ -24,9 +24,8 @@ void RconLogLimiter::Note(const std::string& address, const std::string& kind,
 void RconLogLimiter::Expire(Clock::time_point now) {
   if (lines_since_ && now - *lines_since_ >= policy_.interval) {
     if (left_out_ > 0) {
-      write_(spdlog::level::warn,
-             fmt::format("rcon: {} more events about connections left out of the log within {}",
-                         left_out_, Seconds()));
+      write_(spdlog::level::warn, fmt::format("rcon: {} more {} left out of the log within {}",
+                                              left_out_, policy_.left_out, Seconds()));
     }
     lines_since_.reset();
     lines_ = 0;
@@ -52,7 +51,7 @@ void RconLogLimiter::Flush(Clock::time_point now) {
   Expire(now + policy_.interval);
   if (left_out_ > 0) {
     write_(spdlog::level::warn,
-           fmt::format("rcon: {} more events about connections left out of the log", left_out_));
+           fmt::format("rcon: {} more {} left out of the log", left_out_, policy_.left_out));
   }
   lines_since_.reset();
   lines_ = 0;

@@ -28,6 +28,8 @@ class RconLogLimiter {
     Clock::duration interval = std::chrono::seconds(10);
     std::size_t max_lines = 40;
     std::size_t max_kinds = 256;
+    // What the count of the lines left out stands for.
+    const char* left_out = "events about connections";
   };
 
   RconLogLimiter(Policy policy, Write write) : policy_(policy), write_(std::move(write)) {}

@@ -1,6 +1,7 @@
 #include "devserver/rcon/password.h"
 
 #include "devserver/rcon/packet.h"
+#include "devserver/rcon/password_text.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -29,16 +30,15 @@ void CheckLength(const std::string& password, const std::string& source) {
 std::string ReadPasswordFile(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read the RCON password file " + file);
-  // No more than the longest password and a line break, and one byte to tell that there is
-  // more: a file such as /dev/zero is never read to the end.
-  std::string text(rcon::kMaxBody + 3, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  // An editor's final line break is not part of the password.
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  if (!text.empty() && text.back() == '\r') text.pop_back();
-  if (text.empty()) throw std::runtime_error("the RCON password file " + file + " is empty");
-  CheckLength(text, "the RCON password file " + file);
+  // No more than the longest password in UTF-16 with its mark and a line end, and one byte to
+  // tell that there is more: a file such as /dev/zero is never read to the end.
+  std::string bytes(2 * rcon::kMaxBody + 8, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  const std::string source = "the RCON password file " + file;
+  if (bytes.size() > 2 * rcon::kMaxBody + 6) CheckLength(bytes, source);
+  std::string text = PasswordFromFileBytes(bytes, source);
+  CheckLength(text, source);
   return text;
 }
 

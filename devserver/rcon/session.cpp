@@ -162,6 +162,10 @@ void RconSession::Authenticate(const rcon::Packet& packet) {
 void RconSession::RunBatch() {
   const bool runs =
       std::any_of(batch_.begin(), batch_.end(), [](const Request& r) { return r.run; });
+  // Written before the batch leaves, so ahead of the lines of what it does.
+  for (const Request& request : batch_) {
+    if (request.run) sessions_.NoteCommand(*this, request.body);
+  }
   if (!runs) {
     for (const Request& request : batch_) Queue({request.id, rcon::kResponseValue, ""});
     if (!writing_) Write();
@@ -176,8 +180,7 @@ void RconSession::RunBatch() {
   });
 }
 
-// Each command's line is written here, beside the lines of what it does, and off the I/O
-// thread, which serves every client. Only the batch and its answers are touched here.
+// Only the batch and its answers are touched here.
 void RconSession::RunOnGameThread() {
   answers_.clear();
   answers_.reserve(batch_.size());
@@ -186,7 +189,6 @@ void RconSession::RunOnGameThread() {
       answers_.push_back({request.id, ""});
       continue;
     }
-    context_.log.info("rcon {}: {}", peer_, text::Printable(request.body));
     answers_.push_back({request.id, context_.run(request.body)});
   }
 }

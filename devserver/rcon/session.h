@@ -36,6 +36,9 @@ class RconSessions {
   // cause it, so it goes to the log at a bounded rate. `kind` is the line less the peer.
   virtual void NoteAtBoundedRate(const std::string& address, const std::string& kind,
                                  spdlog::level::level_enum level, const std::string& line) = 0;
+  // The line of a command an authenticated session runs, at a bounded rate of its own: a
+  // client that floods commands must not flood the log, nor push the lines of others out.
+  virtual void NoteCommand(const RconSession& session, const std::string& command) = 0;
 
  protected:
   ~RconSessions() = default;

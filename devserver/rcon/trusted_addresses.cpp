@@ -1,11 +1,14 @@
 #include "devserver/rcon/trusted_addresses.h"
 
+#include <iterator>
+
 namespace devserver::rcon {
 
-void RconTrustedAddresses::Add(const std::string& address) {
+bool RconTrustedAddresses::Add(const std::string& address) {
   if (const auto found = entries_.find(address); found != entries_.end()) {
+    if (std::next(found->second) == ages_.end()) return false;
     ages_.splice(ages_.end(), ages_, found->second);
-    return;
+    return true;
   }
   if (entries_.size() >= capacity_ && !ages_.empty()) {
     entries_.erase(ages_.front());
@@ -13,6 +16,7 @@ void RconTrustedAddresses::Add(const std::string& address) {
   }
   ages_.push_back(address);
   entries_.emplace(address, std::prev(ages_.end()));
+  return true;
 }
 
 }  // namespace devserver::rcon

@@ -4,6 +4,7 @@
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace devserver::rcon {
 
@@ -14,7 +15,10 @@ class RconTrustedAddresses {
  public:
   explicit RconTrustedAddresses(std::size_t capacity) : capacity_(capacity) {}
 
-  void Add(const std::string& address);
+  // False when the address was the most recent already: nothing changed.
+  bool Add(const std::string& address);
+  // The least recent first.
+  std::vector<std::string> Addresses() const { return {ages_.begin(), ages_.end()}; }
   bool Contains(const std::string& address) const { return entries_.contains(address); }
   std::size_t Size() const { return entries_.size(); }
 

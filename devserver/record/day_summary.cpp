@@ -24,10 +24,6 @@ const char* WeekdayName(std::chrono::year_month_day date) {
   return kWeekdays[std::chrono::weekday{std::chrono::sys_days{date}}.c_encoding()];
 }
 
-std::chrono::year_month_day DayBefore(std::chrono::year_month_day date) {
-  return std::chrono::year_month_day{std::chrono::sys_days{date} - std::chrono::days{1}};
-}
-
 // Past the day's own columns, each writer's column this wide at least.
 constexpr std::size_t kCountWidth = 6;
 
@@ -100,19 +96,45 @@ void DaySummary::Skip(std::int64_t from, std::int64_t to) {
     seen_since_ = to;
     return;
   }
-  CloseDay();
   const std::int32_t carried = rows_.back().last;
-  const std::chrono::year_month_day landed = LocalDate(to);
-  if (const std::chrono::year_month_day next = LocalDate(*next_day_); next != landed) {
-    rows_.push_back({next, *next_day_, carried, carried, carried, 0, {}, DayBefore(landed)});
+  const Row& current = rows_.back();
+  // A day that an earlier jump landed on at this same instant saw no time pass and nothing
+  // written: it is jumped over too, not a row of its own.
+  if (rows_.size() > 1 && current.begin == from && current.writes.empty() && current.changes == 0) {
+    const std::int64_t begin = current.begin;
+    rows_.pop_back();
+    JumpOver(begin, to, carried, rows_.back().skipped_through.has_value());
+  } else {
+    CloseDay();
+    JumpOver(*next_day_, to, carried, false);
   }
   OpenDay(to, carried);
 }
 
+// The dates passed over whole, from the day that starts at `begin` to the one before the day
+// of `to`, walked by the zone's own day starts: a date that the zone skips is not counted.
+void DaySummary::JumpOver(std::int64_t begin, std::int64_t to, std::int32_t carried, bool merge) {
+  std::int64_t days = 0;
+  std::chrono::year_month_day last{};
+  for (std::optional<std::int64_t> start = begin; start && *start < to;) {
+    const std::optional<std::int64_t> after = NextLocalDayStart(*start);
+    if (!after || *after > to) break;
+    ++days;
+    last = LocalDate(*start);
+    start = after;
+  }
+  if (days == 0) return;
+  if (merge) {
+    rows_.back().skipped_through = last;
+    rows_.back().skipped_days += days;
+    return;
+  }
+  rows_.push_back({LocalDate(begin), begin, carried, carried, carried, 0, {}, last, days});
+}
+
 std::string DaySummary::RowText(const Row& row, const std::vector<std::size_t>& widths) const {
   if (row.skipped_through) {
-    const auto days =
-        (std::chrono::sys_days{*row.skipped_through} - std::chrono::sys_days{row.date}).count() + 1;
+    const std::int64_t days = row.skipped_days;
     return fmt::format("{} to {}: {} {} the clock jumped over", DateText(row.date),
                        DateText(*row.skipped_through), days, days == 1 ? "day" : "days");
   }

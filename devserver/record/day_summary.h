@@ -47,6 +47,8 @@ class DaySummary {
     std::map<std::string, std::int64_t> writes;
     // The clock jumped over `date` to `skipped_through`, both included: no values, no writes.
     std::optional<std::chrono::year_month_day> skipped_through;
+    // The dates of the zone among them: a zone that moves across the date line has fewer.
+    std::int64_t skipped_days = 0;
   };
   // How long a value has stood on the current day, and since when it first stood that day.
   struct Standing {
@@ -59,6 +61,7 @@ class DaySummary {
   void Stand(std::int64_t until);
   void CloseDay();
   void OpenDay(std::int64_t begin, std::int32_t first);
+  void JumpOver(std::int64_t begin, std::int64_t to, std::int32_t carried, bool merge);
   std::string RowText(const Row& row, const std::vector<std::size_t>& widths) const;
   std::vector<std::string> Notes(std::int64_t end_ticks, const Row* at_end) const;
 

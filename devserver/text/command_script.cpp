@@ -16,18 +16,21 @@ namespace {
 struct Stamped {
   std::int64_t ticks;
   std::size_t rest;  // where the command starts
+  std::string note;
 };
 
 // The time in one word (2026-12-24T18:00) or in two (2026-12-24 18:00).
 std::optional<Stamped> ReadTime(std::string_view text) {
   std::size_t after_one = 0;
   const std::string_view one = WordAt(text, after_one);
-  if (const auto ticks = ParseLocalTime(one)) return Stamped{*ticks, after_one};
+  if (auto reading = ReadLocalTime(one); reading.ticks) {
+    return Stamped{*reading.ticks, after_one, std::move(reading.note)};
+  }
   std::size_t after_two = after_one;
   const std::string_view two = WordAt(text, after_two);
   if (two.empty()) return std::nullopt;
-  if (const auto ticks = ParseLocalTime(std::string(one) + " " + std::string(two))) {
-    return Stamped{*ticks, after_two};
+  if (auto reading = ReadLocalTime(std::string(one) + " " + std::string(two)); reading.ticks) {
+    return Stamped{*reading.ticks, after_two, std::move(reading.note)};
   }
   return std::nullopt;
 }
@@ -42,7 +45,7 @@ std::string TimeProblem(std::string_view text) {
   const std::string usage = "does not begin with a local date and time such as 2026-12-24T18:00:00";
   for (const std::string& time : {one, one + " " + two}) {
     const std::string problem = LocalTimeProblem(time);
-    if (problem.find(" does not exist") != std::string::npos) return problem;
+    if (!problem.empty() && !problem.starts_with("not a local")) return problem;
   }
   return usage;
 }
@@ -104,7 +107,7 @@ std::vector<ScriptedCommand> ReadCommandScript(std::istream& in, std::int64_t fi
                                  FormatLocalTime(stamped->ticks), FormatLocalTime(first),
                                  FormatLocalTime(last)));
     }
-    commands.push_back({number, stamped->ticks, std::move(command)});
+    commands.push_back({number, stamped->ticks, std::move(command), stamped->note});
   }
   if (in.bad()) throw std::runtime_error(fmt::format("read failed after line {}", number));
   return commands;

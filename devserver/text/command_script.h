@@ -13,6 +13,7 @@ struct ScriptedCommand {
   int line;            // in the file, from 1
   std::int64_t ticks;  // 100 ns ticks since 1970 UTC
   std::string command;
+  std::string time_note;  // which of two instants the time took, for one that occurs twice
 };
 
 // What a script may hold: a file without end (/dev/zero) is refused, not read to its end.

@@ -4,12 +4,14 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <ctime>
 #include <iomanip>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace devserver::text {
 namespace {
@@ -31,58 +33,6 @@ std::optional<std::tm> ReadFields(const std::string& text, const char* format) {
   if (end == nullptr || *end != '\0') return std::nullopt;
 #endif
   return fields;
-}
-
-// mktime moves a day that does not exist (the 30th of February) into the next month; a date
-// that comes back changed was never one.
-bool SameDateAndTime(const std::tm& written, const std::tm& normalised) {
-  return written.tm_year == normalised.tm_year && written.tm_mon == normalised.tm_mon &&
-         written.tm_mday == normalised.tm_mday && written.tm_hour == normalised.tm_hour &&
-         written.tm_min == normalised.tm_min;
-}
-
-std::optional<std::int64_t> ToTicks(const std::tm& written) {
-  std::tm local = written;
-  local.tm_isdst = -1;  // whatever the zone says for that date
-  tzset();
-  const std::time_t seconds = std::mktime(&local);
-  if (seconds == static_cast<std::time_t>(-1) || !SameDateAndTime(written, local))
-    return std::nullopt;
-  return static_cast<std::int64_t>(seconds) * platform::kTicksPerSecond;
-}
-
-// The written fields read as UTC: whether the calendar has that date and time at all.
-bool InTheCalendar(const std::tm& written) {
-  std::tm utc = written;
-#if defined(_WIN32)
-  if (_mkgmtime(&utc) == -1) return false;
-#else
-  if (timegm(&utc) == -1) return false;
-#endif
-  return SameDateAndTime(written, utc);
-}
-
-// "2027-02-30 does not exist: February 2027 has 28 days" for a day of the month past the
-// month's last, which strptime reads (it knows 31 days for every month); empty otherwise.
-std::string PastTheMonthsEnd(const std::tm& written) {
-  constexpr std::array<const char*, 12> kMonths = {"January",   "February", "March",    "April",
-                                                   "May",       "June",     "July",     "August",
-                                                   "September", "October",  "November", "December"};
-  std::tm last = written;  // day 0 of the next month is this month's last
-  last.tm_mon += 1;
-  last.tm_mday = 0;
-  last.tm_hour = 12;
-#if defined(_WIN32)
-  if (_mkgmtime(&last) == -1) return "";
-#else
-  if (timegm(&last) == -1) return "";
-#endif
-  if (written.tm_mon < 0 || written.tm_mon > 11 || written.tm_mday <= last.tm_mday) return "";
-  std::ostringstream date;
-  date << std::put_time(&written, "%Y-%m-%d");
-  return date.str() + " does not exist: " + kMonths[static_cast<std::size_t>(written.tm_mon)] +
-         " " + std::to_string(written.tm_year + 1900) + " has " + std::to_string(last.tm_mday) +
-         " days";
 }
 
 std::optional<std::tm> ReadAnyFormat(std::string_view text) {
@@ -140,33 +90,188 @@ std::string SkippedBy(const std::tm& written) {
   return "the clocks go from " + Clock(high + OffsetAt(low)) + " to " + Clock(high + offset_after);
 }
 
+std::string OffsetFromSeconds(std::int64_t offset) {
+  const std::int64_t magnitude = offset < 0 ? -offset : offset;
+  std::ostringstream out;
+  out << (offset < 0 ? '-' : '+') << std::setfill('0') << std::setw(2) << magnitude / 3600 << ':'
+      << std::setw(2) << magnitude / 60 % 60;
+  // Local mean times such as Monrovia's until 1972 (-00:44:30) are off by seconds too.
+  if (magnitude % 60 != 0) out << ':' << std::setw(2) << magnitude % 60;
+  return out.str();
+}
+
+// mktime is not asked: for an hour that occurs twice its answer depends on what it was asked
+// before, and its -1 for a failure is also the last second of 1969.
+std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
+  year -= month <= 2;
+  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const auto of_era = static_cast<unsigned>(year - era * 400);
+  const unsigned of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const unsigned of_era_days = of_era * 365 + of_era / 4 - of_era / 100 + of_year;
+  return era * 146097 + static_cast<std::int64_t>(of_era_days) - 719468;
+}
+
+unsigned DaysInMonth(std::int64_t year, int month) {
+  constexpr std::array<unsigned, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 1 && leap ? 29 : kDays.at(static_cast<std::size_t>(month));
+}
+
+// Whether the calendar has that date and time at all (the 30th of February has none).
+bool InTheCalendar(const std::tm& written) {
+  const std::int64_t year = std::int64_t{written.tm_year} + 1900;
+  return written.tm_mon >= 0 && written.tm_mon < 12 && written.tm_mday >= 1 &&
+         static_cast<unsigned>(written.tm_mday) <= DaysInMonth(year, written.tm_mon) &&
+         written.tm_hour >= 0 && written.tm_hour < 24 && written.tm_min >= 0 &&
+         written.tm_min < 60 && written.tm_sec >= 0 && written.tm_sec < 60;
+}
+
+// "2027-02-30 does not exist: February 2027 has 28 days" for a day of the month past the
+// month's last, which strptime reads (it knows 31 days for every month); empty otherwise.
+std::string PastTheMonthsEnd(const std::tm& written) {
+  constexpr std::array<const char*, 12> kMonths = {"January",   "February", "March",    "April",
+                                                   "May",       "June",     "July",     "August",
+                                                   "September", "October",  "November", "December"};
+  if (written.tm_mon < 0 || written.tm_mon > 11) return "";
+  const std::int64_t year = std::int64_t{written.tm_year} + 1900;
+  const unsigned days = DaysInMonth(year, written.tm_mon);
+  if (written.tm_mday <= static_cast<int>(days)) return "";
+  std::ostringstream date;
+  date << std::put_time(&written, "%Y-%m-%d");
+  return date.str() + " does not exist: " + kMonths[static_cast<std::size_t>(written.tm_mon)] +
+         " " + std::to_string(year) + " has " + std::to_string(days) + " days";
+}
+
+// The written fields read as UTC, in seconds since 1970.
+std::int64_t AsUtc(const std::tm& written) {
+  const std::int64_t days =
+      DaysFromCivil(std::int64_t{written.tm_year} + 1900, static_cast<unsigned>(written.tm_mon) + 1,
+                    static_cast<unsigned>(written.tm_mday));
+  return days * 86400 + written.tm_hour * 3600 + written.tm_min * 60 + written.tm_sec;
+}
+
+bool SameFields(const std::tm& a, const std::tm& b) {
+  return SameLocalDate(a, b) && a.tm_hour == b.tm_hour && a.tm_min == b.tm_min &&
+         a.tm_sec == b.tm_sec;
+}
+
+// Every instant whose local time in the zone is the written one, the earliest first: none in
+// a gap that the zone skips, two in the hour that repeats. The offsets tried are those of the
+// day before and the day after, which hold any change of the zone's near that time.
+std::vector<std::time_t> InstantsOf(const std::tm& written) {
+  const std::int64_t as_utc = AsUtc(written);
+  std::vector<std::time_t> instants;
+  for (const std::int64_t around : {as_utc - 86400, as_utc, as_utc + 86400}) {
+    const auto instant =
+        static_cast<std::time_t>(as_utc - OffsetAt(static_cast<std::time_t>(around)));
+    const auto local = LocalFields(static_cast<std::int64_t>(instant) * platform::kTicksPerSecond);
+    if (!local || !SameFields(*local, written)) continue;
+    if (std::find(instants.begin(), instants.end(), instant) == instants.end()) {
+      instants.push_back(instant);
+    }
+  }
+  std::sort(instants.begin(), instants.end());
+  return instants;
+}
+
+// "2027-10-31 02:30", with the seconds where there are any; `separator` between date and time.
+std::string Shown(const std::tm& written, const char* separator = " ") {
+  std::ostringstream out;
+  out << std::put_time(&written, "%Y-%m-%d") << separator
+      << std::put_time(&written, written.tm_sec != 0 ? "%H:%M:%S" : "%H:%M");
+  return out.str();
+}
+
+std::string ZoneName() {
+  const char* zone = std::getenv("TZ");
+  return zone != nullptr && *zone != '\0' ? std::string(zone) : std::string("the local zone");
+}
+
+std::string OffsetText(std::time_t instant) {
+  return FormatUtcOffset(static_cast<std::int64_t>(instant) * platform::kTicksPerSecond);
+}
+
+struct Written {
+  std::tm fields{};
+  std::optional<std::int64_t> offset;  // seconds east of UTC, where the text gives one
+};
+
+// "2027-10-31T02:30" or "2027-10-31T02:30+01:00": an offset names one of the two instants of
+// an hour that occurs twice.
+std::optional<Written> ReadWritten(std::string_view text) {
+  Written written;
+  if (text.size() > 6) {
+    const std::string_view tail = text.substr(text.size() - 6);
+    const auto digit = [&tail](std::size_t i) { return tail[i] >= '0' && tail[i] <= '9'; };
+    if ((tail[0] == '+' || tail[0] == '-') && digit(1) && digit(2) && tail[3] == ':' && digit(4) &&
+        digit(5)) {
+      const int hours = (tail[1] - '0') * 10 + (tail[2] - '0');
+      const int minutes = (tail[4] - '0') * 10 + (tail[5] - '0');
+      if (hours > 14 || minutes > 59) return std::nullopt;
+      written.offset = (tail[0] == '-' ? -1 : 1) * (hours * 3600 + minutes * 60);
+      text.remove_suffix(6);
+    }
+  }
+  const auto fields = ReadAnyFormat(text);
+  if (!fields) return std::nullopt;
+  written.fields = *fields;
+  return written;
+}
+
+LocalTimeReading WithOffset(const Written& written, const std::vector<std::time_t>& instants) {
+  LocalTimeReading reading;
+  const auto instant = static_cast<std::time_t>(AsUtc(written.fields) - *written.offset);
+  if (std::find(instants.begin(), instants.end(), instant) != instants.end()) {
+    reading.ticks = static_cast<std::int64_t>(instant) * platform::kTicksPerSecond;
+    return reading;
+  }
+  std::string offsets;
+  for (const std::time_t other : instants) {
+    offsets += (offsets.empty() ? "" : " or ") + OffsetText(other);
+  }
+  reading.problem = Shown(written.fields) + " in " + ZoneName() +
+                    (offsets.empty() ? " does not exist" : " is at " + offsets) + ", not " +
+                    OffsetFromSeconds(*written.offset);
+  return reading;
+}
+
 }  // namespace
 
-std::string LocalTimeProblem(std::string_view text) {
-  const auto fields = ReadAnyFormat(text);
-  if (fields && ToTicks(*fields)) return "";
-  const std::string usage =
-      "not a local date and time such as 2026-12-20T23:59:30, its year in four digits";
-  if (!fields) return usage;
-  if (!InTheCalendar(*fields)) {
-    const std::string past_the_end = PastTheMonthsEnd(*fields);
-    return past_the_end.empty() ? usage : past_the_end;
+LocalTimeReading ReadLocalTime(std::string_view text) {
+  LocalTimeReading reading;
+  const auto written = ReadWritten(text);
+  if (!written || !InTheCalendar(written->fields)) {
+    const std::string past_the_end = written ? PastTheMonthsEnd(written->fields) : "";
+    reading.problem =
+        !past_the_end.empty()
+            ? past_the_end
+            : "not a local date and time such as 2026-12-20T23:59:30, its year in four digits";
+    return reading;
   }
-  const std::string jump = SkippedBy(*fields);
-  if (jump.empty()) return usage;
-  std::ostringstream written;
-  written << std::put_time(&*fields, fields->tm_sec != 0 ? "%Y-%m-%d %H:%M:%S" : "%Y-%m-%d %H:%M");
-  const char* zone = std::getenv("TZ");
-  return written.str() + " does not exist in " +
-         (zone != nullptr && *zone != '\0' ? std::string(zone) : std::string("the local zone")) +
-         ": " + jump;
+  const std::vector<std::time_t> instants = InstantsOf(written->fields);
+  if (written->offset) return WithOffset(*written, instants);
+  if (instants.empty()) {
+    const std::string jump = SkippedBy(written->fields);
+    reading.problem = Shown(written->fields) + " does not exist in " + ZoneName() +
+                      (jump.empty() ? "" : ": " + jump);
+    return reading;
+  }
+  reading.ticks = static_cast<std::int64_t>(instants.front()) * platform::kTicksPerSecond;
+  if (instants.size() > 1) {
+    const std::string first = OffsetText(instants.front());
+    const std::string second = OffsetText(instants.back());
+    reading.note = Shown(written->fields) + " occurs twice in " + ZoneName() + ", at " + first +
+                   " and at " + second + ": taken as the first (" + first + "); write " +
+                   Shown(written->fields, "T") + second + " for the second";
+  }
+  return reading;
 }
 
 std::optional<std::int64_t> ParseLocalTime(std::string_view text) {
-  const auto fields = ReadAnyFormat(text);
-  if (!fields) return std::nullopt;
-  return ToTicks(*fields);
+  return ReadLocalTime(text).ticks;
 }
+
+std::string LocalTimeProblem(std::string_view text) { return ReadLocalTime(text).problem; }
 
 std::optional<std::tm> LocalFields(std::int64_t ticks) {
   const auto time = static_cast<std::time_t>(platform::FloorSeconds(ticks));
@@ -226,14 +331,7 @@ std::string FormatUtcOffset(std::int64_t ticks) {
 #else
   const std::time_t as_utc = timegm(&*local);
 #endif
-  const std::int64_t offset = static_cast<std::int64_t>(as_utc) - platform::FloorSeconds(ticks);
-  const std::int64_t magnitude = offset < 0 ? -offset : offset;
-  std::ostringstream out;
-  out << (offset < 0 ? '-' : '+') << std::setfill('0') << std::setw(2) << magnitude / 3600 << ':'
-      << std::setw(2) << magnitude / 60 % 60;
-  // Local mean times such as Monrovia's until 1972 (-00:44:30) are off by seconds too.
-  if (magnitude % 60 != 0) out << ':' << std::setw(2) << magnitude % 60;
-  return out.str();
+  return OffsetFromSeconds(static_cast<std::int64_t>(as_utc) - platform::FloorSeconds(ticks));
 }
 
 }  // namespace devserver::text

@@ -10,15 +10,30 @@
 // (TZ), against wall-clock ticks.
 namespace devserver::text {
 
-// "2026-12-20T23:59:30" (or with a space for the T, or without the seconds) as ticks, the
-// year in four digits. None for other text and for dates that do not exist, such as
-// 2026-02-30.
-std::optional<std::int64_t> ParseLocalTime(std::string_view text);
+// A local date and time as written: "2026-12-20T23:59:30" (or with a space for the T, or
+// without the seconds), the year in four digits, read in the process's zone, with an offset
+// from UTC where one is written ("2027-10-31T02:30+01:00"). One reading for every place that
+// takes a local time (--clock, the console's clock, a --commands script), whatever was read
+// before it.
+struct LocalTimeReading {
+  // None for other text, for dates that do not exist (2026-02-30), for a time that the zone
+  // skips, and for an offset that the zone does not have at that time.
+  std::optional<std::int64_t> ticks;
+  // Why there are no ticks: what a local time looks like, or, for one in the hour the zone
+  // skips when summer time starts, "2027-03-28 02:30 does not exist in Europe/Paris: the
+  // clocks go from 02:00 to 03:00".
+  std::string problem;
+  // For a time that occurs twice, as in the hour that repeats when summer time ends, which
+  // one was taken (the first) and how to write the other: "2027-10-31 02:30 occurs twice in
+  // Europe/Paris, at +02:00 and at +01:00: taken as the first (+02:00); write
+  // 2027-10-31T02:30+01:00 for the second". Empty otherwise.
+  std::string note;
+};
+LocalTimeReading ReadLocalTime(std::string_view text);
 
-// Why ParseLocalTime refuses `text`, or empty when it reads it: what a local time looks like;
-// for a day past its month's end, "2027-02-30 does not exist: February 2027 has 28 days"; for
-// one in the hour the zone skips when summer time starts, "2027-03-28 02:30 does not exist in
-// Europe/Paris: the clocks go from 02:00 to 03:00".
+// ReadLocalTime's ticks, and its problem (empty when it reads the text): for a day past its
+// month's end, "2027-02-30 does not exist: February 2027 has 28 days".
+std::optional<std::int64_t> ParseLocalTime(std::string_view text);
 std::string LocalTimeProblem(std::string_view text);
 
 // "2026-12-20 23:59:30 Sunday".

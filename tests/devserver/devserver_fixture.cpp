@@ -51,12 +51,16 @@ void DevServerTest::SetUp() {
       (std::filesystem::temp_directory_path() / "horolane-devserver-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   server_dir_ = pattern;
+  std::string state = (std::filesystem::temp_directory_path() / "horolane-state-XXXXXX").string();
+  ASSERT_NE(mkdtemp(state.data()), nullptr);
+  state_home_ = state;
   WriteConfig(ConfigText(false));
 }
 
 void DevServerTest::TearDown() {
   std::error_code ignored;
   std::filesystem::remove_all(server_dir_, ignored);
+  std::filesystem::remove_all(state_home_, ignored);
 }
 
 void DevServerTest::WriteConfig(const std::string& text) {
@@ -75,7 +79,9 @@ std::unique_ptr<ServerProcess> DevServerTest::Start(const std::vector<std::strin
   std::vector<std::string> args = {"--server-dir",       server_dir_.string(), "--plugin",
                                    HOROLANE_PLUGIN_PATH, "--tick-ms",          "20"};
   args.insert(args.end(), extra.begin(), extra.end());
-  return std::make_unique<ServerProcess>(args, env, std::vector<std::string>{}, streams);
+  std::map<std::string, std::string> environment = env;
+  environment.emplace("XDG_STATE_HOME", state_home_.string());
+  return std::make_unique<ServerProcess>(args, environment, std::vector<std::string>{}, streams);
 }
 
 std::unique_ptr<ServerProcess> DevServerTest::StartWithRcon(int& port,

@@ -26,6 +26,9 @@ class DevServerTest : public ::testing::Test {
   void WriteConfig(const std::string& text);
   void RemoveConfig();
   const std::filesystem::path& ServerDir() const { return server_dir_; }
+  // The server's own state (XDG_STATE_HOME), a folder apart from the server's: each test
+  // starts with none, and its servers share it as one user's do.
+  const std::filesystem::path& StateHome() const { return state_home_; }
 
   // The server on the temporary directory and the built plugin, ticking every 20 ms, with
   // `extra` options after the fixture's own.
@@ -39,6 +42,7 @@ class DevServerTest : public ::testing::Test {
 
  private:
   std::filesystem::path server_dir_;
+  std::filesystem::path state_home_;
 };
 
 // The regex for a log line that ends with `text`, taken literally.

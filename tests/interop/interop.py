@@ -99,6 +99,8 @@ def main():
     failed = False
     with tempfile.TemporaryDirectory(prefix="horolane-interop-") as scratch:
         log_path = Path(scratch) / "console.log"
+        # The server's own state stays in the scratch folder, not the user's.
+        env["XDG_STATE_HOME"] = str(Path(scratch) / "state")
         server, port = start_server(args, Path(scratch) / "server", log_path, env)
         results = []
         try:

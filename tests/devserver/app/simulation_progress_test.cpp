@@ -131,5 +131,49 @@ TEST_F(DevServerTest, ALongSimulationShowsItsProgressOnATerminalAndNothingOfItOn
   EXPECT_EQ(LinesMatching(output, "^day numbers by local day, 2026-12-20 12:00:00").size(), 1u);
 }
 
+// Before, on a 20-column terminal every redraw of the line wrapped and left a line behind.
+// Each draw now fits in front of the last column, and a resize is followed at the next draw.
+TEST_F(DevServerTest, TheProgressLineFitsANarrowTerminalAndFollowsItsResize) {
+  const std::vector<std::string> options = {"--tick-ms",  "1000",    "--day-seconds",
+                                            "0",          "--clock", "2026-12-20T12:00:00",
+                                            "--simulate", "3650d",   "--quiet"};
+  PseudoTerminal terminal;
+  ASSERT_FALSE(terminal.Name().empty());
+  terminal.SetColumns(20);
+  auto shown = Start(options, {{"TZ", "UTC0"}, {"TERM", "xterm"}},
+                     {{}, "", terminal.Name(), terminal.Name()});
+  static const std::regex kAnyDraw(R"(\r([^\r\x1b]+)\x1b\[K\r)");
+  const auto draws = [&terminal] {
+    std::vector<std::string> texts;
+    const std::string& bytes = terminal.Shown();
+    for (auto draw = std::sregex_iterator(bytes.begin(), bytes.end(), kAnyDraw);
+         draw != std::sregex_iterator(); ++draw) {
+      texts.push_back((*draw)[1]);
+    }
+    return texts;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (draws().empty() && std::chrono::steady_clock::now() < deadline) terminal.Read(100ms);
+  ASSERT_FALSE(draws().empty()) << terminal.Shown();
+  const std::size_t narrow = draws().size();
+  terminal.SetColumns(80);
+  while (draws().size() == narrow && std::chrono::steady_clock::now() < deadline) {
+    terminal.Read(100ms);
+  }
+  shown->Signal(SIGTERM);
+  while (!shown->WaitForExit(0ms) && std::chrono::steady_clock::now() < deadline) {
+    terminal.Read(100ms);
+  }
+  const std::vector<std::string> texts = draws();
+  ASSERT_GT(texts.size(), narrow) << terminal.Shown();
+  for (std::size_t i = 0; i < narrow; ++i) {
+    EXPECT_LE(texts[i].size(), 19u) << texts[i];
+    EXPECT_TRUE(texts[i].ends_with("...")) << texts[i];
+  }
+  EXPECT_TRUE(
+      std::regex_match(texts.back(), std::regex(R"(simulating \d{4}-\d\d-\d\d +\d{1,2} %)")))
+      << texts.back();
+}
+
 }  // namespace
 }  // namespace devserver_test

@@ -226,6 +226,19 @@ TEST_F(CheckOpen, NamesWhyTheFileCannotBeOpened) {
   }
 }
 
+// Before: "and the game's day every never".
+TEST_F(DevServerTest, CheckSaysInWordsThatTheGamesDayDoesNotMoveWithDaySecondsZero) {
+  auto server = Start(
+      {"--clock", "2026-12-20T12:00:00", "--tick-ms", "1000", "--check", "--day-seconds", "0"},
+      {{"TZ", "UTC0"}});
+  EXPECT_EQ(server->WaitForExit(30s), 0) << server->Output();
+  EXPECT_FALSE(LinesMatching(server->Output(),
+                             EndsWith("with a tick every 1 s and the game's own day counter not "
+                                      "moving (--day-seconds 0):"))
+                   .empty())
+      << server->Output();
+}
+
 TEST_F(DevServerTest, CheckNamesAPluginLibraryThatCannotBeLoaded) {
   auto server = Start({"--check", "--plugin", (ServerDir() / "none.so").string()});
   EXPECT_EQ(server->WaitForExit(30s), 1) << server->Output();

@@ -2,6 +2,7 @@
 // an output that may stop.
 #include "devserver/console/line_splitter.h"
 #include "devserver/console/output_queue.h"
+#include "devserver/console/progress_line.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,29 @@ TEST_F(StoppedOutput, DrainGivesUpOnAnOutputThatDoesNotMove) {
   std::thread consumer([this] { TakeAll(); });
   consumer.join();
   EXPECT_TRUE(queue_.Drain(20ms));
+}
+
+// Before, the line was drawn whole, and on a terminal narrower than it each redraw wrapped and
+// left a line behind.
+TEST(FitToColumns, CutsBeforeTheLastColumnByCharactersAndMarksTheCut) {
+  struct Case {
+    std::string text;
+    std::size_t columns;
+    std::string fitted;
+  };
+  const Case cases[] = {
+      {"simulating 2027-01-05  12 %", 80, "simulating 2027-01-05  12 %"},
+      {"simulating 2027-01-05  12 %", 0, "simulating 2027-01-05  12 %"},  // width unknown
+      {"simulating 2027-01-05  12 %", 28, "simulating 2027-01-05  12 %"},
+      {"simulating 2027-01-05  12 %", 27, "simulating 2027-01-05  ..."},
+      {"simulating 2027-01-05  12 %", 20, "simulating 2027-..."},
+      {"simulating", 4, "sim"},
+      {"simulating", 1, ""},
+      {"d\xC3\xA9j\xC3\xA0 vu, d\xC3\xA9j\xC3\xA0", 9, "d\xC3\xA9j\xC3\xA0 ..."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(console::FitToColumns(c.text, c.columns), c.fitted) << c.text << " " << c.columns;
+  }
 }
 
 }  // namespace

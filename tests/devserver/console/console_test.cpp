@@ -41,6 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"DaySetOfAWord", "day.set abc",
                  EndsWith("[warning] day.set abc: the plugin reads this as 0")},
         LineCase{"HelpOfOneCommand", "help day.set", R"(\[info\] day\.set N +the plugin's: )"},
+        // Before: "no command".
+        LineCase{"HelpOfOneCommandWithMoreWords", "help status extra args",
+                 R"(\[info\] status +the day number)"},
         LineCase{"HelpOfNoCommand", "help fly",
                  R"(\[warning\] help: no command "fly"; commands: )"},
         LineCase{

@@ -87,6 +87,28 @@ TEST_F(DevServerTest, TheClockCommandStepsBackAYearAndTheWeekdayFollows) {
   EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
 }
 
+// Before, --clock took +01:00 and the console's clock +02:00 for one text, neither with a word.
+TEST_F(DevServerTest, TheClockOptionAndCommandReadAnHourThatOccursTwiceAliveAndSayWhich) {
+  auto server = Start({"--clock", "2027-10-31T02:30", "--speed", "0.001", "--day-seconds", "0"},
+                      {{"TZ", "Europe/Paris"}});
+  const std::string note =
+      "2027-10-31 02:30 occurs twice in Europe/Paris, at +02:00 and at +01:00: taken as the "
+      "first (+02:00); write 2027-10-31T02:30+01:00 for the second";
+  EXPECT_TRUE(server->WaitForLine(EndsWith("--clock: " + note))) << server->Output();
+  ASSERT_TRUE(server->WaitForLine("loaded plugin")) << server->Output();
+  server->Send("clock 2027-10-31T02:30\n");
+  EXPECT_TRUE(server->WaitForLine(EndsWith("clock: " + note))) << server->Output();
+  EXPECT_TRUE(server->WaitForLine("clock set to 2027-10-31 02:30:00 Sunday \\+02:00"))
+      << server->Output();
+  server->Send("clock 2027-10-31T02:30+01:00\n");
+  EXPECT_TRUE(
+      server->WaitForLine("clock set to 2027-10-31 02:30:00 Sunday \\+01:00: moved "
+                          "forward 60 min"))
+      << server->Output();
+  server->Send("quit\n");
+  EXPECT_EQ(server->WaitForExit(), 0) << server->Output();
+}
+
 // --speed 60 with a tick every 100 ms: six simulated seconds a tick, and the weekday policy's
 // minute is ten ticks. It writes every 60 s exactly, however late or early each timer fires.
 TEST_F(DevServerTest, AtSpeedAPolicyKeepsItsPeriodExactly) {

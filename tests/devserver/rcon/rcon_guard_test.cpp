@@ -268,6 +268,56 @@ TEST_F(RconGuards, GuessingFromRotatingAddressesGoesNoFasterThanTheServerWideBud
       << server_->Output();
 }
 
+// A spray of new addresses from one /24, one wrong password each, while an administrator logs
+// in from another network, each time from an address the server has never seen: the spray's
+// network takes at most its share of the server-wide budget, and the rest stays open.
+TEST_F(RconGuards, ASprayFromOneNetworkLeavesTheBudgetOpenToANewAdministratorElsewhere) {
+  Serve();
+  Spray spray;
+  std::thread attack([&] { spray = GuessFromOneNetwork(port_, "127.0.1.", 8s); });
+  std::this_thread::sleep_for(1s);
+  int in_time = 0;
+  for (int day = 1; day <= 20; ++day) {
+    const std::string source = "127.0.2." + std::to_string(4 + day);
+    const AdminLogin login = LogInAndSetDay(port_, source, kPassword, 0ms, day);
+    in_time += login.outcome == AuthOutcome::kAccepted && login.answered && login.verdict < 3s;
+    std::this_thread::sleep_for(100ms);
+  }
+  attack.join();
+  RecordProperty("spray_connections", std::to_string(spray.connections));
+  RecordProperty("administrator_in", std::to_string(in_time));
+  EXPECT_GE(in_time, 18) << spray.connections << " connections of the spray";
+  // The server-wide bound holds all the same: 30 at once, then 10 a second.
+  EXPECT_LE(spray.wrong, 30 + 10 * 9) << spray.wrong;
+}
+
+// Before, the addresses that had logged in lived in memory alone: after a restart, under a
+// spray that spends the budget, the administrator's address got in 0 of 30.
+TEST_F(RconGuards, AnAddressThatLoggedInKeepsItsStandingAcrossARestart) {
+  Serve();
+  ASSERT_TRUE(LogInAndSetDay(port_, "127.0.3.9", kPassword, 0ms, 5).answered);
+  server_->Send("quit\n");
+  ASSERT_EQ(server_->WaitForExit(10s), 0);
+  const auto file = StateHome() / "horolane-devserver" / "rcon-logged-in";
+  EXPECT_NE(ReadFile(file).find("\n127.0.3.9\n"), std::string::npos) << ReadFile(file);
+  EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  Serve();
+  long long wrong = 0;
+  std::thread attack([&] { wrong = GuessFromRotatingAddresses(port_, 4s); });
+  std::this_thread::sleep_for(500ms);
+  int in_time = 0;
+  for (int day = 1; day <= 20; ++day) {
+    const AdminLogin login = LogInAndSetDay(port_, "127.0.3.9", kPassword, 0ms, day);
+    in_time += login.outcome == AuthOutcome::kAccepted && login.answered && login.verdict < 1s;
+    std::this_thread::sleep_for(100ms);
+  }
+  attack.join();
+  EXPECT_EQ(in_time, 20);
+  EXPECT_LE(wrong, 30 + 10 * 5) << wrong;
+}
+
 TEST_F(RconGuards, TheConsoleListsSessionsAndKicksThemByIdOrAddress) {
   Serve();
   auto admin = Authenticated();
@@ -360,7 +410,9 @@ class RconDescriptors : public DevServerTest {
                                      HOROLANE_PLUGIN_PATH, "--rcon-port",        "0"};
     args.insert(args.end(), extra.begin(), extra.end());
     return std::make_unique<ServerProcess>(
-        args, std::map<std::string, std::string>{{"HOROLANE_RCON_PASSWORD", kPassword}},
+        args,
+        std::map<std::string, std::string>{{"HOROLANE_RCON_PASSWORD", kPassword},
+                                           {"XDG_STATE_HOME", StateHome().string()}},
         std::vector<std::string>{"/usr/bin/prlimit", "--nofile=" + nofile, "--"});
   }
 };

@@ -113,6 +113,11 @@ TEST_F(Rcon, StatusAndHelpAnswerAsTheServersOwnCommands) {
   ASSERT_TRUE(help.has_value());
   EXPECT_EQ(LinesMatching(help->body, "^(status|help \\[COMMAND\\]|day\\.set N) ").size(), 3u)
       << help->body;
+  // The command is the first word; before, "help status extra args" answered "no command".
+  client->Send(10, Client::kExecCommand, "help status extra args");
+  const auto extra = client->Receive();
+  ASSERT_TRUE(extra.has_value());
+  EXPECT_TRUE(extra->body.starts_with("status ")) << extra->body;
   client->Send(9, Client::kExecCommand, "day.set abc");
   EXPECT_EQ(client->Receive(),
             (RconReply{9, Client::kResponseValue, "day.set abc: the plugin reads this as 0"}));
@@ -214,6 +219,35 @@ TEST_F(Rcon, BytesThatAreNotUtf8AreLoggedAsReplacementCharacters) {
   ASSERT_TRUE(line) << server_->Output();
   EXPECT_TRUE(line->text.ends_with(": listplayers caf\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD"))
       << line->text;
+}
+
+// Before, every command's line was written: 2.6 MB of log a second under a flood of status.
+// Now the commands of authenticated sessions are held to a bounded rate of their own, repeats
+// counted, and each is still answered.
+TEST_F(Rcon, AFloodOfCommandsWritesAFewLinesWithCountsAndEveryAnswer) {
+  auto client = Authenticated();
+  constexpr int kCommands = 2000;
+  for (int id = 2; id < 2 + kCommands; ++id) {
+    client->Send(id, Client::kExecCommand,
+                 id % 2 == 0 ? "status" : "day.set " + std::to_string(id));
+    const auto reply = client->Receive();
+    ASSERT_TRUE(reply) << id;
+    ASSERT_EQ(reply->id, id);
+  }
+  ExpectServing(*client, 7);
+  server_->Send("quit\n");
+  ASSERT_EQ(server_->WaitForExit(10s), 0);
+  const std::string output = server_->Output();
+  const auto lines = LinesMatching(output, R"(rcon 127\.0\.0\.1:\d+: (status|day\.set))");
+  // 40 lines an interval, and the counts after it.
+  EXPECT_LE(lines.size(), 100u) << output;
+  EXPECT_FALSE(
+      LinesMatching(output, R"(rcon 127\.0\.0\.1:\d+: status \(\d+ more within 10 s\)$)").empty())
+      << output;
+  EXPECT_FALSE(
+      LinesMatching(output, R"(rcon: \d+ more commands of authenticated sessions left out)")
+          .empty())
+      << output;
 }
 
 TEST_F(Rcon, ThePasswordIsNeverLogged) {
@@ -349,6 +383,28 @@ TEST_F(RconLimits, APasswordFileTurnsRconOn) {
   ASSERT_TRUE(listening) << server->Output();
   Client client(std::stoi(listening->groups.at(0)));
   EXPECT_TRUE(client.Authenticate("from a file"));
+}
+
+// As an editor on Windows saves it: before, the right password was answered as wrong.
+TEST_F(RconLimits, AUtf16PasswordFileWithItsMarkTakesThePasswordWritten) {
+  const auto file = ServerDir() / "rcon-password";
+  std::ofstream(file, std::ios::binary) << std::string("\xFF\xFEo\0k\0\r\0\n\0", 10);
+  chmod(file.c_str(), 0600);
+  auto server = Start({"--rcon-port", "0", "--rcon-password-file", file.string()});
+  const auto listening = server->WaitForLine(R"(RCON listening on 127\.0\.0\.1:(\d+)$)");
+  ASSERT_TRUE(listening) << server->Output();
+  Client client(std::stoi(listening->groups.at(0)));
+  EXPECT_TRUE(client.Authenticate("ok"));
+}
+
+TEST_F(RconLimits, APasswordFileOfNulBytesStopsTheStartWithTheReason) {
+  const auto file = ServerDir() / "rcon-password";
+  std::ofstream(file, std::ios::binary) << std::string("o\0k\0", 4);
+  chmod(file.c_str(), 0600);
+  auto server = Start({"--rcon-password-file", file.string()});
+  EXPECT_TRUE(server->WaitForLine("RCON: the RCON password file .* holds NUL bytes"))
+      << server->Output();
+  EXPECT_EQ(server->WaitForExit(), 1);
 }
 
 TEST_F(RconLimits, WithoutAPasswordRconIsOff) {

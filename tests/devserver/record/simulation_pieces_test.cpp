@@ -304,6 +304,49 @@ TEST_F(DaySummaryTest, TimeTheClockJumpedOverCountsForNothing) {
                                       "2026-12-23 Wed       9      2      9       1       1"}));
 }
 
+// Before, a second jump at the instant the first landed left a row for a day on which no time
+// passed (2026-12-23 here), and a date the zone skips was counted among those jumped over.
+TEST_F(DaySummaryTest, DaysOnWhichNoTimePassedAndDatesTheZoneSkipsAreNotRowsNorCounted) {
+  struct Case {
+    const char* name;
+    const char* tz;
+    std::int64_t start;
+    std::vector<std::pair<std::int64_t, std::int64_t>> jumps;
+    std::int64_t end;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"TwoJumpsAtOneInstant",
+       "UTC0",
+       kSunday,
+       {{kSunday + 12 * 3600, kSunday + 3 * 86'400},
+        {kSunday + 3 * 86'400, kSunday + 5 * 86'400 + 43'200}},
+       kSunday + 5 * 86'400 + 50'000,
+       {"2026-12-20 Sun       5      5      5       0",
+        "2026-12-21 to 2026-12-24: 4 days the clock jumped over",
+        "2026-12-25 Fri       5      5      5       0"}},
+      // 2011-12-27 12:00 -10:00 to 2012-01-02 12:00 +14:00, over Apia's missing 2011-12-30.
+      {"OverADateTheZoneSkips",
+       "Pacific/Apia",
+       1'325'023'200,
+       {{1'325'023'200 + 3600, 1'325'455'200}},
+       1'325'455'200 + 3600,
+       {"2011-12-27 Tue       5      5      5       0",
+        "2011-12-28 to 2012-01-01: 4 days the clock jumped over",
+        "2012-01-02 Mon       5      5      5       0"}},
+  };
+  for (const Case& c : cases) {
+    testing_support::SetTimeZone(c.tz);
+    record::DaySummary summary(c.start * kSecond, 5);
+    for (const auto& [from, to] : c.jumps) summary.Skip(from * kSecond, to * kSecond);
+    const auto lines = summary.Lines(c.end * kSecond);
+    ASSERT_GE(lines.size(), 3 + c.rows.size()) << c.name;
+    EXPECT_EQ(std::vector(lines.begin() + 3, lines.begin() + 3 + static_cast<long>(c.rows.size())),
+              c.rows)
+        << c.name;
+  }
+}
+
 TEST_F(DaySummaryTest, AJumpWithinTheDayCountsForNothingEither) {
   record::DaySummary summary(kSunday * kSecond, 5);
   Play(summary, kSunday + 2 * 3600, "console", 9);  // 5 for 2 h

@@ -72,7 +72,39 @@ INSTANTIATE_TEST_SUITE_P(
         LocalTimeCase{"2026-12-20T24:00:00", "UTC0", std::nullopt},
         LocalTimeCase{"2026-12-20T23:59:30Z", "UTC0", std::nullopt},
         LocalTimeCase{"2026-12-20", "UTC0", std::nullopt}, LocalTimeCase{"", "UTC0", std::nullopt},
-        LocalTimeCase{"yesterday", "UTC0", std::nullopt}));
+        LocalTimeCase{"yesterday", "UTC0", std::nullopt},
+        // The last seconds before 1970: mktime's -1 for a failure refused the last of them.
+        LocalTimeCase{"1969-12-31T23:59:59", "UTC0", -1},
+        LocalTimeCase{"1969-12-31T23:59:58", "UTC0", -2},
+        LocalTimeCase{"1969-12-31T23:59:59+00:00", "UTC0", -1},
+        // The hour that repeats when summer time ends: the first of its two instants, or the
+        // one the offset names; an offset the zone does not have then names none.
+        LocalTimeCase{"2027-10-31T02:30", "Europe/Paris", 1'824'942'600},
+        LocalTimeCase{"2027-10-31T02:30+02:00", "Europe/Paris", 1'824'942'600},
+        LocalTimeCase{"2027-10-31 02:30+01:00", "Europe/Paris", 1'824'946'200},
+        LocalTimeCase{"2027-10-31T02:30+05:00", "Europe/Paris", std::nullopt},
+        LocalTimeCase{"2026-12-20T23:59:30+00:00", "UTC0", 1'797'811'170},
+        LocalTimeCase{"2026-12-20T23:59:30+15:00", "UTC0", std::nullopt},
+        // The day Apia skipped.
+        LocalTimeCase{"2011-12-30T12:00", "Pacific/Apia", std::nullopt}));
+
+// Before, the hour that occurs twice was read as +01:00 or +02:00 by what the C library had
+// been asked just before: --clock and the console's clock disagreed.
+TEST(ReadLocalTime, AnHourThatOccursTwiceIsReadTheSameWhateverCameBeforeAndNamed) {
+  const InZone zone("Europe/Paris");
+  const std::string text = "2027-10-31T02:30";
+  const std::optional<std::int64_t> alone = text::ParseLocalTime(text);
+  for (const char* before : {"2027-01-15T12:00", "2027-07-15T12:00", "2027-10-31T03:30"}) {
+    text::ParseLocalTime(before);
+    EXPECT_EQ(text::ParseLocalTime(text), alone) << before;
+  }
+  EXPECT_EQ(text::ReadLocalTime(text).note,
+            "2027-10-31 02:30 occurs twice in Europe/Paris, at +02:00 and at +01:00: taken as the "
+            "first (+02:00); write 2027-10-31T02:30+01:00 for the second");
+  EXPECT_EQ(text::ReadLocalTime("2027-10-31T03:30").note, "");
+  EXPECT_EQ(text::LocalTimeProblem("2027-10-31T02:30+05:00"),
+            "2027-10-31 02:30 in Europe/Paris is at +02:00 or +01:00, not +05:00");
+}
 
 TEST(FormatLocalTime, GivesDateTimeAndWeekdayInTheZone) {
   const InZone zone("XST-9");
