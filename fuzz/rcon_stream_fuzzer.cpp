@@ -45,7 +45,7 @@ struct Server {
   asio::io_context game;
   asio::executor_work_guard<asio::io_context::executor_type> work{game.get_executor()};
   spdlog::logger log{"rcon", std::make_shared<spdlog::sinks::null_sink_mt>()};
-  std::optional<devserver::rcon::RconServer> rcon;
+  std::optional<devserver::rcon::Server> rcon;
   std::thread game_thread;
   int port = 0;
 };
@@ -95,13 +95,13 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   server = new Server;
   // Wrong passwords are among the inputs: none of them may turn the fuzzer's address away
   // from the check that follows.
-  devserver::rcon::RconLimits limits;
+  devserver::rcon::Limits limits;
   limits.max_clients = 8;
   limits.bans.strikes = std::numeric_limits<int>::max();
   server->rcon.emplace(
       server->game,
       [](const std::string& body) { return devserver::rcon::RunRconBody(host, body); },
-      devserver::rcon::RconPassword(kPassword), limits, server->log);
+      devserver::rcon::Password(kPassword), limits, server->log);
   server->port = server->rcon->Listen("127.0.0.1", 0).port();
   server->rcon->Start();
   server->game_thread = std::thread([] { server->game.run(); });

@@ -52,14 +52,14 @@ std::unique_ptr<loop::TickSource> DevServer::MakeTickSource(std::function<void()
 }
 
 int RunServer(ServerOptions options) {
-  std::shared_ptr<console::ConsoleSink> sink;
+  std::shared_ptr<console::Sink> sink;
   std::optional<standin::Host> host;
   try {
     // Only a terminal shows it: what goes to a pipe or a file stays as it always was.
     const auto progress = options.simulate_ticks && console::ProgressLine::Possible()
                               ? std::make_shared<console::ProgressLine>()
                               : nullptr;
-    sink = std::make_shared<console::ConsoleSink>(
+    sink = std::make_shared<console::Sink>(
         standin::kHostLoggerName, ClockIsSimulated(options) ? &platform::WallClockTicks : nullptr,
         progress);
     // The chart draws resetdays' limit: the plugin's own reading of it, asked before the host
@@ -85,7 +85,7 @@ int RunServer(ServerOptions options) {
 }
 
 DevServer::DevServer(ServerOptions options, standin::Host& host,
-                     std::shared_ptr<console::ConsoleSink> sink,
+                     std::shared_ptr<console::Sink> sink,
                      std::shared_ptr<console::ProgressLine> progress)
     : options_(std::move(options)),
       host_(host),
@@ -127,11 +127,11 @@ void DevServer::Assemble() {
   if (options_.simulate_ticks)
     p.virtual_ticks = static_cast<loop::VirtualTimeTicks*>(p.ticks.get());
   p.loop = std::make_unique<loop::GameLoop>(host_, *p.ticks, *p.ledger, options_.day_seconds);
-  p.load_watch = std::make_unique<load::LoadWatch>(host_, ConfigPath(), EndOfRun());
+  p.load_watch = std::make_unique<load::Watchdog>(host_, ConfigPath(), EndOfRun());
   p.rcon = StartRcon();
   p.clock_watch = std::make_unique<loop::ClockStepWatch>(std::chrono::steady_clock::now(),
                                                          loop::MachineClockTicks());
-  p.commands = std::make_unique<console::ConsoleCommands>(console::CommandTargets{
+  p.commands = std::make_unique<console::Commands>(console::CommandTargets{
       .host = host_,
       .plugin_path = options_.plugin,
       .config_path = ConfigPath(),
@@ -152,7 +152,7 @@ void DevServer::Assemble() {
       .answer = [this](const std::vector<std::string>& lines) { sink_->Answer(lines); }});
   p.console = std::make_unique<console::Console>(
       *sink_,
-      [this](std::vector<console::ConsoleLine> lines, std::function<void()> taken) {
+      [this](std::vector<console::Line> lines, std::function<void()> taken) {
         asio::post(*pieces_.game, [this, lines = std::move(lines), taken = std::move(taken)] {
           RunConsoleLines(lines);
           taken();
@@ -243,9 +243,9 @@ std::string DevServer::ConfigPath() const { return ConfigPathOf(options_); }
 
 // A load that blocks keeps the game thread, and with it the --run-for timer: the run cannot
 // end cleanly then, hence a status that says so.
-std::optional<load::LoadWatch::EndOfRun> DevServer::EndOfRun() {
+std::optional<load::Watchdog::EndOfRun> DevServer::EndOfRun() {
   if (!end_of_run_) return std::nullopt;
-  return load::LoadWatch::EndOfRun{*end_of_run_, 1, [this] { sink_->Finish(); }};
+  return load::Watchdog::EndOfRun{*end_of_run_, 1, [this] { sink_->Finish(); }};
 }
 
 // The timeline and chart files; the summary in a simulation.
@@ -299,11 +299,11 @@ void DevServer::ScheduleCommands() {
 }
 
 // Not in a simulation, which reads no input: its run is given whole by the options.
-std::unique_ptr<rcon::RconServer> DevServer::StartRcon() {
+std::unique_ptr<rcon::Server> DevServer::StartRcon() {
   if (options_.simulate_ticks) return nullptr;
-  std::optional<rcon::RconPassword> password;
+  std::optional<rcon::Password> password;
   try {
-    password = rcon::RconPassword::Find(options_.rcon_password_file, host_.Log());
+    password = rcon::Password::Find(options_.rcon_password_file, host_.Log());
     if (password) rcon::EnsureDescriptorHeadroom(options_.rcon_limits.max_clients, host_.Log());
   } catch (const std::exception& error) {
     throw std::runtime_error(fmt::format("RCON: {}", error.what()));
@@ -312,7 +312,7 @@ std::unique_ptr<rcon::RconServer> DevServer::StartRcon() {
     host_.Log().info("RCON off: no password (HOROLANE_RCON_PASSWORD or --rcon-password-file)");
     return nullptr;
   }
-  auto server = std::make_unique<rcon::RconServer>(
+  auto server = std::make_unique<rcon::Server>(
       *pieces_.game, [this](const std::string& body) { return pieces_.rcon_answers->Run(body); },
       std::move(*password), options_.rcon_limits, host_.Log());
   try {
@@ -350,8 +350,8 @@ void DevServer::LookAtTheMachinesClock() {
   });
 }
 
-void DevServer::RunConsoleLines(const std::vector<console::ConsoleLine>& lines) {
-  for (const console::ConsoleLine& line : lines) {
+void DevServer::RunConsoleLines(const std::vector<console::Line>& lines) {
+  for (const console::Line& line : lines) {
     // A line after `quit` in the same batch is not run.
     if (stopping_) return;
     // Run cut, its start would be a command nobody typed ("day.set" and blanks, then part of

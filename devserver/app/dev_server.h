@@ -51,7 +51,7 @@ class DevServer {
   // Throws std::runtime_error when a file the options name cannot be opened or RCON cannot
   // start; `host` has been set up for the options (SetUpHost) and logs to `sink`. `progress`,
   // when given, is where a simulation shows how far it has come.
-  DevServer(ServerOptions options, standin::Host& host, std::shared_ptr<console::ConsoleSink> sink,
+  DevServer(ServerOptions options, standin::Host& host, std::shared_ptr<console::Sink> sink,
             std::shared_ptr<console::ProgressLine> progress = nullptr);
   DevServer(const DevServer&) = delete;
   DevServer& operator=(const DevServer&) = delete;
@@ -64,16 +64,16 @@ class DevServer {
   // The game thread's work until the run stops, with a simulation's progress shown meanwhile.
   void RunGame();
   std::string ConfigPath() const;
-  std::optional<load::LoadWatch::EndOfRun> EndOfRun();
+  std::optional<load::Watchdog::EndOfRun> EndOfRun();
   // The pieces, into pieces_.
   void Assemble();
   std::unique_ptr<loop::TickSource> MakeTickSource(std::function<void()> on_end);
   record::LedgerOutputs LedgerOutputs();
-  std::unique_ptr<rcon::RconServer> StartRcon();
+  std::unique_ptr<rcon::Server> StartRcon();
   void ScheduleCommands();
   void StartStopTriggers();
   void LookAtTheMachinesClock();
-  void RunConsoleLines(const std::vector<console::ConsoleLine>& lines);
+  void RunConsoleLines(const std::vector<console::Line>& lines);
   void EndOfInput();
   void OnSignal(int signal);
   // `cause` says what cut a simulation short, for its summary; empty for its planned end.
@@ -97,10 +97,10 @@ class DevServer {
     std::unique_ptr<loop::TickSource> ticks;
     loop::VirtualTimeTicks* virtual_ticks = nullptr;  // ticks, in a simulation
     std::unique_ptr<loop::GameLoop> loop;
-    std::unique_ptr<load::LoadWatch> load_watch;
-    std::unique_ptr<rcon::RconServer> rcon;  // null while RCON is off
+    std::unique_ptr<load::Watchdog> load_watch;
+    std::unique_ptr<rcon::Server> rcon;  // null while RCON is off
     std::unique_ptr<loop::ClockStepWatch> clock_watch;
-    std::unique_ptr<console::ConsoleCommands> commands;
+    std::unique_ptr<console::Commands> commands;
     std::unique_ptr<console::Console> console;
     std::unique_ptr<asio::signal_set> signals;
     std::unique_ptr<asio::steady_timer> run_for;
@@ -110,7 +110,7 @@ class DevServer {
   // Given to the server, and outliving its pieces, which use them.
   ServerOptions options_;
   standin::Host& host_;
-  std::shared_ptr<console::ConsoleSink> sink_;
+  std::shared_ptr<console::Sink> sink_;
   std::shared_ptr<console::ProgressLine> progress_;
   // When --run-for ends the run, counted from the server's construction.
   std::optional<std::chrono::steady_clock::time_point> end_of_run_;

@@ -20,7 +20,7 @@
 
 namespace devserver::app {
 
-void SetUpHost(standin::Host& host, console::ConsoleSink& sink, const ServerOptions& options) {
+void SetUpHost(standin::Host& host, console::Sink& sink, const ServerOptions& options) {
 #if !defined(_WIN32)
   // Without --clock, --speed or --simulate the plugin reads the machine's clock, as on a real
   // server: a step of it (NTP, an administrator's date) reaches the policies as it would there.
@@ -58,7 +58,7 @@ int RunCheck(const ServerOptions& options) {
   platform::UseSimulatedClock(options.clock_ticks.value_or(platform::WallClockTicks()), 0.0);
 #endif
   standin::Host host;
-  const check::CheckReport report = check::CheckConfig(
+  const check::Report report = check::CheckConfig(
       host, {options.server_dir, options.plugin, platform::WallClockTicks(), options.tick_ms,
              options.day_seconds, options.start_day, options.strict});
   std::string text;

@@ -12,7 +12,7 @@ namespace devserver::app {
 // The host as the options give it, before the server is made around it: the clock the plugin
 // reads, the log's level, the server directory and the day the game starts on, and a line
 // in the log that says so.
-void SetUpHost(standin::Host& host, console::ConsoleSink& sink, const ServerOptions& options);
+void SetUpHost(standin::Host& host, console::Sink& sink, const ServerOptions& options);
 
 // --check: the report on standard output and its verdict, the process's exit status (0 the
 // plugin loads, 1 not). No log: the report alone, with the clock still at its start, from a

@@ -50,7 +50,7 @@ Example: the coming year as a chart, with nothing printed but warnings and the s
 
 // The ban rule, in one line, from the ban table's own defaults.
 std::string BanRule() {
-  const rcon::RconBanTable::Policy bans;
+  const rcon::BanTable::Policy bans;
   const auto minutes = [](auto duration) {
     return std::chrono::duration_cast<std::chrono::minutes>(duration).count();
   };

@@ -35,7 +35,7 @@ struct ServerOptions {
   std::string rcon_bind = "127.0.0.1";
   std::uint16_t rcon_port = 27020;
   std::string rcon_password_file;
-  rcon::RconLimits rcon_limits;
+  rcon::Limits rcon_limits;
 };
 
 // Where the plugin reads its configuration, below the server directory.

@@ -18,7 +18,7 @@ namespace {
 constexpr std::chrono::seconds kQuiet(1);
 // Often enough to see it move, seldom enough to cost the terminal nothing.
 constexpr std::chrono::milliseconds kPeriod(250);
-// As long as the log's writer gives a stuck output (ConsoleSink::Finish).
+// As long as the log's writer gives a stuck output (Sink::Finish).
 constexpr std::chrono::seconds kStall(1);
 
 std::string LocalDateText(std::int64_t ticks) {

@@ -85,7 +85,7 @@ void AddFirstWrites(const PluginReading& reading, std::vector<std::string>& line
 constexpr std::int64_t kRunFor = 2 * 24 * 3600 * platform::kTicksPerSecond;
 constexpr std::int64_t kMostTicks = 400'000;
 
-void AddOutlook(standin::Host& host, const CheckSettings& settings, const TrialSettings& trial,
+void AddOutlook(standin::Host& host, const Settings& settings, const TrialSettings& trial,
                 const PluginReading& reading, std::vector<std::string>& lines) {
   const std::int64_t tick = trial.first_tick - trial.start_ticks;
   const auto game_day =
@@ -108,7 +108,7 @@ void AddOutlook(standin::Host& host, const CheckSettings& settings, const TrialS
   for (const std::string& conflict : conflicts) lines.push_back("  " + conflict);
 }
 
-void FillReport(standin::Host& host, const CheckSettings& settings, CheckReport& report) {
+void FillReport(standin::Host& host, const Settings& settings, Report& report) {
   const std::string path = horolane::ConfigFileIn(settings.server_dir);
   std::vector<std::string>& lines = report.lines;
   lines.push_back("config.json: " + path);
@@ -161,8 +161,8 @@ void FillReport(standin::Host& host, const CheckSettings& settings, CheckReport&
 
 }  // namespace
 
-CheckReport CheckConfig(standin::Host& host, const CheckSettings& settings) {
-  CheckReport report;
+Report CheckConfig(standin::Host& host, const Settings& settings) {
+  Report report;
   try {
     FillReport(host, settings, report);
   } catch (const std::exception& error) {

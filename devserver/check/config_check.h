@@ -8,7 +8,7 @@
 
 namespace devserver::check {
 
-struct CheckSettings {
+struct Settings {
   std::string server_dir;
   std::string plugin;
   std::int64_t start_ticks;  // the instant the plugin would load at
@@ -18,7 +18,7 @@ struct CheckSettings {
   bool strict = false;  // a warning fails the check too
 };
 
-struct CheckReport {
+struct Report {
   std::vector<std::string> lines;
   int status = 1;  // the process's: 0 when the plugin loads, 1 otherwise
   // Why the check itself could not go on (its scratch folder could not be made, say): `lines`
@@ -36,6 +36,6 @@ struct CheckReport {
 // `status` 0 when the plugin loads (and, with `strict`, nothing calls for a warning: a TZ the
 // system cannot read is one), 1 otherwise. Leaves `host` without the plugin. Throws nothing: a
 // step that cannot be done (no scratch copy) ends the report there, with `failure` saying why.
-CheckReport CheckConfig(standin::Host& host, const CheckSettings& settings);
+Report CheckConfig(standin::Host& host, const Settings& settings);
 
 }  // namespace devserver::check

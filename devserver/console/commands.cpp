@@ -26,26 +26,26 @@
 
 namespace devserver::console {
 
-const std::array<ConsoleCommands::BuiltIn, 6> ConsoleCommands::kBuiltIns = {{
-    {u"help", "help [COMMAND]", "these commands, or what COMMAND does", &ConsoleCommands::Help},
+const std::array<Commands::BuiltIn, 6> Commands::kBuiltIns = {{
+    {u"help", "help [COMMAND]", "these commands, or what COMMAND does", &Commands::Help},
     {u"status", "status",
      "the day number, the local time, the policies that are on and when each acts next, the "
      "plugin's commands",
-     &ConsoleCommands::Status},
+     &Commands::Status},
     {u"clock", "clock TIME",
      "set the plugin's clock to a local date and time, as --clock takes it (e.g. clock "
      "2026-12-20T23:59:30); it runs on at the same speed",
-     &ConsoleCommands::Clock},
+     &Commands::Clock},
     {u"reload", "reload", "unload the plugin and load it again (reads config.json anew)",
-     &ConsoleCommands::Reload},
+     &Commands::Reload},
     {u"rcon", "rcon",
      "RCON sessions and the addresses turned away; rcon kick ID|ADDRESS:PORT|ADDRESS closes "
      "sessions, rcon unban ADDRESS lets an address in again",
-     &ConsoleCommands::Rcon},
-    {u"quit", "quit", "unload the plugin and stop the server", &ConsoleCommands::Quit},
+     &Commands::Rcon},
+    {u"quit", "quit", "unload the plugin and stop the server", &Commands::Quit},
 }};
 
-ConsoleCommands::ConsoleCommands(CommandTargets targets)
+Commands::Commands(CommandTargets targets)
     : host_(targets.host),
       plugin_path_(std::move(targets.plugin_path)),
       config_path_(std::move(targets.config_path)),
@@ -57,7 +57,7 @@ ConsoleCommands::ConsoleCommands(CommandTargets targets)
       load_watch_(targets.load_watch),
       rcon_(targets.rcon) {}
 
-void ConsoleCommands::Run(std::string_view line) {
+void Commands::Run(std::string_view line) {
   const std::u16string text = standin::FromUtf8(line);
   const std::u16string_view word = standin::FirstWord(text);
   if (word.empty()) return;
@@ -73,7 +73,7 @@ void ConsoleCommands::Run(std::string_view line) {
   }
 }
 
-bool ConsoleCommands::RunBuiltIn(std::u16string_view word, std::string_view arguments) {
+bool Commands::RunBuiltIn(std::u16string_view word, std::string_view arguments) {
   for (const BuiltIn& command : kBuiltIns) {
     if (!standin::EqualsIgnoringAsciiCase(word, command.name)) continue;
     (this->*command.run)(arguments);
@@ -82,7 +82,7 @@ bool ConsoleCommands::RunBuiltIn(std::u16string_view word, std::string_view argu
   return false;
 }
 
-void ConsoleCommands::Help(std::string_view arguments) {
+void Commands::Help(std::string_view arguments) {
   std::vector<CommandHelp> commands;
   for (const BuiltIn& command : kBuiltIns) commands.push_back({command.usage, command.summary});
   for (const std::string& id : host_.Registry().Held(standin::Channel::kConsole)) {
@@ -100,12 +100,12 @@ void ConsoleCommands::Help(std::string_view arguments) {
   Say(lines);
 }
 
-void ConsoleCommands::Status(std::string_view /*arguments*/) {
+void Commands::Status(std::string_view /*arguments*/) {
   Say(StatusReport(host_, speed_, voice_));
   host_.Log().debug("game allocator: {} live blocks", host_.Allocator().GetCounts().live_blocks);
 }
 
-void ConsoleCommands::Say(const std::vector<std::string>& lines) {
+void Commands::Say(const std::vector<std::string>& lines) {
   if (answer_) {
     answer_(lines);
     return;
@@ -113,7 +113,7 @@ void ConsoleCommands::Say(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) host_.Log().info("{}", line);
 }
 
-void ConsoleCommands::Clock(std::string_view arguments) {
+void Commands::Clock(std::string_view arguments) {
   const std::string_view text = text::Trimmed(arguments);
 #if defined(_WIN32)
   static_cast<void>(text);
@@ -154,7 +154,7 @@ void ConsoleCommands::Clock(std::string_view arguments) {
 #endif
 }
 
-void ConsoleCommands::Reload(std::string_view /*arguments*/) {
+void Commands::Reload(std::string_view /*arguments*/) {
   // A library that cannot be loaded is refused while the plugin that runs is still loaded, so
   // that a broken copy of a new build leaves the server as it was.
   if (const std::string refused = host_.PreparePlugin(plugin_path_); !refused.empty()) {
@@ -167,18 +167,18 @@ void ConsoleCommands::Reload(std::string_view /*arguments*/) {
   load_watch_.Watch([this] { return load::LoadPluginInto(host_, plugin_path_, config_path_); });
 }
 
-void ConsoleCommands::Rcon(std::string_view arguments) {
+void Commands::Rcon(std::string_view arguments) {
   RunRconConsoleCommand(arguments, rcon_, host_.Log());
 }
 
-void ConsoleCommands::Quit(std::string_view /*arguments*/) { quit_(); }
+void Commands::Quit(std::string_view /*arguments*/) { quit_(); }
 
-void ConsoleCommands::Unknown(std::u16string_view word) {
+void Commands::Unknown(std::u16string_view word) {
   host_.Log().warn("unknown command \"{}\"; commands: {}",
                    text::Printable(standin::ToUtf8(word), 64), CommandList());
 }
 
-std::string ConsoleCommands::CommandList() {
+std::string Commands::CommandList() {
   std::string list;
   for (const BuiltIn& command : kBuiltIns) {
     list += (list.empty() ? "" : ", ") + standin::ToUtf8(command.name);

@@ -23,9 +23,9 @@ struct CommandTargets {
   standin::Host& host;
   std::string plugin_path;
   std::string config_path;
-  double speed;                 // the clock's rate that `clock` keeps; 0 in virtual time
-  load::LoadWatch& load_watch;  // `reload` loads the plugin under it
-  rcon::RconControl* rcon;      // null while RCON is off
+  double speed;                // the clock's rate that `clock` keeps; 0 in virtual time
+  load::Watchdog& load_watch;  // `reload` loads the plugin under it
+  rcon::Control* rcon;         // null while RCON is off
   std::function<void()> quit;
   // Called once `clock` has moved the clock from `from` to `to`, so that the log's stamps and
   // the records of the run can follow it.
@@ -34,9 +34,9 @@ struct CommandTargets {
   CommandAnswer answer = {};
 };
 
-class ConsoleCommands {
+class Commands {
  public:
-  explicit ConsoleCommands(CommandTargets targets);
+  explicit Commands(CommandTargets targets);
 
   void Run(std::string_view line);
 
@@ -45,7 +45,7 @@ class ConsoleCommands {
     std::u16string_view name;
     const char* usage;
     const char* summary;
-    void (ConsoleCommands::*run)(std::string_view arguments);
+    void (Commands::*run)(std::string_view arguments);
   };
   static const std::array<BuiltIn, 6> kBuiltIns;
 
@@ -68,8 +68,8 @@ class ConsoleCommands {
   const record::WriteVoice& voice_;
   CommandAnswer answer_;
   std::function<void(std::int64_t from, std::int64_t to)> clock_set_;
-  load::LoadWatch& load_watch_;
-  rcon::RconControl* rcon_;
+  load::Watchdog& load_watch_;
+  rcon::Control* rcon_;
 };
 
 }  // namespace devserver::console

@@ -25,8 +25,7 @@ constexpr std::chrono::seconds kStopWait(1);
 }  // namespace
 
 #if !defined(_WIN32)  // the Windows reader is in console_windows.cpp
-Console::Console(ConsoleSink& sink, LineHandOff::LinesHandler on_lines,
-                 std::function<void()> on_end)
+Console::Console(Sink& sink, LineHandOff::LinesHandler on_lines, std::function<void()> on_end)
     : sink_(sink), hand_off_(std::move(on_lines), std::move(on_end)) {
   if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
     throw std::system_error(errno, std::generic_category(), "console wake pipe");

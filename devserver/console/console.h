@@ -19,7 +19,7 @@ class LineEditor;
 class Console {
  public:
   // `on_lines` and `on_end` are called on the console's thread, never after Stop has returned.
-  Console(ConsoleSink& sink, LineHandOff::LinesHandler on_lines, std::function<void()> on_end);
+  Console(Sink& sink, LineHandOff::LinesHandler on_lines, std::function<void()> on_end);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
   ~Console();
@@ -46,7 +46,7 @@ class Console {
   void DrainWake();
   void PrintLog(LineEditor& editor);
 
-  ConsoleSink& sink_;
+  Sink& sink_;
   LineHandOff hand_off_;
   int wake_[2] = {-1, -1};
   std::thread thread_;

@@ -8,8 +8,7 @@
 
 namespace devserver::console {
 
-Console::Console(ConsoleSink& sink, LineHandOff::LinesHandler on_lines,
-                 std::function<void()> on_end)
+Console::Console(Sink& sink, LineHandOff::LinesHandler on_lines, std::function<void()> on_end)
     : sink_(sink), hand_off_(std::move(on_lines), std::move(on_end)) {}
 
 Console::~Console() { Stop(); }

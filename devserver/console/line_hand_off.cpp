@@ -8,7 +8,7 @@ LineHandOff::LineHandOff(LinesHandler on_lines, std::function<void()> on_end)
   state_->on_end = std::move(on_end);
 }
 
-bool LineHandOff::Hand(std::vector<ConsoleLine> lines) const {
+bool LineHandOff::Hand(std::vector<Line> lines) const {
   std::unique_lock lock(state_->mutex);
   if (state_->closed) return false;
   if (lines.empty()) return true;

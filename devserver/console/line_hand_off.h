@@ -17,14 +17,13 @@ namespace devserver::console {
 class LineHandOff {
  public:
   // `taken` may be called on any thread, but not from within the call that is given it.
-  using LinesHandler =
-      std::function<void(std::vector<ConsoleLine> lines, std::function<void()> taken)>;
+  using LinesHandler = std::function<void(std::vector<Line> lines, std::function<void()> taken)>;
 
   LineHandOff(LinesHandler on_lines, std::function<void()> on_end);
 
   // On the console's thread: hands `lines` to on_lines and waits until they are taken or the
   // hand-off is closed. False once it is closed: the lines are not handed on then.
-  bool Hand(std::vector<ConsoleLine> lines) const;
+  bool Hand(std::vector<Line> lines) const;
   // On the console's thread: the end of input to on_end, unless the hand-off is closed.
   void End() const;
   // On any thread: from its return no handler is called, and a waiting Hand returns.

@@ -4,14 +4,14 @@
 
 namespace devserver::console {
 
-ConsoleLine EditedLine(std::string text) {
+Line EditedLine(std::string text) {
   if (text.size() <= kMaxConsoleLine) return {std::move(text), 0};
   text.resize(kMaxConsoleLine);
   return {std::move(text), kMaxConsoleLine};
 }
 
-std::vector<ConsoleLine> LineSplitter::Feed(std::string_view bytes) {
-  std::vector<ConsoleLine> lines;
+std::vector<Line> LineSplitter::Feed(std::string_view bytes) {
+  std::vector<Line> lines;
   while (!bytes.empty()) {
     const std::size_t end = bytes.find('\n');
     const std::string_view piece = bytes.substr(0, end);
@@ -28,8 +28,8 @@ std::vector<ConsoleLine> LineSplitter::Feed(std::string_view bytes) {
   return lines;
 }
 
-std::vector<ConsoleLine> LineSplitter::Finish() {
-  std::vector<ConsoleLine> lines;
+std::vector<Line> LineSplitter::Finish() {
+  std::vector<Line> lines;
   if (!skipping_ && !pending_.empty()) lines.push_back({std::exchange(pending_, {}), 0});
   skipping_ = false;
   return lines;
@@ -37,7 +37,7 @@ std::vector<ConsoleLine> LineSplitter::Finish() {
 
 // One byte past the bound is kept, so that a carriage return there can still turn out to end a
 // line of exactly the bound.
-void LineSplitter::Append(std::string_view piece, std::vector<ConsoleLine>& lines) {
+void LineSplitter::Append(std::string_view piece, std::vector<Line>& lines) {
   const std::size_t room = bound_ + 1 - pending_.size();
   pending_.append(piece.substr(0, room));
   if (pending_.size() <= bound_) return;

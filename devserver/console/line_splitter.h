@@ -16,7 +16,7 @@ inline constexpr std::size_t kMaxConsoleLine = 4096;
 // them without a word. A line that fills it may have lost its end, and is refused too.
 inline constexpr std::size_t kMaxTerminalLine = 4094 - 1;
 
-struct ConsoleLine {
+struct Line {
   std::string text;
   // Non-zero when the line was longer than this many bytes: it is refused, and `text` is no
   // more than its start, for the message; nothing of it may run.
@@ -26,7 +26,7 @@ struct ConsoleLine {
 };
 
 // A line from the line editor, refused when it is too long.
-ConsoleLine EditedLine(std::string text);
+Line EditedLine(std::string text);
 
 // Console input as lines: a line feed ends a line, a carriage return before it goes. A line
 // longer than `bound` is handed on refused as soon as it is known to be too long, and the rest
@@ -37,12 +37,12 @@ class LineSplitter {
   explicit LineSplitter(std::size_t bound = kMaxConsoleLine) : bound_(bound) {}
 
   // The lines that `bytes` complete, in order.
-  std::vector<ConsoleLine> Feed(std::string_view bytes);
+  std::vector<Line> Feed(std::string_view bytes);
   // At the end of input: the last line, when it had no line feed.
-  std::vector<ConsoleLine> Finish();
+  std::vector<Line> Finish();
 
  private:
-  void Append(std::string_view piece, std::vector<ConsoleLine>& lines);
+  void Append(std::string_view piece, std::vector<Line>& lines);
 
   std::size_t bound_;
   std::string pending_;

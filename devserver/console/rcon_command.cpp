@@ -20,8 +20,7 @@ bool IsWord(const std::string& word, std::u16string_view expected) {
 
 }  // namespace
 
-void RunRconConsoleCommand(std::string_view arguments, rcon::RconControl* rcon,
-                           spdlog::logger& log) {
+void RunRconConsoleCommand(std::string_view arguments, rcon::Control* rcon, spdlog::logger& log) {
   const std::vector<std::string> words = text::Words(arguments);
   if (rcon == nullptr) {
     log.warn("RCON is off");

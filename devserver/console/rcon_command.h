@@ -10,7 +10,6 @@ namespace devserver::console {
 
 // The console's `rcon` command: `rcon` alone for the report, `rcon kick ID|ADDRESS:PORT|ADDRESS`,
 // `rcon unban ADDRESS`. `rcon` is none while RCON is off.
-void RunRconConsoleCommand(std::string_view arguments, rcon::RconControl* rcon,
-                           spdlog::logger& log);
+void RunRconConsoleCommand(std::string_view arguments, rcon::Control* rcon, spdlog::logger& log);
 
 }  // namespace devserver::console

@@ -89,8 +89,7 @@ bool StandardOutputIsTerminal() {
 #endif
 }
 
-ConsoleSink::ConsoleSink(std::string report_as, std::int64_t (*clock)(),
-                         std::shared_ptr<ProgressLine> progress)
+Sink::Sink(std::string report_as, std::int64_t (*clock)(), std::shared_ptr<ProgressLine> progress)
     : terminal_(StandardOutputIsTerminal()), report_(std::make_shared<ReportFormat>()) {
   report_->logger_name = std::move(report_as);
   report_->clock = clock;
@@ -112,13 +111,13 @@ ConsoleSink::ConsoleSink(std::string report_as, std::int64_t (*clock)(),
       });
 }
 
-ConsoleSink::~ConsoleSink() { Finish(); }
+Sink::~Sink() { Finish(); }
 
-void ConsoleSink::StampWith(std::int64_t (*clock)()) { report_->clock = clock; }
+void Sink::StampWith(std::int64_t (*clock)()) { report_->clock = clock; }
 
-void ConsoleSink::Print(std::string text) { queue_->PushWhole(std::move(text)); }
+void Sink::Print(std::string text) { queue_->PushWhole(std::move(text)); }
 
-void ConsoleSink::Answer(const std::vector<std::string>& lines) {
+void Sink::Answer(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) {
     if (terminal_) {
@@ -133,13 +132,13 @@ void ConsoleSink::Answer(const std::vector<std::string>& lines) {
   queue_->Push(std::move(text));
 }
 
-void ConsoleSink::Divert(std::function<void()> wake) { queue_->Divert(std::move(wake)); }
+void Sink::Divert(std::function<void()> wake) { queue_->Divert(std::move(wake)); }
 
-std::vector<std::string> ConsoleSink::TakeDiverted() { return queue_->Take(kWriteBatch, false); }
+std::vector<std::string> Sink::TakeDiverted() { return queue_->Take(kWriteBatch, false); }
 
-void ConsoleSink::DivertedWritten() { queue_->Written(); }
+void Sink::DivertedWritten() { queue_->Written(); }
 
-void ConsoleSink::Finish(std::chrono::milliseconds stall) {
+void Sink::Finish(std::chrono::milliseconds stall) {
   if (!writer_.joinable()) return;
   const bool written = queue_->Drain(stall);
   queue_->Close();
@@ -150,9 +149,8 @@ void ConsoleSink::Finish(std::chrono::milliseconds stall) {
   }
 }
 
-std::string ConsoleSink::Format(spdlog::formatter& formatter,
-                                const spdlog::details::log_msg& message, std::int64_t (*clock)(),
-                                bool terminal) {
+std::string Sink::Format(spdlog::formatter& formatter, const spdlog::details::log_msg& message,
+                         std::int64_t (*clock)(), bool terminal) {
   if (terminal) {
     const std::int64_t ticks =
         clock != nullptr
@@ -173,22 +171,22 @@ std::string ConsoleSink::Format(spdlog::formatter& formatter,
   return line;
 }
 
-void ConsoleSink::sink_it_(const spdlog::details::log_msg& message) {
+void Sink::sink_it_(const spdlog::details::log_msg& message) {
   queue_->Push(Format(*formatter_, message, report_->clock.load(), terminal_));
 }
 
-void ConsoleSink::set_pattern_(const std::string& pattern) {
+void Sink::set_pattern_(const std::string& pattern) {
   base_sink::set_pattern_(pattern);
   KeepReportFormatter();
 }
 
-void ConsoleSink::set_formatter_(std::unique_ptr<spdlog::formatter> formatter) {
+void Sink::set_formatter_(std::unique_ptr<spdlog::formatter> formatter) {
   base_sink::set_formatter_(std::move(formatter));
   KeepReportFormatter();
 }
 
 // Called with the sink's lock held, or before any other thread knows the sink.
-void ConsoleSink::KeepReportFormatter() {
+void Sink::KeepReportFormatter() {
   const std::lock_guard lock(report_->mutex);
   report_->formatter = formatter_->clone();
 }

@@ -28,16 +28,16 @@ bool StandardOutputIsTerminal();
 // While a line editor owns the terminal, it takes the lines instead, to print them above the
 // line being typed. A progress line on standard error stays clear of the lines that go to a
 // terminal: it is erased before them and drawn again below them.
-class ConsoleSink final : public spdlog::sinks::base_sink<std::mutex> {
+class Sink final : public spdlog::sinks::base_sink<std::mutex> {
  public:
   // The report of dropped lines is a warning of the logger named `report_as`. Each line is
   // stamped with the reading of `clock` (wall-clock ticks), the simulated clock when there is
   // one, rather than the system's time; null: the system's. `progress`, when given, is the
   // line on standard error that the lines keep clear of.
-  explicit ConsoleSink(std::string report_as, std::int64_t (*clock)() = nullptr,
-                       std::shared_ptr<ProgressLine> progress = nullptr);
+  explicit Sink(std::string report_as, std::int64_t (*clock)() = nullptr,
+                std::shared_ptr<ProgressLine> progress = nullptr);
   // As Finish.
-  ~ConsoleSink() override;
+  ~Sink() override;
 
   // From now on each line is stamped with the reading of `clock`, as at construction: `clock`
   // moves the simulated clock while the server runs.

@@ -9,20 +9,20 @@
 
 namespace devserver::load {
 
-LoadWatch::LoadWatch(standin::Host& host, std::string config_path,
-                     std::optional<EndOfRun> end_of_run, std::chrono::milliseconds warn_after)
+Watchdog::Watchdog(standin::Host& host, std::string config_path, std::optional<EndOfRun> end_of_run,
+                   std::chrono::milliseconds warn_after)
     : host_(host),
       config_path_(std::move(config_path)),
       warn_after_(warn_after),
       end_of_run_(std::move(end_of_run)) {}
 
-standin::LoadOutcome LoadWatch::Watch(const std::function<standin::LoadOutcome()>& load) {
+standin::LoadOutcome Watchdog::Watch(const std::function<standin::LoadOutcome()>& load) {
   const std::jthread watcher = text::StartThread<std::jthread>(
       "the watch on the plugin's load", [this](std::stop_token done) { Watcher(std::move(done)); });
   return load();
 }
 
-void LoadWatch::Watcher(std::stop_token done) const {
+void Watchdog::Watcher(std::stop_token done) const {
   std::mutex mutex;
   std::condition_variable_any wake;
   std::unique_lock lock(mutex);

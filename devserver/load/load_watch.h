@@ -15,7 +15,7 @@ namespace devserver::load {
 // `warn_after` a warning names the file it may be waiting on. Nothing can take the game thread
 // back from inside the plugin, so a load still running at the end of the run (`--run-for`)
 // ends the process there, with `exit_status` and without unloading the plugin.
-class LoadWatch {
+class Watchdog {
  public:
   using Clock = std::chrono::steady_clock;
 
@@ -27,8 +27,8 @@ class LoadWatch {
   };
 
   // With no end of run, a load is watched for as long as it runs.
-  LoadWatch(standin::Host& host, std::string config_path, std::optional<EndOfRun> end_of_run,
-            std::chrono::milliseconds warn_after = std::chrono::seconds(5));
+  Watchdog(standin::Host& host, std::string config_path, std::optional<EndOfRun> end_of_run,
+           std::chrono::milliseconds warn_after = std::chrono::seconds(5));
 
   // Runs `load` on the calling thread, watched.
   standin::LoadOutcome Watch(const std::function<standin::LoadOutcome()>& load);

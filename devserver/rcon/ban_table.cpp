@@ -4,15 +4,15 @@
 
 namespace devserver::rcon {
 
-std::optional<RconBanTable::Clock::time_point> RconBanTable::BannedUntil(
-    const std::string& address, Clock::time_point now) const {
+std::optional<BanTable::Clock::time_point> BanTable::BannedUntil(const std::string& address,
+                                                                 Clock::time_point now) const {
   const auto found = entries_.find(address);
   if (found == entries_.end() || found->second.banned_until <= now) return std::nullopt;
   return found->second.banned_until;
 }
 
-std::optional<RconBanTable::Ban> RconBanTable::Strike(const std::string& address,
-                                                      Clock::time_point now, StrikeKind kind) {
+std::optional<BanTable::Ban> BanTable::Strike(const std::string& address, Clock::time_point now,
+                                              StrikeKind kind) {
   Entry& entry = Touch(address, now);
   if (entry.banned_until > now) return std::nullopt;
   // An address quiet for a whole window since its last ban is a first offender again.
@@ -31,18 +31,18 @@ std::optional<RconBanTable::Ban> RconBanTable::Strike(const std::string& address
   return ban;
 }
 
-void RconBanTable::Success(const std::string& address) {
+void BanTable::Success(const std::string& address) {
   const auto found = entries_.find(address);
   if (found == entries_.end()) return;
   Forget(found->second.age);
 }
 
-bool RconBanTable::OnRecord(const std::string& address, Clock::time_point now) const {
+bool BanTable::OnRecord(const std::string& address, Clock::time_point now) const {
   const auto found = entries_.find(address);
   return found != entries_.end() && now - found->second.last_strike < policy_.window;
 }
 
-bool RconBanTable::Unban(const std::string& address, Clock::time_point now) {
+bool BanTable::Unban(const std::string& address, Clock::time_point now) {
   const auto found = entries_.find(address);
   if (found == entries_.end() || found->second.banned_until <= now) return false;
   found->second.strikes.clear();
@@ -50,7 +50,7 @@ bool RconBanTable::Unban(const std::string& address, Clock::time_point now) {
   return true;
 }
 
-std::vector<RconBanTable::Ban> RconBanTable::Bans(Clock::time_point now) const {
+std::vector<BanTable::Ban> BanTable::Bans(Clock::time_point now) const {
   std::vector<Ban> bans;
   for (const auto& [address, entry] : entries_) {
     if (entry.banned_until > now) bans.push_back({address, entry.banned_until});
@@ -61,7 +61,7 @@ std::vector<RconBanTable::Ban> RconBanTable::Bans(Clock::time_point now) const {
   return bans;
 }
 
-RconBanTable::Entry& RconBanTable::Touch(const std::string& address, Clock::time_point now) {
+BanTable::Entry& BanTable::Touch(const std::string& address, Clock::time_point now) {
   const auto found = entries_.find(address);
   if (found != entries_.end()) {
     ages_.splice(ages_.end(), ages_, found->second.age);
@@ -76,19 +76,19 @@ RconBanTable::Entry& RconBanTable::Touch(const std::string& address, Clock::time
 
 // The address left alone longest whose ban is over: a spray of single guesses from many
 // addresses must not set a banned one free early. When every one is banned, the oldest.
-std::list<std::string>::iterator RconBanTable::ForgettableAt(Clock::time_point now) {
+std::list<std::string>::iterator BanTable::ForgettableAt(Clock::time_point now) {
   for (auto age = ages_.begin(); age != ages_.end(); ++age) {
     if (entries_.at(*age).banned_until <= now) return age;
   }
   return ages_.begin();
 }
 
-void RconBanTable::Forget(std::list<std::string>::iterator age) {
+void BanTable::Forget(std::list<std::string>::iterator age) {
   entries_.erase(*age);
   ages_.erase(age);
 }
 
-RconBanTable::Clock::duration RconBanTable::NextBan(int bans) const {
+BanTable::Clock::duration BanTable::NextBan(int bans) const {
   Clock::duration ban = policy_.first_ban;
   for (int i = 0; i < bans && ban < policy_.longest_ban; ++i) ban *= 2;
   return std::min(ban, policy_.longest_ban);

@@ -14,7 +14,7 @@ namespace devserver::rcon {
 // RCON password, or a connection of the address that gave way to a newcomer before it
 // authenticated. The caller gives the time of every event, so the table runs as well on
 // virtual time as on the steady clock.
-class RconBanTable {
+class BanTable {
  public:
   using Clock = std::chrono::steady_clock;
 
@@ -40,7 +40,7 @@ class RconBanTable {
     int gave_way = 0;
   };
 
-  explicit RconBanTable(Policy policy) : policy_(policy) {}
+  explicit BanTable(Policy policy) : policy_(policy) {}
 
   // The end of the address's ban; none when it is not turned away at `now`.
   std::optional<Clock::time_point> BannedUntil(const std::string& address,

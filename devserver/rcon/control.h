@@ -6,7 +6,7 @@ namespace devserver::rcon {
 
 // What the console may ask of RCON, from the game thread. The work is done on the RCON thread,
 // which writes the outcome to the log.
-class RconControl {
+class Control {
  public:
   // The sessions (id, peer, authenticated or not, age, commands run) and the addresses
   // turned away, until when.
@@ -17,7 +17,7 @@ class RconControl {
   virtual void Unban(std::string address) = 0;
 
  protected:
-  ~RconControl() = default;
+  ~Control() = default;
 };
 
 }  // namespace devserver::rcon

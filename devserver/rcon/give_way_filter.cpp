@@ -5,21 +5,21 @@
 
 namespace devserver::rcon {
 
-RconGiveWayFilter::RconGiveWayFilter(std::size_t bits, Clock::duration window, std::uint64_t key)
+GiveWayFilter::GiveWayFilter(std::size_t bits, Clock::duration window, std::uint64_t key)
     : mask_(bits - 1),
       half_(window / 2),
       key_(reinterpret_cast<const char*>(&key), sizeof key),
       current_((bits + 63) / 64),
       previous_((bits + 63) / 64) {}
 
-void RconGiveWayFilter::Mark(const std::string& address, Clock::time_point now) {
+void GiveWayFilter::Mark(const std::string& address, Clock::time_point now) {
   Turn(now);
   for (const std::size_t bit : BitsOf(address).at) {
     current_[bit / 64] |= std::uint64_t{1} << (bit % 64);
   }
 }
 
-bool RconGiveWayFilter::Contains(const std::string& address, Clock::time_point now) const {
+bool GiveWayFilter::Contains(const std::string& address, Clock::time_point now) const {
   const auto age = now - turned_;
   if (age >= 2 * half_) return false;
   const Bits bits = BitsOf(address);
@@ -27,7 +27,7 @@ bool RconGiveWayFilter::Contains(const std::string& address, Clock::time_point n
   return Test(current_, bits) || (age < half_ && Test(previous_, bits));
 }
 
-void RconGiveWayFilter::Turn(Clock::time_point now) {
+void GiveWayFilter::Turn(Clock::time_point now) {
   const auto age = now - turned_;
   if (age < half_) return;
   if (age >= 2 * half_) {
@@ -40,14 +40,14 @@ void RconGiveWayFilter::Turn(Clock::time_point now) {
 }
 
 // Three bits from one hash, by double hashing: an odd step visits distinct bits.
-RconGiveWayFilter::Bits RconGiveWayFilter::BitsOf(const std::string& address) const {
+GiveWayFilter::Bits GiveWayFilter::BitsOf(const std::string& address) const {
   const std::uint64_t hash = std::hash<std::string>{}(key_ + address);
   const std::uint64_t first = hash & 0xFFFFFFFF;
   const std::uint64_t step = (hash >> 32) | 1;
   return {{first & mask_, (first + step) & mask_, (first + 2 * step) & mask_}};
 }
 
-bool RconGiveWayFilter::Test(const std::vector<std::uint64_t>& words, const Bits& bits) {
+bool GiveWayFilter::Test(const std::vector<std::uint64_t>& words, const Bits& bits) {
   for (const std::size_t bit : bits.at) {
     if (!((words[bit / 64] >> (bit % 64)) & 1)) return false;
   }

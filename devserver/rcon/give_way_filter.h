@@ -17,12 +17,12 @@ namespace devserver::rcon {
 // million, where with one bit it was once in 200, which would rank an administrator's first login
 // with the sprayers for the whole window. The bits are drawn through a key, so that a peer cannot
 // choose addresses that share another's. The caller gives the time of every event.
-class RconGiveWayFilter {
+class GiveWayFilter {
  public:
   using Clock = std::chrono::steady_clock;
 
   // `bits` a power of two.
-  RconGiveWayFilter(std::size_t bits, Clock::duration window, std::uint64_t key);
+  GiveWayFilter(std::size_t bits, Clock::duration window, std::uint64_t key);
 
   void Mark(const std::string& address, Clock::time_point now);
   bool Contains(const std::string& address, Clock::time_point now) const;

@@ -29,7 +29,7 @@ std::string WallTime(std::chrono::steady_clock::time_point when,
 }
 
 // "5 wrong passwords", "2 wrong passwords and 3 connections that gave way before authenticating".
-std::string WhatCounted(const RconBanTable::Ban& ban) {
+std::string WhatCounted(const BanTable::Ban& ban) {
   const auto wrong =
       fmt::format("{} wrong password{}", ban.wrong_passwords, ban.wrong_passwords == 1 ? "" : "s");
   const auto gave_way = fmt::format("{} connection{} that gave way before authenticating",
@@ -39,12 +39,12 @@ std::string WhatCounted(const RconBanTable::Ban& ban) {
   return wrong + " and " + gave_way;
 }
 
-std::optional<RconSlots::Id> SessionId(const std::string& text) {
+std::optional<Slots::Id> SessionId(const std::string& text) {
   if (text.empty() || text.size() > 18) return std::nullopt;
-  RconSlots::Id id = 0;
+  Slots::Id id = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
-    id = id * 10 + static_cast<RconSlots::Id>(c - '0');
+    id = id * 10 + static_cast<Slots::Id>(c - '0');
   }
   return id;
 }
@@ -86,7 +86,7 @@ std::optional<std::string> ParsedPeer(const std::string& text) {
   return PeerText({address, static_cast<unsigned short>(port)});
 }
 
-RconLogLimiter::Write Writer(spdlog::logger& log) {
+LogLimiter::Write Writer(spdlog::logger& log) {
   return [&log](spdlog::level::level_enum level, const std::string& line) {
     log.log(level, "{}", line);
   };
@@ -108,7 +108,7 @@ std::string PeerText(const asio::ip::tcp::endpoint& endpoint) {
   return fmt::format("[{}]:{}", plain.to_string(), endpoint.port());
 }
 
-RconGuard::RconGuard(asio::io_context& io, RconContext& context, const RconLimits& limits)
+Guard::Guard(asio::io_context& io, Context& context, const Limits& limits)
     : context_(context),
       slots_({static_cast<std::size_t>(limits.max_clients),
               static_cast<std::size_t>(limits.max_per_address), limits.idle_give_way}),
@@ -117,9 +117,9 @@ RconGuard::RconGuard(asio::io_context& io, RconContext& context, const RconLimit
       trusted_file_(limits.state_dir, limits.trusted_addresses, context.log),
       give_ways_(limits.give_way_bits, limits.bans.window, std::random_device{}()),
       guesses_(limits.guesses),
-      unauthenticated_{RconLogLimiter(limits.log, Writer(context.log)), asio::steady_timer(io),
+      unauthenticated_{LogLimiter(limits.log, Writer(context.log)), asio::steady_timer(io),
                        std::nullopt},
-      commands_{RconLogLimiter(limits.commands_log, Writer(context.log)), asio::steady_timer(io),
+      commands_{LogLimiter(limits.commands_log, Writer(context.log)), asio::steady_timer(io),
                 std::nullopt},
       interval_(limits.log.interval),
       give_way_count_(io) {
@@ -131,7 +131,7 @@ RconGuard::RconGuard(asio::io_context& io, RconContext& context, const RconLimit
   }
 }
 
-void RconGuard::Admit(asio::ip::tcp::socket socket) {
+void Guard::Admit(asio::ip::tcp::socket socket) {
   std::error_code error;
   const asio::ip::tcp::endpoint endpoint = socket.remote_endpoint(error);
   if (error) return;  // gone already; the socket closes with it
@@ -142,15 +142,15 @@ void RconGuard::Admit(asio::ip::tcp::socket socket) {
   if (bans_.BannedUntil(address, now)) {
     return Refuse(socket, address, peer, "the address is turned away");
   }
-  const RconSlots::Admission admission =
+  const Slots::Admission admission =
       slots_.Admit(address, now, [this, now](const std::string& held) {
         // A right password outweighs the record: the administrator who mistyped once, or whose
         // slow login was pushed out, is not ranked with the sprayers.
         const bool trusted = trusted_.Contains(held);
-        return RconSlots::Standing{
+        return Slots::Standing{
             !trusted && (bans_.OnRecord(held, now) || give_ways_.Contains(held, now)), trusted};
       });
-  if (admission.verdict == RconSlots::Verdict::kAllAuthenticated) {
+  if (admission.verdict == Slots::Verdict::kAllAuthenticated) {
     return Refuse(socket, address, peer,
                   fmt::format("{} clients connected already, all authenticated", slots_.Size()));
   }
@@ -160,23 +160,23 @@ void RconGuard::Admit(asio::ip::tcp::socket socket) {
     slots_.Leave(admission.id);
     return Refuse(socket, address, peer, "the address is turned away");
   }
-  auto session = std::make_shared<RconSession>(std::move(socket), context_, *this, admission.id,
-                                               address, peer);
+  auto session =
+      std::make_shared<Session>(std::move(socket), context_, *this, admission.id, address, peer);
   sessions_.emplace(admission.id, session);
   session->Start();
 }
 
-void RconGuard::CloseAll(const std::string& reason) {
-  CloseWhere([](const RconSession&) { return true; }, reason);
+void Guard::CloseAll(const std::string& reason) {
+  CloseWhere([](const Session&) { return true; }, reason);
   Flush(unauthenticated_);
   Flush(commands_);
   give_way_count_.cancel();
   WriteGiveWays();
 }
 
-void RconGuard::Report() {
+void Guard::Report() {
   const auto now = Clock::now();
-  const std::vector<RconBanTable::Ban> bans = bans_.Bans(now);
+  const std::vector<BanTable::Ban> bans = bans_.Bans(now);
   context_.log.info("rcon: sessions: {} of {}; addresses turned away: {}", sessions_.size(),
                     slots_.MaxClients(), bans.size());
   for (const auto& [id, weak] : sessions_) {
@@ -186,22 +186,22 @@ void RconGuard::Report() {
                       session->Authenticated() ? "authenticated" : "not authenticated",
                       WholeSeconds(now - session->Since()), session->Commands());
   }
-  for (const RconBanTable::Ban& ban : bans) {
+  for (const BanTable::Ban& ban : bans) {
     context_.log.info("rcon {} turned away until {} ({} s more)", ban.address,
                       WallTime(ban.until, now), WholeSeconds(ban.until - now));
   }
 }
 
-void RconGuard::Kick(const std::string& target) {
+void Guard::Kick(const std::string& target) {
   int closed = 0;
   if (const auto id = SessionId(target)) {
-    CloseWhere([id](const RconSession& s) { return s.Id() == *id; }, "kicked from the console",
+    CloseWhere([id](const Session& s) { return s.Id() == *id; }, "kicked from the console",
                &closed);
   } else if (const auto peer = ParsedPeer(target)) {
-    CloseWhere([&peer](const RconSession& s) { return s.Peer() == *peer; },
-               "kicked from the console", &closed);
+    CloseWhere([&peer](const Session& s) { return s.Peer() == *peer; }, "kicked from the console",
+               &closed);
   } else if (const auto address = ParsedAddress(target)) {
-    CloseWhere([&address](const RconSession& s) { return s.Address() == *address; },
+    CloseWhere([&address](const Session& s) { return s.Address() == *address; },
                "kicked from the console", &closed);
   } else {
     context_.log.warn("rcon kick {}: not a session id, ADDRESS:PORT or an address",
@@ -211,7 +211,7 @@ void RconGuard::Kick(const std::string& target) {
   context_.log.info("rcon kick {}: sessions closed: {}", text::Printable(target, 64), closed);
 }
 
-void RconGuard::Unban(const std::string& text) {
+void Guard::Unban(const std::string& text) {
   const auto address = ParsedAddress(text);
   if (!address) {
     context_.log.warn("rcon unban {}: not an address", text::Printable(text, 64));
@@ -222,25 +222,25 @@ void RconGuard::Unban(const std::string& text) {
   }
 }
 
-void RconGuard::NoteAtBoundedRate(const std::string& address, const std::string& kind,
-                                  spdlog::level::level_enum level, const std::string& line) {
+void Guard::NoteAtBoundedRate(const std::string& address, const std::string& kind,
+                              spdlog::level::level_enum level, const std::string& line) {
   unauthenticated_.limiter.Note(address, kind, level, line, Clock::now());
   ScheduleCounts(unauthenticated_);
 }
 
-void RconGuard::NoteCommand(const RconSession& session, const std::string& command) {
+void Guard::NoteCommand(const Session& session, const std::string& command) {
   const std::string printable = text::Printable(command);
   commands_.limiter.Note(session.Peer(), printable, spdlog::level::info,
                          fmt::format("rcon {}: {}", session.Peer(), printable), Clock::now());
   ScheduleCounts(commands_);
 }
 
-void RconGuard::Forget(RconSession* session) {
+void Guard::Forget(Session* session) {
   sessions_.erase(session->Id());
   slots_.Leave(session->Id());
 }
 
-std::string RconGuard::TurnedAway(const std::string& address) {
+std::string Guard::TurnedAway(const std::string& address) {
   const auto now = Clock::now();
   if (bans_.BannedUntil(address, now)) return "the address is turned away";
   // An administrator's address that has logged in before never waits on others' guessing.
@@ -251,7 +251,7 @@ std::string RconGuard::TurnedAway(const std::string& address) {
       network, std::chrono::ceil<std::chrono::milliseconds>(guesses_.Wait(network, now)).count());
 }
 
-void RconGuard::PasswordChecked(const RconSession& session, bool right) {
+void Guard::PasswordChecked(const Session& session, bool right) {
   const auto now = Clock::now();
   if (right) {
     bans_.Success(session.Address());
@@ -266,31 +266,31 @@ void RconGuard::PasswordChecked(const RconSession& session, bool right) {
   }
 }
 
-void RconGuard::Ran(const RconSession& session) { slots_.Active(session.Id(), Clock::now()); }
+void Guard::Ran(const Session& session) { slots_.Active(session.Id(), Clock::now()); }
 
-void RconGuard::Refuse(asio::ip::tcp::socket& socket, const std::string& address,
-                       const std::string& peer, const std::string& reason) {
+void Guard::Refuse(asio::ip::tcp::socket& socket, const std::string& address,
+                   const std::string& peer, const std::string& reason) {
   NoteAtBoundedRate(address, "refused: " + reason, spdlog::level::warn,
                     fmt::format("rcon {} refused: {}", peer, reason));
   std::error_code ignored;
   socket.close(ignored);
 }
 
-void RconGuard::MakeRoom(const RconSlots::Admission& admission, Clock::time_point now) {
-  const RconSlots::Id id = *admission.evicted;
+void Guard::MakeRoom(const Slots::Admission& admission, Clock::time_point now) {
+  const Slots::Id id = *admission.evicted;
   switch (admission.cause) {
-    case RconSlots::Cause::kOwnAddress:
+    case Slots::Cause::kOwnAddress:
       // The address's own business: nothing counts against it, or a local user who fills the
       // administrator's own address would have it turned away.
       CountGiveWay();
-      return CloseWhere([id](const RconSession& s) { return s.Id() == id; },
+      return CloseWhere([id](const Session& s) { return s.Id() == id; },
                         "its slot went to a newer connection of its own address");
-    case RconSlots::Cause::kIdleSession:
+    case Slots::Cause::kIdleSession:
       return CloseWhere(
-          [id](const RconSession& s) { return s.Id() == id; },
+          [id](const Session& s) { return s.Id() == id; },
           fmt::format("idle for {} s with every slot authenticated; its slot went to a newcomer",
                       WholeSeconds(now - admission.idle_since)));
-    case RconSlots::Cause::kNewcomer:
+    case Slots::Cause::kNewcomer:
       CountGiveWay();
       return GiveWay(id, now);
   }
@@ -300,38 +300,38 @@ void RconGuard::MakeRoom(const RconSlots::Admission& admission, Clock::time_poin
 // wrong password does. Otherwise peers that reconnect as soon as they are closed, from a few
 // addresses, push each newcomer out in turn, and a login whose password is a few milliseconds
 // on its way never gets in.
-void RconGuard::GiveWay(RconSlots::Id id, Clock::time_point now) {
+void Guard::GiveWay(Slots::Id id, Clock::time_point now) {
   std::string address;
   if (const auto found = sessions_.find(id); found != sessions_.end()) {
     if (const auto session = found->second.lock()) address = session->Address();
   }
-  CloseWhere([id](const RconSession& s) { return s.Id() == id; },
+  CloseWhere([id](const Session& s) { return s.Id() == id; },
              "its slot went to a newer connection");
   if (address.empty()) return;
   give_ways_.Mark(address, now);
-  if (const auto ban = bans_.Strike(address, now, RconBanTable::StrikeKind::kGaveWay)) {
+  if (const auto ban = bans_.Strike(address, now, BanTable::StrikeKind::kGaveWay)) {
     TurnAway(*ban, id, now);
   }
 }
 
 // The connection that gave the last wrong password ends after its answer; the others from the
 // address that have not authenticated end now.
-void RconGuard::TurnAway(const RconBanTable::Ban& ban, RconSlots::Id last, Clock::time_point now) {
+void Guard::TurnAway(const BanTable::Ban& ban, Slots::Id last, Clock::time_point now) {
   // A repeat, twice as long, is news: the length is part of the kind of line.
   const std::string kind = fmt::format("turned away for {} s", WholeSeconds(ban.until - now));
   NoteAtBoundedRate(ban.address, kind, spdlog::level::warn,
                     fmt::format("rcon {} {}, until {}, after {}", ban.address, kind,
                                 WallTime(ban.until, now), WhatCounted(ban)));
   CloseWhere(
-      [&ban, last](const RconSession& s) {
+      [&ban, last](const Session& s) {
         return s.Address() == ban.address && !s.Authenticated() && s.Id() != last;
       },
       "the address is turned away");
 }
 
-void RconGuard::CloseWhere(const std::function<bool(const RconSession&)>& which,
-                           const std::string& reason, int* closed) {
-  std::vector<std::shared_ptr<RconSession>> chosen;
+void Guard::CloseWhere(const std::function<bool(const Session&)>& which, const std::string& reason,
+                       int* closed) {
+  std::vector<std::shared_ptr<Session>> chosen;
   for (const auto& [id, weak] : sessions_) {
     auto session = weak.lock();
     if (session && which(*session)) chosen.push_back(std::move(session));
@@ -340,7 +340,7 @@ void RconGuard::CloseWhere(const std::function<bool(const RconSession&)>& which,
   if (closed != nullptr) *closed = static_cast<int>(chosen.size());
 }
 
-void RconGuard::CountGiveWay() {
+void Guard::CountGiveWay() {
   if (gave_way_++ > 0) return;
   give_way_count_.expires_after(interval_);
   give_way_count_.async_wait([this](std::error_code error) {
@@ -348,14 +348,14 @@ void RconGuard::CountGiveWay() {
   });
 }
 
-void RconGuard::WriteGiveWays() {
+void Guard::WriteGiveWays() {
   if (gave_way_ == 0) return;
   context_.log.warn("rcon: {} connections not yet authenticated gave way to newcomers within {} s",
                     gave_way_, WholeSeconds(interval_));
   gave_way_ = 0;
 }
 
-void RconGuard::ScheduleCounts(Limited& limited) {
+void Guard::ScheduleCounts(Limited& limited) {
   const auto next = limited.limiter.NextCount();
   if (!next || (limited.counts_at && *limited.counts_at <= *next)) return;
   limited.counts_at = next;
@@ -368,7 +368,7 @@ void RconGuard::ScheduleCounts(Limited& limited) {
   });
 }
 
-void RconGuard::Flush(Limited& limited) {
+void Guard::Flush(Limited& limited) {
   limited.counts.cancel();
   limited.limiter.Flush(Clock::now());
 }

@@ -25,9 +25,9 @@ namespace devserver::rcon {
 
 // Who may hold an RCON connection, on the I/O thread: the slots, the addresses turned away
 // for guessing, and the log lines that any peer can cause, at a bounded rate.
-class RconGuard final : public RconSessions {
+class Guard final : public Sessions {
  public:
-  RconGuard(asio::io_context& io, RconContext& context, const RconLimits& limits);
+  Guard(asio::io_context& io, Context& context, const Limits& limits);
 
   // A new connection: served, or closed at once.
   void Admit(asio::ip::tcp::socket socket);
@@ -40,26 +40,26 @@ class RconGuard final : public RconSessions {
 
   void NoteAtBoundedRate(const std::string& address, const std::string& kind,
                          spdlog::level::level_enum level, const std::string& line) override;
-  void NoteCommand(const RconSession& session, const std::string& command) override;
+  void NoteCommand(const Session& session, const std::string& command) override;
 
  private:
   using Clock = std::chrono::steady_clock;
 
-  void Forget(RconSession* session) override;
+  void Forget(Session* session) override;
   std::string TurnedAway(const std::string& address) override;
-  void PasswordChecked(const RconSession& session, bool right) override;
-  void Ran(const RconSession& session) override;
+  void PasswordChecked(const Session& session, bool right) override;
+  void Ran(const Session& session) override;
 
   void Refuse(asio::ip::tcp::socket& socket, const std::string& address, const std::string& peer,
               const std::string& reason);
-  void MakeRoom(const RconSlots::Admission& admission, Clock::time_point now);
-  void GiveWay(RconSlots::Id id, Clock::time_point now);
-  void TurnAway(const RconBanTable::Ban& ban, RconSlots::Id last, Clock::time_point now);
-  void CloseWhere(const std::function<bool(const RconSession&)>& which, const std::string& reason,
+  void MakeRoom(const Slots::Admission& admission, Clock::time_point now);
+  void GiveWay(Slots::Id id, Clock::time_point now);
+  void TurnAway(const BanTable::Ban& ban, Slots::Id last, Clock::time_point now);
+  void CloseWhere(const std::function<bool(const Session&)>& which, const std::string& reason,
                   int* closed = nullptr);
   // A limiter and the timer that writes its counts when they are due.
   struct Limited {
-    RconLogLimiter limiter;
+    LogLimiter limiter;
     asio::steady_timer counts;
     std::optional<Clock::time_point> counts_at;
   };
@@ -68,13 +68,13 @@ class RconGuard final : public RconSessions {
   void CountGiveWay();
   void WriteGiveWays();
 
-  RconContext& context_;
-  RconSlots slots_;
-  RconBanTable bans_;
-  RconTrustedAddresses trusted_;
-  RconTrustedFile trusted_file_;
-  RconGiveWayFilter give_ways_;
-  RconGuessBudget guesses_;
+  Context& context_;
+  Slots slots_;
+  BanTable bans_;
+  TrustedAddresses trusted_;
+  TrustedFile trusted_file_;
+  GiveWayFilter give_ways_;
+  GuessBudget guesses_;
   Limited unauthenticated_;
   Limited commands_;
   // Give-ways of connections not yet authenticated within the current interval: one line for
@@ -82,7 +82,7 @@ class RconGuard final : public RconSessions {
   Clock::duration interval_;
   asio::steady_timer give_way_count_;
   long long gave_way_ = 0;
-  std::map<RconSlots::Id, std::weak_ptr<RconSession>> sessions_;
+  std::map<Slots::Id, std::weak_ptr<Session>> sessions_;
 };
 
 // The address as the guard keys it: IPv4 mapped into IPv6 as IPv4, and IPv6 by its /64, the

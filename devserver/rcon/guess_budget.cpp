@@ -5,18 +5,18 @@
 namespace devserver::rcon {
 namespace {
 
-double Seconds(RconGuessBudget::Clock::duration duration) {
+double Seconds(GuessBudget::Clock::duration duration) {
   return std::chrono::duration<double>(duration).count();
 }
 
-RconGuessBudget::Clock::duration Duration(double seconds) {
-  return std::chrono::duration_cast<RconGuessBudget::Clock::duration>(
+GuessBudget::Clock::duration Duration(double seconds) {
+  return std::chrono::duration_cast<GuessBudget::Clock::duration>(
       std::chrono::duration<double>(seconds));
 }
 
 }  // namespace
 
-void RconGuessBudget::Refill(Clock::time_point now) {
+void GuessBudget::Refill(Clock::time_point now) {
   if (filled_at_ == Clock::time_point{}) filled_at_ = now;
   const double seconds = Seconds(now - filled_at_);
   if (seconds <= 0) return;
@@ -24,7 +24,7 @@ void RconGuessBudget::Refill(Clock::time_point now) {
   filled_at_ = now;
 }
 
-void RconGuessBudget::Expire(Clock::time_point now) {
+void GuessBudget::Expire(Clock::time_point now) {
   while (!networks_.empty() && now - networks_.front().last_wrong >= policy_.window) {
     index_.erase(networks_.front().key);
     networks_.pop_front();
@@ -32,27 +32,25 @@ void RconGuessBudget::Expire(Clock::time_point now) {
 }
 
 // One share is held back for a network that has not guessed yet.
-double RconGuessBudget::Share() const {
+double GuessBudget::Share() const {
   return policy_.per_second / static_cast<double>(networks_.size() + 1);
 }
 
-double RconGuessBudget::ShareBurst() const {
-  return std::max(1.0, Share() * policy_.burst_seconds);
-}
+double GuessBudget::ShareBurst() const { return std::max(1.0, Share() * policy_.burst_seconds); }
 
-void RconGuessBudget::Refill(Network& network, Clock::time_point now) const {
+void GuessBudget::Refill(Network& network, Clock::time_point now) const {
   const double seconds = Seconds(now - network.filled_at);
   if (seconds <= 0) return;
   network.tokens = std::min(ShareBurst(), network.tokens + seconds * Share());
   network.filled_at = now;
 }
 
-RconGuessBudget::Network* RconGuessBudget::Find(const std::string& network) {
+GuessBudget::Network* GuessBudget::Find(const std::string& network) {
   const auto found = index_.find(network);
   return found == index_.end() ? nullptr : &*found->second;
 }
 
-bool RconGuessBudget::Allows(const std::string& network, Clock::time_point now) {
+bool GuessBudget::Allows(const std::string& network, Clock::time_point now) {
   Refill(now);
   Expire(now);
   if (tokens_ < 1) return false;
@@ -62,7 +60,7 @@ bool RconGuessBudget::Allows(const std::string& network, Clock::time_point now) 
   return own->tokens >= 1;
 }
 
-void RconGuessBudget::Wrong(const std::string& network, Clock::time_point now) {
+void GuessBudget::Wrong(const std::string& network, Clock::time_point now) {
   Refill(now);
   Expire(now);
   tokens_ -= 1;
@@ -84,8 +82,7 @@ void RconGuessBudget::Wrong(const std::string& network, Clock::time_point now) {
   own->last_wrong = now;
 }
 
-RconGuessBudget::Clock::duration RconGuessBudget::Wait(const std::string& network,
-                                                       Clock::time_point now) {
+GuessBudget::Clock::duration GuessBudget::Wait(const std::string& network, Clock::time_point now) {
   Refill(now);
   Expire(now);
   double seconds = tokens_ >= 1 ? 0 : (1 - tokens_) / policy_.per_second;

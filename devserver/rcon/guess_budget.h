@@ -20,7 +20,7 @@ namespace devserver::rcon {
 // the rest to a network not yet seen, where an administrator's first login comes from. The
 // networks are held in a bounded table; one pushed out of it only comes back as a newcomer,
 // still within the server-wide bucket.
-class RconGuessBudget {
+class GuessBudget {
  public:
   using Clock = std::chrono::steady_clock;
   struct Policy {
@@ -31,7 +31,7 @@ class RconGuessBudget {
     double Burst() const { return per_second * burst_seconds; }
   };
 
-  explicit RconGuessBudget(Policy policy) : policy_(policy), tokens_(policy.Burst()) {}
+  explicit GuessBudget(Policy policy) : policy_(policy), tokens_(policy.Burst()) {}
 
   // Whether a password from an address of `network` that has not logged in may be compared
   // now.

@@ -11,7 +11,7 @@ namespace devserver::rcon {
 
 // What RCON allows, with its defaults: the one place they are written; the options and their
 // help take them from here.
-struct RconLimits {
+struct Limits {
   int max_clients = 16;
   int max_per_address = 4;  // connections of an address not yet authenticated: its share
   // A connection that has not authenticated by then is closed.
@@ -23,11 +23,11 @@ struct RconLimits {
   // Where they are kept between runs (trusted_file.h); empty: in memory alone.
   std::string state_dir;
   std::size_t give_way_bits = std::size_t{1} << 20;  // 128 KiB a generation
-  RconBanTable::Policy bans;
-  RconGuessBudget::Policy guesses;
-  RconLogLimiter::Policy log;
+  BanTable::Policy bans;
+  GuessBudget::Policy guesses;
+  LogLimiter::Policy log;
   // The commands of authenticated sessions, on a budget of their own.
-  RconLogLimiter::Policy commands_log = {.left_out = "commands of authenticated sessions"};
+  LogLimiter::Policy commands_log = {.left_out = "commands of authenticated sessions"};
 };
 
 }  // namespace devserver::rcon

@@ -4,9 +4,9 @@
 
 namespace devserver::rcon {
 
-void RconLogLimiter::Note(const std::string& address, const std::string& kind,
-                          spdlog::level::level_enum level, const std::string& line,
-                          Clock::time_point now) {
+void LogLimiter::Note(const std::string& address, const std::string& kind,
+                      spdlog::level::level_enum level, const std::string& line,
+                      Clock::time_point now) {
   Expire(now);
   const auto found = kinds_.find({address, kind});
   if (found != kinds_.end()) {
@@ -21,7 +21,7 @@ void RconLogLimiter::Note(const std::string& address, const std::string& kind,
   Spend(level, line, 1, now);
 }
 
-void RconLogLimiter::Expire(Clock::time_point now) {
+void LogLimiter::Expire(Clock::time_point now) {
   if (lines_since_ && now - *lines_since_ >= policy_.interval) {
     if (left_out_ > 0) {
       write_(spdlog::level::warn, fmt::format("rcon: {} more {} left out of the log within {}",
@@ -47,7 +47,7 @@ void RconLogLimiter::Expire(Clock::time_point now) {
   }
 }
 
-void RconLogLimiter::Flush(Clock::time_point now) {
+void LogLimiter::Flush(Clock::time_point now) {
   Expire(now + policy_.interval);
   if (left_out_ > 0) {
     write_(spdlog::level::warn,
@@ -58,7 +58,7 @@ void RconLogLimiter::Flush(Clock::time_point now) {
   left_out_ = 0;
 }
 
-std::optional<RconLogLimiter::Clock::time_point> RconLogLimiter::NextCount() const {
+std::optional<LogLimiter::Clock::time_point> LogLimiter::NextCount() const {
   std::optional<Clock::time_point> next;
   const auto sooner = [&next](Clock::time_point when) {
     if (!next || when < *next) next = when;
@@ -70,8 +70,8 @@ std::optional<RconLogLimiter::Clock::time_point> RconLogLimiter::NextCount() con
   return next;
 }
 
-void RconLogLimiter::Spend(spdlog::level::level_enum level, const std::string& line,
-                           long long events, Clock::time_point now) {
+void LogLimiter::Spend(spdlog::level::level_enum level, const std::string& line, long long events,
+                       Clock::time_point now) {
   if (!lines_since_) lines_since_ = now;
   if (lines_ >= policy_.max_lines) {
     left_out_ += events;
@@ -81,7 +81,7 @@ void RconLogLimiter::Spend(spdlog::level::level_enum level, const std::string& l
   write_(level, line);
 }
 
-std::string RconLogLimiter::Seconds() const {
+std::string LogLimiter::Seconds() const {
   return fmt::format("{} s",
                      std::chrono::duration_cast<std::chrono::seconds>(policy_.interval).count());
 }

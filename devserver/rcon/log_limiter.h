@@ -19,7 +19,7 @@ namespace devserver::rcon {
 // left out past that, or past `max_kinds` kinds at once: any span of one interval holds at
 // most twice that. The caller gives the time of every event, so the limiter runs as well on
 // virtual time as on the steady clock.
-class RconLogLimiter {
+class LogLimiter {
  public:
   using Clock = std::chrono::steady_clock;
   using Write = std::function<void(spdlog::level::level_enum level, const std::string& line)>;
@@ -32,7 +32,7 @@ class RconLogLimiter {
     const char* left_out = "events about connections";
   };
 
-  RconLogLimiter(Policy policy, Write write) : policy_(policy), write_(std::move(write)) {}
+  LogLimiter(Policy policy, Write write) : policy_(policy), write_(std::move(write)) {}
 
   // `line` in full, or counted under (`address`, `kind`); `kind` is the line less what
   // changes from one connection to the next, such as the peer's port.

@@ -55,9 +55,9 @@ bool OthersMayRead(const std::string& file) {
 
 }  // namespace
 
-std::optional<RconPassword> RconPassword::Find(const std::string& file, spdlog::logger& log) {
+std::optional<Password> Password::Find(const std::string& file, spdlog::logger& log) {
   if (!file.empty()) {
-    RconPassword password(ReadPasswordFile(file));
+    Password password(ReadPasswordFile(file));
     if (OthersMayRead(file)) {
       log.warn("RCON: the RCON password file {} may be read by others (chmod 600 it)", file);
     }
@@ -66,10 +66,10 @@ std::optional<RconPassword> RconPassword::Find(const std::string& file, spdlog::
   const char* value = std::getenv(kEnvironmentVariable);
   if (value == nullptr || *value == '\0') return std::nullopt;
   CheckLength(value, kEnvironmentVariable);
-  return RconPassword(value);
+  return Password(value);
 }
 
-bool RconPassword::Matches(std::string_view candidate) const {
+bool Password::Matches(std::string_view candidate) const {
   return ConstantTimeEquals(candidate, secret_);
 }
 

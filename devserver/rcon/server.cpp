@@ -11,17 +11,17 @@
 
 namespace devserver::rcon {
 
-RconServer::RconServer(asio::io_context& game, std::function<std::string(const std::string&)> run,
-                       RconPassword password, const RconLimits& limits, spdlog::logger& log)
+Server::Server(asio::io_context& game, std::function<std::string(const std::string&)> run,
+               Password password, const Limits& limits, spdlog::logger& log)
     : acceptor_(io_),
       retry_(io_),
       readiness_(io_),
       context_{game, std::move(run), std::move(password), log, limits.auth_timeout, readiness_},
       guard_(io_, context_, limits) {}
 
-RconServer::~RconServer() { Stop(); }
+Server::~Server() { Stop(); }
 
-asio::ip::tcp::endpoint RconServer::Listen(const std::string& address, unsigned short port) {
+asio::ip::tcp::endpoint Server::Listen(const std::string& address, unsigned short port) {
   const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(address), port);
   acceptor_.open(endpoint.protocol());
   acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true));
@@ -30,12 +30,12 @@ asio::ip::tcp::endpoint RconServer::Listen(const std::string& address, unsigned 
   return acceptor_.local_endpoint();
 }
 
-void RconServer::Start() {
+void Server::Start() {
   Accept();
   thread_ = text::StartThread("the RCON thread", [this] { io_.run(); });
 }
 
-void RconServer::Stop() {
+void Server::Stop() {
   if (!thread_.joinable()) return;
   asio::post(io_, [this] {
     std::error_code ignored;
@@ -47,19 +47,19 @@ void RconServer::Stop() {
   thread_.join();
 }
 
-void RconServer::Report() {
+void Server::Report() {
   asio::post(io_, [this] { guard_.Report(); });
 }
 
-void RconServer::Kick(std::string target) {
+void Server::Kick(std::string target) {
   asio::post(io_, [this, target = std::move(target)] { guard_.Kick(target); });
 }
 
-void RconServer::Unban(std::string address) {
+void Server::Unban(std::string address) {
   asio::post(io_, [this, address = std::move(address)] { guard_.Unban(address); });
 }
 
-void RconServer::Accept() {
+void Server::Accept() {
   acceptor_.async_accept([this](std::error_code error, asio::ip::tcp::socket socket) {
     // A connection accepted just before the stop goes with the listener: nothing may start
     // after the sessions have been closed.
@@ -75,7 +75,7 @@ void RconServer::Accept() {
 }
 
 // Out of file descriptors, say: try again a little later rather than spin.
-void RconServer::AcceptLater() {
+void Server::AcceptLater() {
   retry_.expires_after(std::chrono::milliseconds(100));
   retry_.async_wait([this](std::error_code error) {
     if (!error && acceptor_.is_open()) Accept();

@@ -18,13 +18,13 @@ namespace devserver::rcon {
 
 // The RCON listener and its connections, on an I/O thread of their own. Commands go to the
 // game thread through the context's runner; nothing here calls into the plugin.
-class RconServer final : public RconControl {
+class Server final : public Control {
  public:
-  RconServer(asio::io_context& game, std::function<std::string(const std::string&)> run,
-             RconPassword password, const RconLimits& limits, spdlog::logger& log);
-  RconServer(const RconServer&) = delete;
-  RconServer& operator=(const RconServer&) = delete;
-  ~RconServer();
+  Server(asio::io_context& game, std::function<std::string(const std::string&)> run,
+         Password password, const Limits& limits, spdlog::logger& log);
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+  ~Server();
 
   // Binds and listens; the endpoint bound (with the port chosen when 0 was asked for).
   // Throws std::system_error.
@@ -45,8 +45,8 @@ class RconServer final : public RconControl {
   asio::ip::tcp::acceptor acceptor_;
   asio::steady_timer retry_;
   ReadinessWatch readiness_;
-  RconContext context_;
-  RconGuard guard_;
+  Context context_;
+  Guard guard_;
   std::thread thread_;
 };
 

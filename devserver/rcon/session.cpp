@@ -19,8 +19,8 @@ constexpr std::size_t kMaxQueuedReplies = 64;
 
 }  // namespace
 
-RconSession::RconSession(asio::ip::tcp::socket socket, RconContext& context, RconSessions& sessions,
-                         std::uint64_t id, std::string address, std::string peer)
+Session::Session(asio::ip::tcp::socket socket, Context& context, Sessions& sessions,
+                 std::uint64_t id, std::string address, std::string peer)
     : socket_(std::move(socket)),
       context_(context),
       sessions_(sessions),
@@ -29,7 +29,7 @@ RconSession::RconSession(asio::ip::tcp::socket socket, RconContext& context, Rco
       peer_(std::move(peer)),
       deadline_(socket_.get_executor()) {}
 
-void RconSession::Start() {
+void Session::Start() {
   // Reads are made when the socket is known to be readable, and must not block when it is not.
   std::error_code ignored;
   socket_.non_blocking(true, ignored);
@@ -45,7 +45,7 @@ void RconSession::Start() {
   Process();
 }
 
-void RconSession::Close(const std::string& reason) {
+void Session::Close(const std::string& reason) {
   if (closed_) return;
   closed_ = true;
   Note(spdlog::level::info, "closed: " + reason);
@@ -58,7 +58,7 @@ void RconSession::Close(const std::string& reason) {
 }
 
 // A connection that never authenticates would hold its slot for as long as it stays open.
-void RconSession::StartDeadline() {
+void Session::StartDeadline() {
   deadline_.expires_after(context_.auth_timeout);
   deadline_.async_wait([self = shared_from_this()](std::error_code error) {
     if (error || self->authenticated_) return;
@@ -67,25 +67,25 @@ void RconSession::StartDeadline() {
   });
 }
 
-void RconSession::PasswordChecked() {
+void Session::PasswordChecked() {
   sessions_.PasswordChecked(*this, authenticated_);
   if (authenticated_) deadline_.cancel();
 }
 
-void RconSession::Note(spdlog::level::level_enum level, const std::string& what) {
+void Session::Note(spdlog::level::level_enum level, const std::string& what) {
   const std::string line = "rcon " + peer_ + " " + what;
   if (authenticated_) return context_.log.log(level, "{}", line);
   sessions_.NoteAtBoundedRate(address_, what, level, line);
 }
 
-bool RconSession::Processing() const {
+bool Session::Processing() const {
   return !closed_ && !command_running_ && close_after_writing_.empty() &&
          queued_replies_ < kMaxQueuedReplies;
 }
 
 // The commands among the whole packets at hand, and the empty packets between them, go to the
 // game thread as one batch; anything else waits until the batch before it is answered.
-void RconSession::Process() {
+void Session::Process() {
   // A batch out on the game thread is that thread's until its answers are back: a write that
   // ends meanwhile takes nothing more.
   if (command_running_) return;
@@ -120,12 +120,12 @@ void RconSession::Process() {
 
 // Clients send an empty response packet after a command and read up to its mirror: the end of
 // a response that may span several packets.
-bool RconSession::Batchable(const rcon::Packet& packet) const {
+bool Session::Batchable(const rcon::Packet& packet) const {
   return authenticated_ &&
          (packet.type == rcon::kExecCommand || packet.type == rcon::kResponseValue);
 }
 
-void RconSession::Take(rcon::Packet& packet) {
+void Session::Take(rcon::Packet& packet) {
   if (packet.type == rcon::kExecCommand) {
     // Some clients send an empty command after each one, to find where its answer ends.
     const bool run = !packet.body.empty();
@@ -136,13 +136,13 @@ void RconSession::Take(rcon::Packet& packet) {
   batch_.push_back({packet.id, false, ""});
 }
 
-void RconSession::Handle(const rcon::Packet& packet) {
+void Session::Handle(const rcon::Packet& packet) {
   if (packet.type == rcon::kAuth) return Authenticate(packet);
   if (!authenticated_) return Close("a command before authentication");
   Close("unknown packet type " + std::to_string(packet.type));
 }
 
-void RconSession::Authenticate(const rcon::Packet& packet) {
+void Session::Authenticate(const rcon::Packet& packet) {
   if (const std::string why = sessions_.TurnedAway(address_); !why.empty()) return Close(why);
   authenticated_ = context_.password.Matches(packet.body);
   PasswordChecked();
@@ -159,7 +159,7 @@ void RconSession::Authenticate(const rcon::Packet& packet) {
   }
 }
 
-void RconSession::RunBatch() {
+void Session::RunBatch() {
   const bool runs =
       std::any_of(batch_.begin(), batch_.end(), [](const Request& r) { return r.run; });
   // Written before the batch leaves, so ahead of the lines of what it does.
@@ -181,7 +181,7 @@ void RconSession::RunBatch() {
 }
 
 // Only the batch and its answers are touched here.
-void RconSession::RunOnGameThread() {
+void Session::RunOnGameThread() {
   answers_.clear();
   answers_.reserve(batch_.size());
   for (const Request& request : batch_) {
@@ -194,7 +194,7 @@ void RconSession::RunOnGameThread() {
 }
 
 // The answers of a batch leave together, in one write.
-void RconSession::AnsweredOnIoThread() {
+void Session::AnsweredOnIoThread() {
   command_running_ = false;
   if (closed_) return;
   for (Answer& answer : answers_) {
@@ -206,25 +206,25 @@ void RconSession::AnsweredOnIoThread() {
   Process();
 }
 
-void RconSession::Read() {
+void Session::Read() {
   if (closed_) return;
   wants_data_ = true;
   if (readable_) return ReadNow();
   WaitReadable();
 }
 
-void RconSession::Readable(bool ended) {
+void Session::Readable(bool ended) {
   if (closed_) return;
   readable_ = true;
   if (ended) peer_ended_ = true;
   if (wants_data_) ReadNow();
 }
 
-void RconSession::WaitReadable() {
+void Session::WaitReadable() {
   if (!closed_) context_.readiness.Expect(id_);
 }
 
-void RconSession::ReadNow() {
+void Session::ReadNow() {
   wants_data_ = false;
   readable_ = false;
   std::error_code error;
@@ -249,12 +249,12 @@ void RconSession::ReadNow() {
   Process();
 }
 
-void RconSession::Reply(const rcon::Packet& packet) {
+void Session::Reply(const rcon::Packet& packet) {
   Queue(packet);
   if (!writing_) Write();
 }
 
-void RconSession::Queue(const rcon::Packet& packet) {
+void Session::Queue(const rcon::Packet& packet) {
   if (closed_) return;
   outbound_ += rcon::Encode(packet);
   ++queued_replies_;
@@ -262,7 +262,7 @@ void RconSession::Queue(const rcon::Packet& packet) {
 
 // Everything answered so far, at once: the socket nearly always has room for it, and a send
 // made here needs no handler. What it has no room for waits for the socket.
-void RconSession::Write() {
+void Session::Write() {
   if (closed_ || outbound_.empty()) return;
   std::error_code error;
   const std::size_t sent = socket_.write_some(asio::buffer(outbound_), error);
@@ -278,7 +278,7 @@ void RconSession::Write() {
   WriteLater();
 }
 
-void RconSession::WriteLater() {
+void Session::WriteLater() {
   writing_ = true;
   sending_.clear();
   std::swap(sending_, outbound_);
@@ -297,7 +297,7 @@ void RconSession::WriteLater() {
                     });
 }
 
-void RconSession::CloseAfterWriting(std::string reason) {
+void Session::CloseAfterWriting(std::string reason) {
   close_after_writing_ = std::move(reason);
   if (!writing_) Close(close_after_writing_);
 }

@@ -20,36 +20,36 @@
 
 namespace devserver::rcon {
 
-class RconSession;
+class Session;
 
 // Keeps track of the RCON connections alive, on the I/O thread.
-class RconSessions {
+class Sessions {
  public:
-  virtual void Forget(RconSession* session) = 0;
+  virtual void Forget(Session* session) = 0;
   // Why a password from `address` is not compared now, not even the right one; empty when it
   // is.
   virtual std::string TurnedAway(const std::string& address) = 0;
-  virtual void PasswordChecked(const RconSession& session, bool right) = 0;
+  virtual void PasswordChecked(const Session& session, bool right) = 0;
   // An authenticated session ran a command: it is not idle.
-  virtual void Ran(const RconSession& session) = 0;
+  virtual void Ran(const Session& session) = 0;
   // A line about a connection that has not authenticated: anyone who reaches the port can
   // cause it, so it goes to the log at a bounded rate. `kind` is the line less the peer.
   virtual void NoteAtBoundedRate(const std::string& address, const std::string& kind,
                                  spdlog::level::level_enum level, const std::string& line) = 0;
   // The line of a command an authenticated session runs, at a bounded rate of its own: a
   // client that floods commands must not flood the log, nor push the lines of others out.
-  virtual void NoteCommand(const RconSession& session, const std::string& command) = 0;
+  virtual void NoteCommand(const Session& session, const std::string& command) = 0;
 
  protected:
-  ~RconSessions() = default;
+  ~Sessions() = default;
 };
 
 // What every RCON connection shares; it outlives them all.
-struct RconContext {
+struct Context {
   asio::io_context& game;
   // Runs an authenticated command body on the game thread and gives the response body.
   std::function<std::string(const std::string& body)> run;
-  RconPassword password;
+  Password password;
   spdlog::logger& log;
   // A connection that has not authenticated by then is closed.
   std::chrono::steady_clock::duration auth_timeout;
@@ -63,12 +63,12 @@ struct RconContext {
 // After a wrong password the connection stays open for another try, with the time to
 // authenticate started afresh, until its address is turned away: a person's shell that asks
 // again for the password sends it on the same connection.
-class RconSession : public std::enable_shared_from_this<RconSession> {
+class Session : public std::enable_shared_from_this<Session> {
  public:
   // `address` is the peer's address alone, `peer` with its port. `sessions` is told of the
   // connection's verdicts and of its end; it outlives the session.
-  RconSession(asio::ip::tcp::socket socket, RconContext& context, RconSessions& sessions,
-              std::uint64_t id, std::string address, std::string peer);
+  Session(asio::ip::tcp::socket socket, Context& context, Sessions& sessions, std::uint64_t id,
+          std::string address, std::string peer);
 
   void Start();
   // Closes the connection at once; the reason goes to the log.
@@ -116,8 +116,8 @@ class RconSession : public std::enable_shared_from_this<RconSession> {
   void Note(spdlog::level::level_enum level, const std::string& what);
 
   asio::ip::tcp::socket socket_;
-  RconContext& context_;
-  RconSessions& sessions_;
+  Context& context_;
+  Sessions& sessions_;
   std::uint64_t id_;
   std::string address_;
   std::string peer_;

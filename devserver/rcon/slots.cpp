@@ -4,8 +4,8 @@
 
 namespace devserver::rcon {
 
-RconSlots::Admission RconSlots::Admit(const std::string& address, Clock::time_point now,
-                                      const StandingOf& standing) {
+Slots::Admission Slots::Admit(const std::string& address, Clock::time_point now,
+                              const StandingOf& standing) {
   Admission admission;
   if (slots_.size() >= policy_.max_clients) {
     if (Waiting(address) >= policy_.share) {
@@ -27,7 +27,7 @@ RconSlots::Admission RconSlots::Admit(const std::string& address, Clock::time_po
   return admission;
 }
 
-void RconSlots::Authenticated(Id id, Clock::time_point now) {
+void Slots::Authenticated(Id id, Clock::time_point now) {
   const auto found = slots_.find(id);
   if (found == slots_.end() || found->second.authenticated) return;
   found->second.authenticated = true;
@@ -36,12 +36,12 @@ void RconSlots::Authenticated(Id id, Clock::time_point now) {
   if (--count->second == 0) waiting_.erase(count);
 }
 
-void RconSlots::Active(Id id, Clock::time_point now) {
+void Slots::Active(Id id, Clock::time_point now) {
   const auto found = slots_.find(id);
   if (found != slots_.end()) found->second.active = now;
 }
 
-void RconSlots::Leave(Id id) {
+void Slots::Leave(Id id) {
   const auto found = slots_.find(id);
   if (found == slots_.end()) return;
   if (!found->second.authenticated) {
@@ -51,12 +51,12 @@ void RconSlots::Leave(Id id) {
   slots_.erase(found);
 }
 
-std::size_t RconSlots::Waiting(const std::string& address) const {
+std::size_t Slots::Waiting(const std::string& address) const {
   const auto found = waiting_.find(address);
   return found == waiting_.end() ? 0 : found->second;
 }
 
-std::optional<RconSlots::Id> RconSlots::OldestWaitingOf(const std::string& address) const {
+std::optional<Slots::Id> Slots::OldestWaitingOf(const std::string& address) const {
   for (const auto& [id, slot] : slots_) {
     if (!slot.authenticated && slot.address == address) return id;
   }
@@ -64,7 +64,7 @@ std::optional<RconSlots::Id> RconSlots::OldestWaitingOf(const std::string& addre
 }
 
 // The oldest of the first rank that has one: on record, holding its share, never trusted, any.
-std::optional<RconSlots::Id> RconSlots::LeastDeserving(const StandingOf& standing) const {
+std::optional<Slots::Id> Slots::LeastDeserving(const StandingOf& standing) const {
   std::array<std::optional<Id>, 4> oldest;
   for (const auto& [id, slot] : slots_) {
     if (slot.authenticated) continue;
@@ -79,7 +79,7 @@ std::optional<RconSlots::Id> RconSlots::LeastDeserving(const StandingOf& standin
   return std::nullopt;
 }
 
-std::optional<RconSlots::Id> RconSlots::IdleLongest(Clock::time_point now) const {
+std::optional<Slots::Id> Slots::IdleLongest(Clock::time_point now) const {
   std::optional<Id> chosen;
   Clock::time_point since = now - policy_.idle_give_way;
   for (const auto& [id, slot] : slots_) {

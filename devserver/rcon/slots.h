@@ -25,12 +25,12 @@ namespace devserver::rcon {
 // after every peer that has not proved anything, a login from an address that has
 // authenticated before outlasts a spray from any number of others, and sessions that a tool
 // leaks do not hold every slot for ever. The caller gives the time of every event.
-class RconSlots {
+class Slots {
  public:
   using Clock = std::chrono::steady_clock;
   using Id = std::uint64_t;
 
-  // No defaults of its own: RconLimits writes them, and the guard gives them here.
+  // No defaults of its own: Limits writes them, and the guard gives them here.
   struct Policy {
     std::size_t max_clients;
     std::size_t share;
@@ -56,7 +56,7 @@ class RconSlots {
     Clock::time_point idle_since{};  // for kIdleSession: its last command, or its login
   };
 
-  explicit RconSlots(Policy policy) : policy_(policy) {}
+  explicit Slots(Policy policy) : policy_(policy) {}
 
   Admission Admit(const std::string& address, Clock::time_point now,
                   const StandingOf& standing = {});

@@ -4,7 +4,7 @@
 
 namespace devserver::rcon {
 
-bool RconTrustedAddresses::Add(const std::string& address) {
+bool TrustedAddresses::Add(const std::string& address) {
   if (const auto found = entries_.find(address); found != entries_.end()) {
     if (std::next(found->second) == ages_.end()) return false;
     ages_.splice(ages_.end(), ages_, found->second);

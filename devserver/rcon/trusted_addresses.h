@@ -11,9 +11,9 @@ namespace devserver::rcon {
 // The addresses that have given the right RCON password, the most recent `capacity` of them.
 // Only someone with the password can add one, so no spray from other addresses can push the
 // administrator's out.
-class RconTrustedAddresses {
+class TrustedAddresses {
  public:
-  explicit RconTrustedAddresses(std::size_t capacity) : capacity_(capacity) {}
+  explicit TrustedAddresses(std::size_t capacity) : capacity_(capacity) {}
 
   // False when the address was the most recent already: nothing changed.
   bool Add(const std::string& address);

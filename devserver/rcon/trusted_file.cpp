@@ -115,11 +115,10 @@ bool IsAddressKey(const std::string& text) {
   return !error && address.to_string() == text;
 }
 
-RconTrustedFile::RconTrustedFile(std::filesystem::path dir, std::size_t capacity,
-                                 spdlog::logger& log)
+TrustedFile::TrustedFile(std::filesystem::path dir, std::size_t capacity, spdlog::logger& log)
     : dir_(std::move(dir)), capacity_(capacity), log_(log) {}
 
-std::vector<std::string> RconTrustedFile::Load() {
+std::vector<std::string> TrustedFile::Load() {
   if (!Enabled()) return {};
   std::ifstream in(Path(), std::ios::binary);
   if (!in) return {};
@@ -149,7 +148,7 @@ std::vector<std::string> RconTrustedFile::Load() {
   return {kept.begin(), kept.end()};
 }
 
-void RconTrustedFile::Save(const std::vector<std::string>& addresses) {
+void TrustedFile::Save(const std::vector<std::string>& addresses) {
   if (!Enabled()) return;
   std::string text = std::string(kHeading) + "\n";
   const std::size_t skip = addresses.size() > capacity_ ? addresses.size() - capacity_ : 0;

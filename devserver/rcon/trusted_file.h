@@ -21,9 +21,9 @@ std::filesystem::path DefaultRconStateDir();
 // whole, through a temporary file renamed over it, so that a crash leaves the old list or
 // the new one. Failures go to `log` as warnings: the server runs on with what it holds in
 // memory.
-class RconTrustedFile {
+class TrustedFile {
  public:
-  RconTrustedFile(std::filesystem::path dir, std::size_t capacity, spdlog::logger& log);
+  TrustedFile(std::filesystem::path dir, std::size_t capacity, spdlog::logger& log);
 
   // The addresses kept, least recent first; none when there is no file yet. Lines that are
   // not an address key are left out, with a warning.

@@ -97,7 +97,7 @@ TEST_F(PluginFacts, StatusShowsEveryPolicyWithItsInterval) {
 // --check: every switch among the settings, and every policy's writes at its interval.
 TEST_F(PluginFacts, CheckShowsEverySettingAndEveryPolicyWithItsInterval) {
   WriteConfig(EveryPolicyOn());
-  const devserver::check::CheckReport report = devserver::check::CheckConfig(
+  const devserver::check::Report report = devserver::check::CheckConfig(
       host_, {server_dir_.string(), kPluginPath, kNoon, 1000, 0, 1, false});
   const std::string shown = Joined(report.lines);
   EXPECT_EQ(report.status, 0) << shown;

@@ -1,7 +1,7 @@
 // On a terminal what the program prints fits 80 columns, broken at spaces with a hanging
 // indent and never inside a word, a number or a time; in a pipe nothing is wrapped.
-#include "tests/devserver/devserver_fixture.h"
 #include "testing/pseudo_terminal.h"
+#include "tests/devserver/devserver_fixture.h"
 
 #include <regex>
 #include <sstream>

@@ -65,7 +65,7 @@ class CheckAgrees : public PluginTest, public ::testing::WithParamInterface<Agre
     return "";
   }
 
-  devserver::check::CheckReport Check() {
+  devserver::check::Report Check() {
     return devserver::check::CheckConfig(host_, {server_dir_.string(), kPluginPath,
                                                  1'797'768'000LL * 10'000'000, 1000, 0, 1, false});
   }
@@ -92,7 +92,7 @@ TEST_P(CheckAgrees, OnTheVerdictTheValuesAndTheExitStatus) {
   host_.UnloadPlugin();
   const std::string failure = ReadDirectly();
 
-  const devserver::check::CheckReport checked = Check();
+  const devserver::check::Report checked = Check();
   const int status = checked.status;
   const std::vector<std::string>& report = checked.lines;
   std::string shown;

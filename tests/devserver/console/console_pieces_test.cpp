@@ -26,8 +26,8 @@ class SplitLines : public ::testing::TestWithParam<SplitCase> {};
 TEST_P(SplitLines, AsTheyCome) {
   console::LineSplitter splitter;
   std::vector<std::string> lines;
-  const auto take = [&](const std::vector<console::ConsoleLine>& got) {
-    for (const console::ConsoleLine& line : got)
+  const auto take = [&](const std::vector<console::Line>& got) {
+    for (const console::Line& line : got)
       lines.push_back((line.TooLong() ? "refused:" : "") + line.text);
   };
   for (const std::string& read : GetParam().reads) take(splitter.Feed(read));
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EditedLine, IsRefusedPastTheBound) {
   EXPECT_FALSE(console::EditedLine(kBound).TooLong());
-  const console::ConsoleLine refused = console::EditedLine(kBound + "b");
+  const console::Line refused = console::EditedLine(kBound + "b");
   EXPECT_EQ(refused.longer_than, console::kMaxConsoleLine);
 }
 
@@ -62,7 +62,7 @@ TEST(EditedLine, IsRefusedPastTheBound) {
 TEST(SplitLines, ATerminalsFullLineIsRefused) {
   console::LineSplitter splitter(console::kMaxTerminalLine);
   const std::string full(console::kMaxTerminalLine + 1, 'a');
-  const std::vector<console::ConsoleLine> lines = splitter.Feed(full + "\nstatus\n");
+  const std::vector<console::Line> lines = splitter.Feed(full + "\nstatus\n");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].longer_than, console::kMaxTerminalLine);
   EXPECT_FALSE(lines[1].TooLong());

@@ -15,9 +15,9 @@ struct LineCase {
   std::string expected;  // a regex for a line of the output
 };
 
-class ConsoleLine : public DevServerTest, public ::testing::WithParamInterface<LineCase> {};
+class Line : public DevServerTest, public ::testing::WithParamInterface<LineCase> {};
 
-TEST_P(ConsoleLine, GetsItsAnswer) {
+TEST_P(Line, GetsItsAnswer) {
   auto server = Start();
   ASSERT_TRUE(server->WaitForLine("loaded plugin")) << server->Output();
   server->Send(std::string(GetParam().line) + "\n");
@@ -25,7 +25,7 @@ TEST_P(ConsoleLine, GetsItsAnswer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, ConsoleLine,
+    Lines, Line,
     ::testing::Values(
         LineCase{"DaySet", "day.set 42", "\\] day 42 by "},
         LineCase{"CaseInsensitive", "DAY.Set 9", "\\] day 9 by "},

@@ -9,23 +9,23 @@ namespace devserver {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = rcon::RconBanTable::Clock;
+using Clock = rcon::BanTable::Clock;
 
 const Clock::time_point kStart = Clock::time_point() + 1000h;
 
 class BanTable : public ::testing::Test {
  protected:
   // `count` wrong passwords from `address`, a second apart from `at`; the ban they start.
-  std::optional<rcon::RconBanTable::Ban> Fail(const std::string& address, int count,
-                                              Clock::time_point at) {
-    std::optional<rcon::RconBanTable::Ban> ban;
+  std::optional<rcon::BanTable::Ban> Fail(const std::string& address, int count,
+                                          Clock::time_point at) {
+    std::optional<rcon::BanTable::Ban> ban;
     for (int i = 0; i < count; ++i) {
       if (auto started = table_.Strike(address, at + i * 1s)) ban = started;
     }
     return ban;
   }
 
-  rcon::RconBanTable table_{rcon::RconBanTable::Policy{}};
+  rcon::BanTable table_{rcon::BanTable::Policy{}};
 };
 
 TEST_F(BanTable, TheFifthWrongPasswordInTenMinutesTurnsTheAddressAwayForAMinute) {
@@ -41,7 +41,7 @@ TEST_F(BanTable, TheFifthWrongPasswordInTenMinutesTurnsTheAddressAwayForAMinute)
 
 // Connections that gave way count as wrong passwords do, and the ban tells the two apart.
 TEST_F(BanTable, GiveWaysCountWithWrongPasswordsAndTheBanSaysHowManyOfEach) {
-  using StrikeKind = rcon::RconBanTable::StrikeKind;
+  using StrikeKind = rcon::BanTable::StrikeKind;
   Fail("a", 2, kStart);
   for (int i = 0; i < 2; ++i) EXPECT_FALSE(table_.Strike("a", kStart + 1min, StrikeKind::kGaveWay));
   const auto ban = table_.Strike("a", kStart + 2min, StrikeKind::kGaveWay);
@@ -151,9 +151,9 @@ TEST_F(BanTable, BansAreListedSoonestToEndFirst) {
 }
 
 TEST(BanTableBound, TheAddressLeftAloneLongestIsForgottenFirst) {
-  rcon::RconBanTable::Policy policy;
+  rcon::BanTable::Policy policy;
   policy.max_addresses = 3;
-  rcon::RconBanTable table(policy);
+  rcon::BanTable table(policy);
   for (int i = 0; i < 4; ++i) table.Strike("a", kStart + i * 1s);
   table.Strike("b", kStart + 10s);
   table.Strike("c", kStart + 11s);
@@ -171,9 +171,9 @@ TEST(BanTableBound, TheAddressLeftAloneLongestIsForgottenFirst) {
 }
 
 TEST(BanTableBound, ASprayOfSingleGuessesDoesNotSetABannedAddressFree) {
-  rcon::RconBanTable::Policy policy;
+  rcon::BanTable::Policy policy;
   policy.max_addresses = 3;
-  rcon::RconBanTable table(policy);
+  rcon::BanTable table(policy);
   for (int i = 0; i < 5; ++i) table.Strike("a", kStart + i * 1s);
   ASSERT_TRUE(table.BannedUntil("a", kStart + 5s));
   for (int i = 0; i < 10; ++i) table.Strike("spray " + std::to_string(i), kStart + 6s + i * 1s);
@@ -182,9 +182,9 @@ TEST(BanTableBound, ASprayOfSingleGuessesDoesNotSetABannedAddressFree) {
 }
 
 TEST(BanTableBound, ASprayFromManyAddressesKeepsTheTableBounded) {
-  rcon::RconBanTable::Policy policy;
+  rcon::BanTable::Policy policy;
   policy.max_addresses = 100;
-  rcon::RconBanTable table(policy);
+  rcon::BanTable table(policy);
   for (int i = 0; i < 10'000; ++i) {
     table.Strike("10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256),
                  kStart + i * 1ms);

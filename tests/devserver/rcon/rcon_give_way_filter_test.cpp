@@ -10,10 +10,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const rcon::RconGiveWayFilter::Clock::time_point kStart{std::chrono::hours(1)};
+const rcon::GiveWayFilter::Clock::time_point kStart{std::chrono::hours(1)};
 
-TEST(RconGiveWayFilter, AMarkLastsAtLeastHalfTheWindowAndAtMostTheWhole) {
-  rcon::RconGiveWayFilter filter(1 << 10, 10min, 7);
+TEST(GiveWayFilter, AMarkLastsAtLeastHalfTheWindowAndAtMostTheWhole) {
+  rcon::GiveWayFilter filter(1 << 10, 10min, 7);
   EXPECT_FALSE(filter.Contains("127.0.0.2", kStart));
   filter.Mark("127.0.0.2", kStart);
   EXPECT_TRUE(filter.Contains("127.0.0.2", kStart + 5min - 1s));
@@ -29,8 +29,8 @@ TEST(RconGiveWayFilter, AMarkLastsAtLeastHalfTheWindowAndAtMostTheWhole) {
 // However many addresses are marked, one never marked is seldom taken for one: with 20,000
 // marked (2 % of the bits, were each address one bit) fewer than one in a thousand, whatever
 // table of addresses overflowed meanwhile.
-TEST(RconGiveWayFilter, ASprayFromManyAddressesLeavesAnUnmarkedOneUnmarked) {
-  rcon::RconGiveWayFilter filter(1 << 20, 10min, 12345);
+TEST(GiveWayFilter, ASprayFromManyAddressesLeavesAnUnmarkedOneUnmarked) {
+  rcon::GiveWayFilter filter(1 << 20, 10min, 12345);
   for (int n = 0; n < 20000; ++n) filter.Mark("10.0." + std::to_string(n), kStart);
   int taken = 0;
   for (int n = 0; n < 100000; ++n) {

@@ -8,14 +8,14 @@
 namespace devserver {
 namespace {
 
-using rcon::RconGuessBudget;
+using rcon::GuessBudget;
 using namespace std::chrono_literals;
 
 // Guesses from `networks()` as fast as the budget lets them through, every millisecond for
 // `seconds`: those compared.
 template <typename Networks>
-int GuessAsFastAsAllowed(RconGuessBudget& budget, RconGuessBudget::Clock::time_point& now,
-                         int seconds, Networks networks) {
+int GuessAsFastAsAllowed(GuessBudget& budget, GuessBudget::Clock::time_point& now, int seconds,
+                         Networks networks) {
   int compared = 0;
   for (int ms = 0; ms < seconds * 1000; ++ms, now += 1ms) {
     const std::string network = networks(ms);
@@ -26,9 +26,9 @@ int GuessAsFastAsAllowed(RconGuessBudget& budget, RconGuessBudget::Clock::time_p
   return compared;
 }
 
-TEST(RconGuessBudget, ASprayFromOneNetworkTakesHalfAndAnotherNetworkIsStillServed) {
-  RconGuessBudget budget({});
-  auto now = RconGuessBudget::Clock::time_point{} + 1h;
+TEST(GuessBudget, ASprayFromOneNetworkTakesHalfAndAnotherNetworkIsStillServed) {
+  GuessBudget budget({});
+  auto now = GuessBudget::Clock::time_point{} + 1h;
   const int spray = GuessAsFastAsAllowed(budget, now, 10, [](int) { return "127.0.1.0/24"; });
   // 15 at once, then 5 a second: half of the 10 a second, the other half held back.
   EXPECT_GE(spray, 15 + 5 * 9);
@@ -39,7 +39,7 @@ TEST(RconGuessBudget, ASprayFromOneNetworkTakesHalfAndAnotherNetworkIsStillServe
   EXPECT_EQ(budget.Wait("127.0.2.0/24", now), 0s);
 }
 
-TEST(RconGuessBudget, NetworksWithoutEndGoNoFasterThanTheServerWideRate) {
+TEST(GuessBudget, NetworksWithoutEndGoNoFasterThanTheServerWideRate) {
   struct Case {
     const char* name;
     std::string (*network)(int ms);
@@ -49,13 +49,13 @@ TEST(RconGuessBudget, NetworksWithoutEndGoNoFasterThanTheServerWideRate) {
       {"two networks in turn", [](int ms) { return std::to_string(ms % 2) + ".0.0.0/24"; }},
   };
   for (const Case& c : cases) {
-    RconGuessBudget budget({});
-    auto now = RconGuessBudget::Clock::time_point{} + 1h;
+    GuessBudget budget({});
+    auto now = GuessBudget::Clock::time_point{} + 1h;
     EXPECT_LE(GuessAsFastAsAllowed(budget, now, 10, c.network), 30 + 10 * 10 + 1) << c.name;
   }
 }
 
-TEST(RconGuessBudget, TheNetworkOfAnAddressIsItsSlash24OrItsSlash64) {
+TEST(GuessBudget, TheNetworkOfAnAddressIsItsSlash24OrItsSlash64) {
   const std::pair<const char*, const char*> cases[] = {
       {"127.0.2.5", "127.0.2.0/24"},
       {"192.0.2.255", "192.0.2.0/24"},

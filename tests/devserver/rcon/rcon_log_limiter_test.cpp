@@ -13,7 +13,7 @@ namespace devserver {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = rcon::RconLogLimiter::Clock;
+using Clock = rcon::LogLimiter::Clock;
 using spdlog::level::info;
 using spdlog::level::warn;
 
@@ -27,7 +27,7 @@ struct Written {
 
 class LogLimiter : public ::testing::Test {
  protected:
-  explicit LogLimiter(rcon::RconLogLimiter::Policy policy = {})
+  explicit LogLimiter(rcon::LogLimiter::Policy policy = {})
       : limiter_(policy, [this](spdlog::level::level_enum level, const std::string& line) {
           written_.push_back({level, line, now_});
         }) {}
@@ -49,7 +49,7 @@ class LogLimiter : public ::testing::Test {
 
   Clock::time_point now_ = kStart;
   std::vector<Written> written_;
-  rcon::RconLogLimiter limiter_;
+  rcon::LogLimiter limiter_;
 };
 
 TEST_F(LogLimiter, TheFirstOfAKindIsWrittenAndTheRestCountedUntilTheIntervalHasPassed) {
@@ -102,7 +102,7 @@ TEST_F(LogLimiter, ALineWithoutAnAddressCountsAsTheServersOwn) {
 
 class LogLimiterBudget : public LogLimiter {
  protected:
-  LogLimiterBudget() : LogLimiter(rcon::RconLogLimiter::Policy{10s, 40, 256}) {}
+  LogLimiterBudget() : LogLimiter(rcon::LogLimiter::Policy{10s, 40, 256}) {}
 
   // The most lines written within any span of `span`.
   std::size_t MostWithin(Clock::duration span) const {
@@ -127,10 +127,9 @@ TEST_F(LogLimiterBudget, ManyAddressesShareFortyLinesAnIntervalAndOneCountOfTheR
 }
 
 TEST_F(LogLimiterBudget, KindsPastTheTablesRoomAreCountedNotKept) {
-  rcon::RconLogLimiter::Policy policy{10s, 1000, 5};
+  rcon::LogLimiter::Policy policy{10s, 1000, 5};
   std::vector<std::string> lines;
-  rcon::RconLogLimiter limiter(policy,
-                               [&](auto, const std::string& line) { lines.push_back(line); });
+  rcon::LogLimiter limiter(policy, [&](auto, const std::string& line) { lines.push_back(line); });
   for (int i = 0; i < 8; ++i) limiter.Note("a", "kind " + std::to_string(i), info, "x", kStart);
   EXPECT_EQ(lines.size(), 5u);
   limiter.Expire(kStart + 10s);

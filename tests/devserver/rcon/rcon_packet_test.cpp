@@ -20,7 +20,7 @@ std::string Bytes(std::initializer_list<int> values) {
 
 // The test client and the fuzz target's frames are written from the wire format, apart from
 // the server; the limits they hold must still be the server's.
-TEST(RconLimits, TheTestClientAndTheFuzzFramesHoldTheServersSizeLimits) {
+TEST(Limits, TheTestClientAndTheFuzzFramesHoldTheServersSizeLimits) {
   static_assert(devserver_test::RconClient::kMinSize == kMinSize);
   static_assert(devserver_test::RconClient::kMaxSize == kMaxSize);
   static_assert(fuzz::kMinSize == kMinSize);

@@ -11,26 +11,26 @@ namespace devserver {
 namespace {
 
 using namespace std::chrono_literals;
-using Cause = rcon::RconSlots::Cause;
-using Verdict = rcon::RconSlots::Verdict;
+using Cause = rcon::Slots::Cause;
+using Verdict = rcon::Slots::Verdict;
 
-const rcon::RconSlots::Clock::time_point kStart{std::chrono::hours(1)};
+const rcon::Slots::Clock::time_point kStart{std::chrono::hours(1)};
 
-rcon::RconSlots Slots(std::size_t max_clients, std::size_t share) {
-  return rcon::RconSlots({max_clients, share, 60s});
+rcon::Slots Slots(std::size_t max_clients, std::size_t share) {
+  return rcon::Slots({max_clients, share, 60s});
 }
 
 // A standing from the lists of addresses on record and trusted.
-rcon::RconSlots::StandingOf Standings(std::vector<std::string> on_record,
-                                      std::vector<std::string> trusted) {
+rcon::Slots::StandingOf Standings(std::vector<std::string> on_record,
+                                  std::vector<std::string> trusted) {
   return [=](const std::string& address) {
-    return rcon::RconSlots::Standing{std::ranges::count(on_record, address) > 0,
-                                     std::ranges::count(trusted, address) > 0};
+    return rcon::Slots::Standing{std::ranges::count(on_record, address) > 0,
+                                 std::ranges::count(trusted, address) > 0};
   };
 }
 
-TEST(RconSlots, WhenEverySlotIsTakenTheOldestUnauthenticatedGivesWay) {
-  rcon::RconSlots slots = Slots(3, 4);
+TEST(Slots, WhenEverySlotIsTakenTheOldestUnauthenticatedGivesWay) {
+  rcon::Slots slots = Slots(3, 4);
   const auto first = slots.Admit("127.0.0.2", kStart);
   const auto second = slots.Admit("127.0.0.3", kStart);
   const auto third = slots.Admit("127.0.0.4", kStart);
@@ -47,8 +47,8 @@ TEST(RconSlots, WhenEverySlotIsTakenTheOldestUnauthenticatedGivesWay) {
   EXPECT_EQ(slots.Admit("127.0.0.5", kStart).evicted, second.id);
 }
 
-TEST(RconSlots, AnAuthenticatedConnectionDoesNotGiveWayBeforeItIsIdle) {
-  rcon::RconSlots slots = Slots(3, 4);
+TEST(Slots, AnAuthenticatedConnectionDoesNotGiveWayBeforeItIsIdle) {
+  rcon::Slots slots = Slots(3, 4);
   const auto admin = slots.Admit("127.0.0.1", kStart);
   const auto older = slots.Admit("127.0.0.2", kStart);
   const auto newer = slots.Admit("127.0.0.3", kStart);
@@ -57,8 +57,8 @@ TEST(RconSlots, AnAuthenticatedConnectionDoesNotGiveWayBeforeItIsIdle) {
   EXPECT_EQ(slots.Admit("127.0.0.4", kStart + 90s).evicted, newer.id);
 }
 
-TEST(RconSlots, WhenAllAreAuthenticatedAndBusyTheNewcomerIsRefused) {
-  rcon::RconSlots slots = Slots(2, 4);
+TEST(Slots, WhenAllAreAuthenticatedAndBusyTheNewcomerIsRefused) {
+  rcon::Slots slots = Slots(2, 4);
   slots.Authenticated(slots.Admit("127.0.0.1", kStart).id, kStart);
   slots.Authenticated(slots.Admit("127.0.0.1", kStart).id, kStart + 10s);
   const auto refused = slots.Admit("127.0.0.2", kStart + 59s);
@@ -68,8 +68,8 @@ TEST(RconSlots, WhenAllAreAuthenticatedAndBusyTheNewcomerIsRefused) {
 }
 
 // The one idle longest goes, a command counting as activity; never one idle for less.
-TEST(RconSlots, WhenAllAreAuthenticatedTheSessionIdleLongestGivesWayOnceIdleLongEnough) {
-  rcon::RconSlots slots = Slots(3, 4);
+TEST(Slots, WhenAllAreAuthenticatedTheSessionIdleLongestGivesWayOnceIdleLongEnough) {
+  rcon::Slots slots = Slots(3, 4);
   const auto busy = slots.Admit("127.0.0.2", kStart);
   const auto idle = slots.Admit("127.0.0.3", kStart);
   const auto late = slots.Admit("127.0.0.4", kStart);
@@ -88,8 +88,8 @@ TEST(RconSlots, WhenAllAreAuthenticatedTheSessionIdleLongestGivesWayOnceIdleLong
 
 // The share bounds what an address holds only once the slots run short: while one is free,
 // nobody is refused and nobody is pushed out.
-TEST(RconSlots, AnAddressPastItsShareIsServedWhileASlotIsFree) {
-  rcon::RconSlots slots = Slots(16, 4);
+TEST(Slots, AnAddressPastItsShareIsServedWhileASlotIsFree) {
+  rcon::Slots slots = Slots(16, 4);
   for (int i = 0; i < 4; ++i) slots.Admit("127.0.0.1", kStart);
   const auto fifth = slots.Admit("127.0.0.1", kStart);
   EXPECT_EQ(fifth.verdict, Verdict::kAdmitted);
@@ -102,8 +102,8 @@ TEST(RconSlots, AnAddressPastItsShareIsServedWhileASlotIsFree) {
 // When every slot is taken, a newcomer from an address that holds its share takes the place of
 // its own oldest, even though another's is older; one from an address below its share takes
 // the oldest of an address holding its share before an older one of an address below it.
-TEST(RconSlots, AnAddressHoldingItsShareMakesRoomFirst) {
-  rcon::RconSlots slots = Slots(4, 2);
+TEST(Slots, AnAddressHoldingItsShareMakesRoomFirst) {
+  rcon::Slots slots = Slots(4, 2);
   const auto other = slots.Admit("127.0.0.3", kStart);
   const auto first = slots.Admit("127.0.0.2", kStart);
   const auto second = slots.Admit("127.0.0.2", kStart);
@@ -120,8 +120,8 @@ TEST(RconSlots, AnAddressHoldingItsShareMakesRoomFirst) {
 // Connections from addresses on record make room first, even when a clean one is older; then
 // those from addresses that never authenticated, and from a trusted address only when no other
 // is left. An authenticated one never does while it is busy.
-TEST(RconSlots, OnRecordGoesFirstAndTrustedLast) {
-  rcon::RconSlots slots = Slots(5, 4);
+TEST(Slots, OnRecordGoesFirstAndTrustedLast) {
+  rcon::Slots slots = Slots(5, 4);
   const auto admin = slots.Admit("127.0.0.1", kStart);
   const auto clean = slots.Admit("127.0.0.2", kStart);
   const auto known = slots.Admit("127.0.0.3", kStart);
@@ -136,13 +136,13 @@ TEST(RconSlots, OnRecordGoesFirstAndTrustedLast) {
   EXPECT_EQ(slots.Waiting("127.0.0.3"), 0u);
   EXPECT_EQ(slots.Waiting("127.0.0.1"), 1u);
   // With nothing but the trusted address's connection left waiting, it goes.
-  rcon::RconSlots alone = Slots(1, 4);
+  rcon::Slots alone = Slots(1, 4);
   const auto only = alone.Admit("127.0.0.1", kStart);
   EXPECT_EQ(alone.Admit("127.0.0.2", kStart, standing).evicted, only.id);
 }
 
-TEST(RconSlots, LeavingTwiceOrWithAnUnknownIdIsHarmless) {
-  rcon::RconSlots slots = Slots(2, 4);
+TEST(Slots, LeavingTwiceOrWithAnUnknownIdIsHarmless) {
+  rcon::Slots slots = Slots(2, 4);
   const auto one = slots.Admit("a", kStart);
   slots.Leave(one.id);
   slots.Leave(one.id);

@@ -338,9 +338,9 @@ TEST_F(Rcon, ACommandBeforeAuthenticationRunsNothing) {
   EXPECT_EQ(server_->Output().find("] day 13 by "), std::string::npos);
 }
 
-class RconLimits : public DevServerTest {};
+class Limits : public DevServerTest {};
 
-TEST_F(RconLimits, ConnectionsOverTheCapAreClosedAndTheOthersServed) {
+TEST_F(Limits, ConnectionsOverTheCapAreClosedAndTheOthersServed) {
   int port = 0;
   auto server = StartWithRcon(port, {"--rcon-max-clients", "1"});
   Client first(port);
@@ -352,7 +352,7 @@ TEST_F(RconLimits, ConnectionsOverTheCapAreClosedAndTheOthersServed) {
   EXPECT_EQ(first.Receive(), (RconReply{3, Client::kResponseValue, ""}));
 }
 
-TEST_F(RconLimits, ACommandRunsAsSoonAsItArrivesNotAtTheNextTick) {
+TEST_F(Limits, ACommandRunsAsSoonAsItArrivesNotAtTheNextTick) {
   int port = 0;
   auto server = StartWithRcon(port, {"--tick-ms", "3600000"});
   Client client(port);
@@ -362,7 +362,7 @@ TEST_F(RconLimits, ACommandRunsAsSoonAsItArrivesNotAtTheNextTick) {
   EXPECT_TRUE(server->WaitForLine("\\] day 42 by ")) << server->Output();
 }
 
-TEST_F(RconLimits, APortInUseStopsTheStart) {
+TEST_F(Limits, APortInUseStopsTheStart) {
   int port = 0;
   auto first = StartWithRcon(port);
   auto second =
@@ -374,7 +374,7 @@ TEST_F(RconLimits, APortInUseStopsTheStart) {
   EXPECT_EQ(second->Output().find("loaded plugin"), std::string::npos);
 }
 
-TEST_F(RconLimits, APasswordFileTurnsRconOn) {
+TEST_F(Limits, APasswordFileTurnsRconOn) {
   const auto file = ServerDir() / "rcon-password";
   std::ofstream(file) << "from a file\n";
   chmod(file.c_str(), 0600);
@@ -386,7 +386,7 @@ TEST_F(RconLimits, APasswordFileTurnsRconOn) {
 }
 
 // As an editor on Windows saves it: before, the right password was answered as wrong.
-TEST_F(RconLimits, AUtf16PasswordFileWithItsMarkTakesThePasswordWritten) {
+TEST_F(Limits, AUtf16PasswordFileWithItsMarkTakesThePasswordWritten) {
   const auto file = ServerDir() / "rcon-password";
   std::ofstream(file, std::ios::binary) << std::string("\xFF\xFEo\0k\0\r\0\n\0", 10);
   chmod(file.c_str(), 0600);
@@ -397,7 +397,7 @@ TEST_F(RconLimits, AUtf16PasswordFileWithItsMarkTakesThePasswordWritten) {
   EXPECT_TRUE(client.Authenticate("ok"));
 }
 
-TEST_F(RconLimits, APasswordFileOfNulBytesStopsTheStartWithTheReason) {
+TEST_F(Limits, APasswordFileOfNulBytesStopsTheStartWithTheReason) {
   const auto file = ServerDir() / "rcon-password";
   std::ofstream(file, std::ios::binary) << std::string("o\0k\0", 4);
   chmod(file.c_str(), 0600);
@@ -407,7 +407,7 @@ TEST_F(RconLimits, APasswordFileOfNulBytesStopsTheStartWithTheReason) {
   EXPECT_EQ(server->WaitForExit(), 1);
 }
 
-TEST_F(RconLimits, WithoutAPasswordRconIsOff) {
+TEST_F(Limits, WithoutAPasswordRconIsOff) {
   auto server = Start({"--rcon-port", "0"});
   EXPECT_TRUE(server->WaitForLine("RCON off: no password")) << server->Output();
   server->Send("quit\n");
@@ -415,7 +415,7 @@ TEST_F(RconLimits, WithoutAPasswordRconIsOff) {
   EXPECT_EQ(server->Output().find("RCON listening"), std::string::npos);
 }
 
-TEST_F(RconLimits, AMissingPasswordFileIsABadOption) {
+TEST_F(Limits, AMissingPasswordFileIsABadOption) {
   auto server = Start({"--rcon-password-file", ServerDir().string() + "/empty"},
                       {{"HOROLANE_RCON_PASSWORD", kPassword}});
   EXPECT_NE(server->WaitForExit(), 0);
@@ -423,7 +423,7 @@ TEST_F(RconLimits, AMissingPasswordFileIsABadOption) {
   EXPECT_NE(server->Errors().find("empty"), std::string::npos) << server->Errors();
 }
 
-TEST_F(RconLimits, AnEmptyPasswordFileStopsTheStart) {
+TEST_F(Limits, AnEmptyPasswordFileStopsTheStart) {
   const auto file = ServerDir() / "empty";
   std::ofstream(file) << "\n";
   auto server = Start({"--rcon-password-file", file.string()});

@@ -6,8 +6,8 @@
 namespace devserver {
 namespace {
 
-TEST(RconTrustedAddresses, TheLeastRecentGoesPastTheCapacityAndARepeatIsRecentAgain) {
-  rcon::RconTrustedAddresses trusted(2);
+TEST(TrustedAddresses, TheLeastRecentGoesPastTheCapacityAndARepeatIsRecentAgain) {
+  rcon::TrustedAddresses trusted(2);
   trusted.Add("127.0.0.1");
   trusted.Add("127.0.0.2");
   trusted.Add("127.0.0.1");

@@ -29,11 +29,11 @@ class RconTrustedFileTest : public ::testing::Test {
 };
 
 TEST_F(RconTrustedFileTest, TheMostRecentAddressesComeBackInTheirOrderInAPrivateFile) {
-  rcon::RconTrustedFile file(root_ / "state", 3, log_);
+  rcon::TrustedFile file(root_ / "state", 3, log_);
   EXPECT_TRUE(file.Load().empty());
   file.Save({"127.0.0.1", "127.0.0.2", "2001:db8:1:2::/64", "192.0.2.7"});
   const std::vector<std::string> expected = {"127.0.0.2", "2001:db8:1:2::/64", "192.0.2.7"};
-  EXPECT_EQ(rcon::RconTrustedFile(root_ / "state", 3, log_).Load(), expected);
+  EXPECT_EQ(rcon::TrustedFile(root_ / "state", 3, log_).Load(), expected);
   struct stat status {};
   ASSERT_EQ(stat((root_ / "state").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0700u);
@@ -44,7 +44,7 @@ TEST_F(RconTrustedFileTest, TheMostRecentAddressesComeBackInTheirOrderInAPrivate
 }
 
 TEST_F(RconTrustedFileTest, LinesThatAreNotAddressesAreLeftOutAndALongFileReadOnlyToItsBound) {
-  rcon::RconTrustedFile file(root_, 2, log_);
+  rcon::TrustedFile file(root_, 2, log_);
   {
     std::ofstream out(file.Path());
     out << "# heading\n127.0.0.1\r\nnot an address\n127.0.0.300\n::1\n2001:db8::7/64\n10.0.0.1\n";
@@ -57,7 +57,7 @@ TEST_F(RconTrustedFileTest, LinesThatAreNotAddressesAreLeftOutAndALongFileReadOn
 
 TEST_F(RconTrustedFileTest, AFolderThatCannotBeMadeIsWarnedOfOnceAndNothingElseFails) {
   std::ofstream(root_ / "a file") << "";
-  rcon::RconTrustedFile file(root_ / "a file", 4, log_);
+  rcon::TrustedFile file(root_ / "a file", 4, log_);
   file.Save({"127.0.0.1"});
   file.Save({"127.0.0.1", "127.0.0.2"});
   EXPECT_EQ(said_.str().find("cannot keep"), said_.str().rfind("cannot keep")) << said_.str();

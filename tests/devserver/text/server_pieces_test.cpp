@@ -139,12 +139,12 @@ TEST(ConstantTimeEquals, ABytePastTheShorterTextIsNotTakenForPadding) {
 TEST(RconPasswordFind, TheEnvironmentGivesItWhenNoFileIsNamed) {
   spdlog::logger log("test");
   setenv("HOROLANE_RCON_PASSWORD", "env secret", 1);
-  const auto found = rcon::RconPassword::Find("", log);
+  const auto found = rcon::Password::Find("", log);
   unsetenv("HOROLANE_RCON_PASSWORD");
   ASSERT_TRUE(found.has_value());
   EXPECT_TRUE(found->Matches("env secret"));
   EXPECT_FALSE(found->Matches("env secre"));
-  EXPECT_FALSE(rcon::RconPassword::Find("", log).has_value());
+  EXPECT_FALSE(rcon::Password::Find("", log).has_value());
 }
 
 struct PrintableCase {
