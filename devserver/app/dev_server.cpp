@@ -8,7 +8,7 @@
 #include "devserver/loop/virtual_time_ticks.h"
 #include "devserver/rcon/descriptor_headroom.h"
 #include "devserver/record/day_summary.h"
-#include "devserver/text/command_script.h"
+#include "devserver/app/command_script.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/log_text.h"
 #include "devserver/text/wrapped_text.h"
@@ -273,7 +273,7 @@ record::LedgerOutputs DevServer::LedgerOutputs() {
 void DevServer::ScheduleCommands() {
   if (options_.commands_file.empty()) return;
   const std::int64_t start = platform::WallClockTicks();
-  std::vector<text::ScriptedCommand> script;
+  std::vector<ScriptedCommand> script;
   try {
     std::error_code ignored;
     if (std::filesystem::is_directory(options_.commands_file, ignored)) {
@@ -281,12 +281,12 @@ void DevServer::ScheduleCommands() {
     }
     std::ifstream in(options_.commands_file);
     if (!in) throw std::runtime_error(std::strerror(errno));
-    script = text::ReadCommandScript(in, start, start + *options_.simulate_ticks);
+    script = ReadCommandScript(in, start, start + *options_.simulate_ticks);
   } catch (const std::exception& error) {
     throw std::runtime_error(
         fmt::format("--commands {}: {}; simulation not run", options_.commands_file, error.what()));
   }
-  for (text::ScriptedCommand& scripted : script) {
+  for (ScriptedCommand& scripted : script) {
     if (!scripted.time_note.empty()) {
       host_.Log().info("--commands line {}: {}", scripted.line, scripted.time_note);
     }

@@ -1,7 +1,7 @@
 #include "devserver/app/simulation_progress.h"
 
 #include "devserver/text/local_time_text.h"
-#include "devserver/text/thread_start.h"
+#include "devserver/thread/thread_start.h"
 
 #include <fmt/format.h>
 
@@ -42,7 +42,7 @@ std::string ProgressText(const loop::VirtualTimeTicks::Reach& reach) {
 }
 
 SimulationProgress::SimulationProgress(std::shared_ptr<console::ProgressLine> line, Read read) {
-  thread_ = text::StartThread("the simulation's progress thread",
+  thread_ = thread::StartThread("the simulation's progress thread",
                               [shared = shared_, line = std::move(line), read = std::move(read)] {
                                 Report(shared, line, read);
                               });

@@ -24,7 +24,7 @@ class SimulationProgress {
  public:
   using Read = std::function<loop::VirtualTimeTicks::Reach()>;
 
-  // Starts the thread, which calls `read` until Stop; throws text::ThreadStartFailure.
+  // Starts the thread, which calls `read` until Stop; throws thread::ThreadStartFailure.
   SimulationProgress(std::shared_ptr<console::ProgressLine> line, Read read);
   SimulationProgress(const SimulationProgress&) = delete;
   SimulationProgress& operator=(const SimulationProgress&) = delete;

@@ -1,5 +1,5 @@
 #include "devserver/console/console.h"
-#include "devserver/text/thread_start.h"
+#include "devserver/thread/thread_start.h"
 
 #if !defined(_WIN32)
 #include "devserver/console/job_control.h"
@@ -44,7 +44,7 @@ void Console::Start() {
   const bool terminal = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
   std::promise<void> ended;
   ended_ = ended.get_future();
-  thread_ = text::StartThread("the console's thread",
+  thread_ = thread::StartThread("the console's thread",
                               [this, terminal, ended = std::move(ended)]() mutable {
                                 terminal ? ReadTerminal() : ReadPipe();
                                 ended.set_value();

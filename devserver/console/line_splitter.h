@@ -8,7 +8,7 @@
 namespace devserver::console {
 
 // The longest console line that runs; a longer one is refused whole. A scripted command has the
-// same bound (text/command_script.h).
+// same bound (app/command_script.h).
 inline constexpr std::size_t kMaxConsoleLine = 4096;
 
 // The longest line a terminal in its line mode (not the line editor's) hands over, without its

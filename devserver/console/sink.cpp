@@ -1,5 +1,5 @@
 #include "devserver/console/sink.h"
-#include "devserver/text/thread_start.h"
+#include "devserver/thread/thread_start.h"
 
 #include "devserver/console/short_prefix.h"
 #include "devserver/text/local_time_text.h"
@@ -104,7 +104,7 @@ Sink::Sink(std::string report_as, std::int64_t (*clock)(), std::shared_ptr<Progr
   KeepReportFormatter();
   // Lines to a file or a pipe are not on the terminal: there is nothing to keep clear of.
   if (!terminal_) progress.reset();
-  writer_ = text::StartThread(
+  writer_ = thread::StartThread(
       "the log's writer thread",
       [queue = queue_, output_error = output_error_, progress = std::move(progress)] {
         WriteLines(queue, output_error, progress);

@@ -1,5 +1,5 @@
 #include "devserver/load/load_watch.h"
-#include "devserver/text/thread_start.h"
+#include "devserver/thread/thread_start.h"
 
 #include <condition_variable>
 #include <cstdio>
@@ -17,7 +17,7 @@ Watchdog::Watchdog(standin::Host& host, std::string config_path, std::optional<E
       end_of_run_(std::move(end_of_run)) {}
 
 standin::LoadOutcome Watchdog::Watch(const std::function<standin::LoadOutcome()>& load) {
-  const std::jthread watcher = text::StartThread<std::jthread>(
+  const std::jthread watcher = thread::StartThread<std::jthread>(
       "the watch on the plugin's load", [this](std::stop_token done) { Watcher(std::move(done)); });
   return load();
 }

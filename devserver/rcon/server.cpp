@@ -1,5 +1,5 @@
 #include "devserver/rcon/server.h"
-#include "devserver/text/thread_start.h"
+#include "devserver/thread/thread_start.h"
 
 #include "devserver/text/log_text.h"
 #include "standin/text.h"
@@ -32,7 +32,7 @@ asio::ip::tcp::endpoint Server::Listen(const std::string& address, unsigned shor
 
 void Server::Start() {
   Accept();
-  thread_ = text::StartThread("the RCON thread", [this] { io_.run(); });
+  thread_ = thread::StartThread("the RCON thread", [this] { io_.run(); });
 }
 
 void Server::Stop() {

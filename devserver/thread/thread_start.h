@@ -6,7 +6,7 @@
 #include <thread>
 #include <utility>
 
-namespace devserver::text {
+namespace devserver::thread {
 
 // A thread that the system would not start (no memory for its stack, a limit on threads),
 // named for the administrator: "cannot start the console's thread: Resource temporarily
@@ -26,4 +26,4 @@ Thread StartThread(const char* what, Body&& body) {
   }
 }
 
-}  // namespace devserver::text
+}  // namespace devserver::thread

@@ -1,4 +1,4 @@
-#include "devserver/text/command_script.h"
+#include "devserver/app/command_script.h"
 
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/words.h"
@@ -10,8 +10,14 @@
 #include <stdexcept>
 #include <string_view>
 
-namespace devserver::text {
+namespace devserver::app {
 namespace {
+
+using text::FormatLocalTime;
+using text::LocalTimeProblem;
+using text::ReadLocalTime;
+using text::Trimmed;
+using text::WordAt;
 
 struct Stamped {
   std::int64_t ticks;
@@ -113,4 +119,4 @@ std::vector<ScriptedCommand> ReadCommandScript(std::istream& in, std::int64_t fi
   return commands;
 }
 
-}  // namespace devserver::text
+}  // namespace devserver::app

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace devserver::text {
+namespace devserver::app {
 
 // One line of a command script: a console command and the simulated local time to run it at.
 struct ScriptedCommand {
@@ -33,4 +33,4 @@ inline constexpr std::size_t kMaxScriptCommand = 4096;
 std::vector<ScriptedCommand> ReadCommandScript(std::istream& in, std::int64_t first,
                                                std::int64_t last);
 
-}  // namespace devserver::text
+}  // namespace devserver::app
