@@ -132,7 +132,10 @@ DevServer::DevServer(ServerOptions options, standin::Host& host,
       signals_(game_, SIGINT, SIGTERM),
       run_for_(game_),
       clock_watch_(std::chrono::steady_clock::now(), loop::MachineClockTicks()),
-      clock_look_(game_) {
+      clock_look_(game_),
+      session_end_([this](const std::string& event) {
+        asio::post(game_, [this, event] { OnSessionEnd(event); });
+      }) {
 #if !defined(_WIN32)
   // The terminal closed: as clean a stop as any other.
   signals_.add(SIGHUP);
@@ -185,6 +188,8 @@ int DevServer::Run() {
   if (const int error = sink_->OutputError(); IsOutputFailure(error)) {
     status_ = StandardOutputFailed(std::strerror(error), status_);
   }
+  // Windows may end the process as soon as this is said.
+  session_end_.Done();
   // Everything is done but what exit would do: the flush of standard output would wait for
   // the console's thread, held in a write to a stopped terminal.
   if (console_.LeftBehind()) std::_Exit(status_);
@@ -333,6 +338,16 @@ void DevServer::OnSignal(int signal) {
   host_.Log().info("signal {}: stopping", signal);
   if (options_.simulate_ticks) {
     Stop(128 + signal, fmt::format("signal {}", signal));
+  } else {
+    Stop(0);
+  }
+}
+
+// As SIGHUP on Linux, whose number a simulation's status carries here too.
+void DevServer::OnSessionEnd(const std::string& event) {
+  host_.Log().info("{}: stopping", event);
+  if (options_.simulate_ticks) {
+    Stop(128 + 1, event);
   } else {
     Stop(0);
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devserver/app/options.h"
+#include "devserver/app/session_end.h"
 #include "devserver/console/commands.h"
 #include "devserver/console/console.h"
 #include "devserver/console/progress_line.h"
@@ -73,6 +74,7 @@ class DevServer {
   void RunConsoleLines(const std::vector<console::ConsoleLine>& lines);
   void EndOfInput();
   void OnSignal(int signal);
+  void OnSessionEnd(const std::string& event);
   // `cause` says what cut a simulation short, for its summary; empty for its planned end.
   void Stop(int status, std::string cause = {});
   void AddStopToSummary(std::vector<std::string>& summary) const;
@@ -104,6 +106,8 @@ class DevServer {
   bool stopping_ = false;
   int status_ = 0;
   std::string stop_cause_;
+  // Last: gone first, before anything a stop it asks for would reach.
+  SessionEndStop session_end_;
 };
 
 }  // namespace devserver::app
