@@ -11,6 +11,7 @@
 #include "devserver/text/command_script.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/log_text.h"
+#include "devserver/text/time_zone_name.h"
 #include "devserver/text/wrapped_text.h"
 #include "platform/wall_clock.h"
 #include "standin/plugin_files.h"
@@ -183,6 +184,9 @@ int DevServer::Run() {
     if (status_ == 0) status_ = 1;
   }
   AddStopToSummary(summary);
+  if (const std::string zone = text::SummaryZoneLine(); !zone.empty() && !summary.empty()) {
+    summary.insert(summary.begin(), zone);
+  }
   sink_->Print(record::SummaryText(summary));
   sink_->Finish();
   if (const int error = sink_->OutputError(); IsOutputFailure(error)) {
@@ -227,8 +231,7 @@ record::LedgerOutputs DevServer::LedgerOutputs() {
   };
   outputs.summary = options_.simulate_ticks.has_value();
   outputs.chart_path = options_.chart_file;
-  const char* zone = std::getenv("TZ");
-  outputs.chart_zone = zone ? zone : "";
+  outputs.chart_zone = text::ChartZoneName();
   outputs.kept = KeptFilesOf(options_);
   return outputs;
 }

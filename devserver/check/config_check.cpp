@@ -1,5 +1,7 @@
 #include "devserver/check/config_check.h"
 
+#include "devserver/text/time_zone_name.h"
+
 #include "devserver/check/config_annotation.h"
 #include "devserver/check/config_warnings.h"
 #include "devserver/check/failure_account.h"
@@ -10,6 +12,7 @@
 #include "devserver/text/duration_text.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/log_text.h"
+#include "devserver/text/time_zone_name.h"
 #include "platform/wall_clock.h"
 #include "standin/plugin_files.h"
 
@@ -17,6 +20,7 @@
 #include <fmt/ranges.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace devserver::check {
 namespace {
@@ -58,7 +62,11 @@ void AddSettings(const ConfigAnnotation& annotation, const PluginReading& readin
 // A warning leaves the plugin loading; with --strict it fails the check all the same.
 int AddWarnings(const ConfigAnnotation& annotation, const PluginReading& reading, bool strict,
                 std::vector<std::string>& lines) {
-  const std::vector<std::string> warnings = WarningsOf(annotation, reading);
+  std::vector<std::string> warnings = WarningsOf(annotation, reading);
+  // The outlook's local days are read in that zone, as the plugin's would be.
+  if (std::string zone = text::TimeZoneProblem(std::getenv("TZ")); !zone.empty()) {
+    warnings.push_back(std::move(zone));
+  }
   if (warnings.empty()) return 0;
   lines.push_back(strict ? "warnings (each fails the check: --strict):" : "warnings:");
   for (const std::string& warning : warnings) lines.push_back("  " + warning);
