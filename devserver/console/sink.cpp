@@ -135,6 +135,10 @@ void ConsoleSink::Answer(const std::vector<std::string>& lines) {
 
 void ConsoleSink::Divert(std::function<void()> wake) { queue_->Divert(std::move(wake)); }
 
+void ConsoleSink::WaitWritten(std::chrono::milliseconds stall) {
+  [[maybe_unused]] const bool written = queue_->Drain(stall);
+}
+
 std::vector<std::string> ConsoleSink::TakeDiverted() { return queue_->Take(kWriteBatch, false); }
 
 void ConsoleSink::DivertedWritten() { queue_->Written(); }
