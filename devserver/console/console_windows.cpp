@@ -11,8 +11,10 @@
 #include <pthread.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace devserver::console {

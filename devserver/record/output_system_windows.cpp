@@ -96,11 +96,13 @@ int WriteFault() { return static_cast<int>(ERROR_WRITE_FAULT); }
 bool IsNoReader(int) { return false; }
 
 int OpenForWriting(const std::string& path, bool fifo) {
-  // A pipe or a device is opened as it is; a file is created if need be. Shared for deleting,
-  // so that a temporary file can be renamed into place while its lock is still held.
+  // A pipe or a device (\\.\pipe\NAME, \\.\NUL) is opened as it is; a file is created if need
+  // be. Shared for deleting, so that a temporary file can be renamed into place while its lock
+  // is still held.
+  const bool device = fifo || path.starts_with(R"(\\.\)") || path.starts_with("//./");
   const HANDLE file = CreateFileA(
       path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      fifo ? OPEN_EXISTING : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      device ? OPEN_EXISTING : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return -1;
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
   if (fd < 0) {
