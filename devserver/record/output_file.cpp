@@ -11,11 +11,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#if !defined(_WIN32)
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace devserver::record {
 namespace {
 
@@ -66,19 +61,6 @@ bool SameFile(const std::string& path, const std::string& other) {
   return !other.empty() && fs::equivalent(path, other, error) && !error;
 }
 
-#if !defined(_WIN32)
-// Whether `path` is the file (or FIFO, or terminal) that descriptor `fd` writes to.
-bool IsDescriptorsFile(const std::string& path, int fd) {
-  struct stat of_path {};
-  struct stat of_fd {};
-  if (stat(path.c_str(), &of_path) != 0 || fstat(fd, &of_fd) != 0) return false;
-  // /dev/null mixes nothing.
-  if (S_ISCHR(of_fd.st_mode) && isatty(fd) == 0) return false;
-  return of_path.st_dev == of_fd.st_dev && of_path.st_ino == of_fd.st_ino;
-}
-
-#endif
-
 // The whole rows at the head of `rows` that a pipe takes in one piece or not at all, so that
 // its reader never sees part of a row whose rest was dropped.
 std::string_view AtomicRows(std::string_view rows) {
@@ -120,18 +102,16 @@ std::string TemporaryPathFor(const std::string& path) {
 std::string OutputProblem(const std::string& path, OutputKind kind, const KeptFiles& kept) {
   if (SameFile(path, kept.config)) return path + " is the plugin's configuration file";
   if (SameFile(path, kept.plugin)) return path + " is the plugin's library";
-#if !defined(_WIN32)
-  if (IsDescriptorsFile(path, STDOUT_FILENO)) {
+  if (output_system::IsStandardStreamsFile(path, 1)) {
     return path +
            " is where standard output goes: the log's lines and the rows would be "
            "cut into one another (write the log elsewhere, or the rows to a file)";
   }
-  if (IsDescriptorsFile(path, STDERR_FILENO)) {
+  if (output_system::IsStandardStreamsFile(path, 2)) {
     return path +
            " is where standard error goes: its lines and the rows would be cut into "
            "one another";
   }
-#endif
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
   if (error || !fs::exists(status)) return "";

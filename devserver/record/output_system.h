@@ -18,6 +18,11 @@ int WriteFault();
 // Whether `error` is a FIFO's open that found no reader.
 bool IsNoReader(int error);
 
+// Whether `path` is the file that standard output (`stream` 1) or standard error (2) writes
+// to: rows written there too would be cut into the log's lines. A terminal, a console, a pipe
+// and the null device mix nothing.
+bool IsStandardStreamsFile(const std::string& path, int stream);
+
 // A descriptor open for writing, created if need be, or -1 (LastError). A FIFO is opened so
 // that writes never block. On Windows the file may be renamed while it is open, so that its
 // lock can be held across the rename that puts it in place.

@@ -45,6 +45,16 @@ long LockHolder(int fd) {
 
 }  // namespace
 
+bool IsStandardStreamsFile(const std::string& path, int stream) {
+  const int fd = stream == 2 ? STDERR_FILENO : STDOUT_FILENO;
+  struct stat of_path {};
+  struct stat of_fd {};
+  if (stat(path.c_str(), &of_path) != 0 || fstat(fd, &of_fd) != 0) return false;
+  // /dev/null mixes nothing.
+  if (S_ISCHR(of_fd.st_mode) && isatty(fd) == 0) return false;
+  return of_path.st_dev == of_fd.st_dev && of_path.st_ino == of_fd.st_ino;
+}
+
 int LastError() { return errno; }
 
 std::string Reason(int error) { return std::strerror(error); }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace devserver::record::output_system {
@@ -69,6 +70,37 @@ std::string Utf8(const wchar_t* text, int length) {
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
 }  // namespace
+
+// The file's identity: its volume and its id there. FileIdInfo rather than
+// GetFileInformationByHandle, which Wine refuses for a standard stream it was handed.
+std::optional<FILE_ID_INFO> IdentityOf(HANDLE file) {
+  FILE_ID_INFO id{};
+  if (GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id) == 0) return std::nullopt;
+  return id;
+}
+
+bool IsStandardStreamsFile(const std::string& path, int stream) {
+  const HANDLE out = GetStdHandle(stream == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  // A console, a pipe or NUL mixes nothing with a file.
+  if (out == nullptr || out == INVALID_HANDLE_VALUE || GetFileType(out) != FILE_TYPE_DISK) {
+    return false;
+  }
+  const std::optional<FILE_ID_INFO> of_stream = IdentityOf(out);
+  if (!of_stream) return false;
+  const HANDLE file =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const std::optional<FILE_ID_INFO> of_path = IdentityOf(file);
+  CloseHandle(file);
+  if (!of_path) return false;
+  // Wine gives a stream it was handed no volume (0, which no real volume has): its id alone
+  // then.
+  const bool same_volume = of_stream->VolumeSerialNumber == 0 ||
+                           of_path->VolumeSerialNumber == of_stream->VolumeSerialNumber;
+  return same_volume &&
+         std::memcmp(&of_path->FileId, &of_stream->FileId, sizeof of_path->FileId) == 0;
+}
 
 int LastError() {
   const DWORD error = GetLastError();

@@ -27,3 +27,14 @@ foreach(run first second)
     message(FATAL_ERROR "${run} run left ${left}")
   endif()
 endforeach()
+
+# A timeline onto the file standard output goes to would have its rows cut into the log's
+# lines: refused, as on Linux, and the file holds nothing of the run but the refusal's absence.
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} --server-dir ${SERVER_DIR} --run-for 1
+                        --timeline ${OUT_DIR}/run.log
+                INPUT_FILE ${INPUT} OUTPUT_FILE ${OUT_DIR}/run.log ERROR_VARIABLE errors
+                RESULT_VARIABLE rc TIMEOUT 60)
+file(READ ${OUT_DIR}/run.log log)
+if(rc EQUAL 0 OR NOT errors MATCHES "run.log is where standard output goes" OR log MATCHES "local_time,")
+  message(FATAL_ERROR "a timeline on standard output: exit status ${rc}:\n${errors}\n${log}")
+endif()
