@@ -1,5 +1,6 @@
 #include "devserver/app/dev_server.h"
 
+#include "devserver/app/command_script.h"
 #include "devserver/app/host_set_up.h"
 #include "devserver/app/simulation_progress.h"
 #include "devserver/app/standard_output.h"
@@ -8,9 +9,9 @@
 #include "devserver/loop/virtual_time_ticks.h"
 #include "devserver/rcon/descriptor_headroom.h"
 #include "devserver/record/day_summary.h"
-#include "devserver/app/command_script.h"
 #include "devserver/text/local_time_text.h"
 #include "devserver/text/log_text.h"
+#include "devserver/text/time_zone_name.h"
 #include "devserver/text/wrapped_text.h"
 #include "platform/wall_clock.h"
 
@@ -166,11 +167,16 @@ void DevServer::Assemble() {
 #endif
   p.run_for = std::make_unique<asio::steady_timer>(*p.game);
   p.clock_look = std::make_unique<asio::steady_timer>(*p.game);
+  // Last: a session's end asks for a stop, which reaches every piece before it.
+  p.session_end = std::make_unique<SessionEndStop>([this](const std::string& event) {
+    asio::post(*pieces_.game, [this, event] { OnSessionEnd(event); });
+  });
 }
 
 // The reverse of Assemble, but for RCON, which outlives the game context: the handlers that
 // the game thread's queue may still hold keep connections of its.
 DevServer::Pieces::~Pieces() {
+  session_end.reset();
   clock_look.reset();
   run_for.reset();
   signals.reset();
@@ -216,9 +222,14 @@ int DevServer::Run() {
     if (status_ == 0) status_ = 1;
   }
   AddStopToSummary(summary);
+  if (const std::string zone = text::SummaryZoneLine(); !zone.empty() && !summary.empty()) {
+    summary.insert(summary.begin(), zone);
+  }
   sink_->Print(record::SummaryText(summary));
   sink_->Finish();
   const int output_error = IsOutputFailure(sink_->OutputError()) ? sink_->OutputError() : 0;
+  // Windows may end the process as soon as this is said.
+  pieces_.session_end->Done();
   // Everything is done but what exit would do: the flush of standard output would wait for
   // the console's thread, held in a write to a stopped terminal. Main is not returned to, so
   // a failure is told here, as main would tell it.
@@ -263,8 +274,7 @@ record::LedgerOutputs DevServer::LedgerOutputs() {
       static_cast<std::int64_t>(std::llround(options_.day_seconds * platform::kTicksPerSecond));
   outputs.reset_limit = options_.reset_limit;
   outputs.chart_path = options_.chart_file;
-  const char* zone = std::getenv("TZ");
-  outputs.chart_zone = zone ? zone : "";
+  outputs.chart_zone = text::ChartZoneName();
   outputs.kept = KeptFilesOf(options_);
   return outputs;
 }
@@ -382,6 +392,16 @@ void DevServer::OnSignal(int signal) {
   host_.Log().info("signal {}: stopping", signal);
   if (options_.simulate_ticks) {
     Stop(128 + signal, fmt::format("signal {}", signal));
+  } else {
+    Stop(0);
+  }
+}
+
+// As SIGHUP on Linux, whose number a simulation's status carries here too.
+void DevServer::OnSessionEnd(const std::string& event) {
+  host_.Log().info("{}: stopping", event);
+  if (options_.simulate_ticks) {
+    Stop(128 + 1, event);
   } else {
     Stop(0);
   }

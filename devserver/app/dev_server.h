@@ -2,6 +2,7 @@
 
 #include "devserver/app/failure.h"
 #include "devserver/app/options.h"
+#include "devserver/app/session_end.h"
 #include "devserver/console/commands.h"
 #include "devserver/console/console.h"
 #include "devserver/console/progress_line.h"
@@ -76,6 +77,7 @@ class DevServer {
   void RunConsoleLines(const std::vector<console::Line>& lines);
   void EndOfInput();
   void OnSignal(int signal);
+  void OnSessionEnd(const std::string& event);
   // `cause` says what cut a simulation short, for its summary; empty for its planned end.
   void Stop(int status, std::string cause = {});
   void AddStopToSummary(std::vector<std::string>& summary) const;
@@ -105,6 +107,7 @@ class DevServer {
     std::unique_ptr<asio::signal_set> signals;
     std::unique_ptr<asio::steady_timer> run_for;
     std::unique_ptr<asio::steady_timer> clock_look;  // once a second, in real time only
+    std::unique_ptr<SessionEndStop> session_end;     // the console's session ending, on Windows
   };
 
   // Given to the server, and outliving its pieces, which use them.

@@ -40,13 +40,15 @@ void SetUpHost(standin::Host& host, console::Sink& sink, const ServerOptions& op
   }
   host.SetCurrentDir(options.server_dir);
   host.Game().SetDayNumber(options.start_day);
-  host.Log().info("server dir {}, day {}, local time {} (TZ {}), {}", options.server_dir,
+  host.Log().info("server dir {}, day {}, local time {} ({}), {}", options.server_dir,
                   options.start_day, text::FormatLocalTime(platform::WallClockTicks()),
-                  std::getenv("TZ") != nullptr ? std::getenv("TZ") : "unset",
+                  text::ZoneInUse(),
                   options.simulate_ticks ? std::string("virtual time")
                                          : fmt::format("clock speed x{}", options.speed));
   if (!options.clock_note.empty()) host.Log().info("{}", options.clock_note);
-  // A simulation with such a zone was refused among the options; a live server runs on in UTC.
+  // On Linux a simulation with such a zone was refused among the options and a live server runs
+  // on in UTC; on Windows every run goes on in the zone the C runtime made of it, as the plugin
+  // would on that server.
   if (const std::string zone = text::TimeZoneProblem(std::getenv("TZ")); !zone.empty()) {
     host.Log().warn("{}", zone);
   }

@@ -1,5 +1,7 @@
 #include "devserver/check/config_check.h"
 
+#include "devserver/text/time_zone_name.h"
+
 #include "devserver/check/config_annotation.h"
 #include "devserver/check/config_warnings.h"
 #include "devserver/check/failure_account.h"
@@ -62,7 +64,7 @@ void AddSettings(const ConfigAnnotation& annotation, const PluginReading& readin
 int AddWarnings(const ConfigAnnotation& annotation, const PluginReading& reading, bool strict,
                 std::vector<std::string>& lines) {
   std::vector<std::string> warnings = WarningsOf(annotation, reading);
-  // As the live server warns: the plugin's local time would be UTC's, not the zone meant.
+  // The outlook's local days are read in that zone, as the plugin's would be.
   if (std::string zone = text::TimeZoneProblem(std::getenv("TZ")); !zone.empty()) {
     warnings.push_back(std::move(zone));
   }

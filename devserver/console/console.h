@@ -41,6 +41,9 @@ class Console {
 
   void ReadPipe();
   void ReadTerminal();
+#if defined(_WIN32)
+  void ReadConsoleKeys();
+#endif
   Ready Wait(bool watch_input);
   void Wake();
   void DrainWake();
@@ -49,6 +52,10 @@ class Console {
   Sink& sink_;
   LineHandOff hand_off_;
   int wake_[2] = {-1, -1};
+#if defined(_WIN32)
+  void* wake_event_ = nullptr;  // the Windows console's thread: log lines to print
+  bool keys_ = false;           // that thread reads the console's keys
+#endif
   std::thread thread_;
   std::future<void> ended_;
   bool left_behind_ = false;

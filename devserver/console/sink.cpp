@@ -134,6 +134,10 @@ void Sink::Answer(const std::vector<std::string>& lines) {
 
 void Sink::Divert(std::function<void()> wake) { queue_->Divert(std::move(wake)); }
 
+void Sink::WaitWritten(std::chrono::milliseconds stall) {
+  [[maybe_unused]] const bool written = queue_->Drain(stall);
+}
+
 std::vector<std::string> Sink::TakeDiverted() { return queue_->Take(kWriteBatch, false); }
 
 void Sink::DivertedWritten() { queue_->Written(); }

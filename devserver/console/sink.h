@@ -57,6 +57,10 @@ class Sink final : public spdlog::sinks::base_sink<std::mutex> {
   // The line editor's side: from now on `wake` is called (it must not block) when lines are
   // queued, and the editor takes them on its own thread; empty: the writer thread again.
   void Divert(std::function<void()> wake);
+  // Waits until what is queued is written, as long as the output takes some within every
+  // `stall`: on a console slower than the divert's wait, the line editor draws its row only
+  // once the writer thread has left the console.
+  void WaitWritten(std::chrono::milliseconds stall = std::chrono::seconds(1));
   std::vector<std::string> TakeDiverted();
   void DivertedWritten();
 

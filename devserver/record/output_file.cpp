@@ -2,29 +2,14 @@
 
 #include "devserver/record/timeline_file.h"
 
+#include "devserver/record/output_system.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
-
-#include <sstream>
-#endif
 
 namespace devserver::record {
 namespace {
@@ -36,7 +21,12 @@ namespace fs = std::filesystem;
 constexpr std::string_view kChartOpening = R"(<svg xmlns="http://www.w3.org/2000/svg" width=")";
 constexpr std::string_view kChartFont = R"(font-family="DejaVu Sans, Verdana, sans-serif")";
 
-std::string Reason(int error) { return std::strerror(error); }
+using output_system::CloseFile;
+using output_system::LastError;
+using output_system::OpenForWriting;
+using output_system::Reason;
+using output_system::Truncate;
+using output_system::WriteSome;
 
 // Only the first line: the file may be large, or not text.
 std::string FirstLine(const std::string& path) {
@@ -71,101 +61,6 @@ bool SameFile(const std::string& path, const std::string& other) {
   return !other.empty() && fs::equivalent(path, other, error) && !error;
 }
 
-#if !defined(_WIN32)
-// Whether `path` is the file (or FIFO, or terminal) that descriptor `fd` writes to.
-bool IsDescriptorsFile(const std::string& path, int fd) {
-  struct stat of_path {};
-  struct stat of_fd {};
-  if (stat(path.c_str(), &of_path) != 0 || fstat(fd, &of_fd) != 0) return false;
-  // /dev/null mixes nothing.
-  if (S_ISCHR(of_fd.st_mode) && isatty(fd) == 0) return false;
-  return of_path.st_dev == of_fd.st_dev && of_path.st_ino == of_fd.st_ino;
-}
-
-// The process that holds the lock on `fd`'s file, from the kernel's table of locks; 0 when
-// it cannot be told.
-long LockHolder(int fd) {
-  struct stat of_fd {};
-  if (fstat(fd, &of_fd) != 0) return 0;
-  std::ifstream locks("/proc/locks");
-  std::string line;
-  while (std::getline(locks, line)) {
-    if (line.find("->") != std::string::npos) continue;  // a waiter, not the holder
-    std::istringstream fields(line);
-    std::string number, type, advisory, access, file;
-    long pid = 0;
-    if (!(fields >> number >> type >> advisory >> access >> pid >> file)) continue;
-    unsigned major_number = 0, minor_number = 0;
-    unsigned long long inode = 0;
-    // The device's numbers in hex, with leading zeros ("00:2d:1234").
-    if (std::sscanf(file.c_str(), "%x:%x:%llu", &major_number, &minor_number, &inode) != 3) {
-      continue;
-    }
-    if (major_number == major(of_fd.st_dev) && minor_number == minor(of_fd.st_dev) &&
-        inode == of_fd.st_ino) {
-      return pid;
-    }
-  }
-  return 0;
-}
-
-// Takes the lock on `fd` or throws, naming the process that has it.
-void Lock(int fd, const std::string& path) {
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return;
-  const int error = errno;
-  if (error != EWOULDBLOCK) {
-    throw std::runtime_error("cannot lock " + path + ": " + Reason(error));
-  }
-  const long holder = LockHolder(fd);
-  throw std::runtime_error(
-      path + " is being written by " +
-      (holder > 0 ? "process " + std::to_string(holder) : std::string("another process")) +
-      " (another horolane-devserver?): it is left to it");
-}
-#endif
-
-int OpenForWriting(const std::string& path, bool fifo) {
-#if defined(_WIN32)
-  (void)fifo;
-  return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
-#else
-  // A FIFO without a reader refuses at once (ENXIO) rather than wait for one.
-  if (fifo) return open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-#endif
-}
-
-int CloseFile(int fd) {
-#if defined(_WIN32)
-  return _close(fd);
-#else
-  return close(fd);
-#endif
-}
-
-int Truncate(int fd, std::int64_t size) {
-#if defined(_WIN32)
-  return _chsize_s(fd, size);
-#else
-  return ftruncate(fd, static_cast<off_t>(size));
-#endif
-}
-
-// Bytes written, or -1 with errno; 0 when a descriptor that does not block takes nothing now.
-long long WriteSome(int fd, std::string_view text) {
-#if defined(_WIN32)
-  return _write(fd, text.data(), static_cast<unsigned>(text.size()));
-#else
-  for (;;) {
-    const ssize_t wrote = write(fd, text.data(), text.size());
-    if (wrote >= 0) return wrote;
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-    return -1;
-  }
-#endif
-}
-
 // The whole rows at the head of `rows` that a pipe takes in one piece or not at all, so that
 // its reader never sees part of a row whose rest was dropped.
 std::string_view AtomicRows(std::string_view rows) {
@@ -178,6 +73,25 @@ std::string_view AtomicRows(std::string_view rows) {
 #endif
 }
 
+// The file a path names, through any symbolic links: a chart replaces the link's target and
+// keeps the link, as the timeline writes through it. A path that is no link names itself.
+std::string LinkTarget(const std::string& path) {
+  fs::path target(path);
+  std::error_code error;
+  // As many links as the system itself follows before it gives up.
+  for (int hops = 0; fs::is_symlink(fs::symlink_status(target, error)); ++hops) {
+    if (hops == 40) {
+      throw std::runtime_error(
+          "cannot write " + path + ": " +
+          std::make_error_code(std::errc::too_many_symbolic_link_levels).message());
+    }
+    const fs::path next = fs::read_symlink(target, error);
+    if (error) break;
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  return target.string();
+}
+
 std::string TemporaryPathFor(const std::string& path) {
   const fs::path target(path);
   return (target.parent_path() / ("." + target.filename().string() + ".partial")).string();
@@ -188,18 +102,16 @@ std::string TemporaryPathFor(const std::string& path) {
 std::string OutputProblem(const std::string& path, OutputKind kind, const KeptFiles& kept) {
   if (SameFile(path, kept.config)) return path + " is the plugin's configuration file";
   if (SameFile(path, kept.plugin)) return path + " is the plugin's library";
-#if !defined(_WIN32)
-  if (IsDescriptorsFile(path, STDOUT_FILENO)) {
+  if (output_system::IsStandardStreamsFile(path, 1)) {
     return path +
            " is where standard output goes: the log's lines and the rows would be "
            "cut into one another (write the log elsewhere, or the rows to a file)";
   }
-  if (IsDescriptorsFile(path, STDERR_FILENO)) {
+  if (output_system::IsStandardStreamsFile(path, 2)) {
     return path +
            " is where standard error goes: its lines and the rows would be cut into "
            "one another";
   }
-#endif
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
   if (error || !fs::exists(status)) return "";
@@ -228,25 +140,24 @@ LiveOutput::LiveOutput(const std::string& path, OutputKind kind, const KeptFiles
   const bool fifo = fs::is_fifo(status);
   fd_ = OpenForWriting(path, fifo);
   if (fd_ < 0) {
-    if (fifo && errno == ENXIO) {
+    const int error = LastError();
+    if (fifo && output_system::IsNoReader(error)) {
       throw std::runtime_error("cannot write " + path +
                                ": a FIFO that nobody reads (start its reader first)");
     }
-    throw std::runtime_error("cannot write " + path + ": " + Reason(errno));
+    throw std::runtime_error("cannot write " + path + ": " + Reason(error));
   }
   regular_ = fs::is_regular_file(fs::status(path, ignored));
-#if !defined(_WIN32)
   try {
-    if (regular_) Lock(fd_, path);
+    if (regular_) output_system::Lock(fd_, path);
   } catch (...) {
     CloseFile(fd_);
     fd_ = -1;
     throw;
   }
-#endif
   // Only now, with the lock held, is an earlier run's content let go.
   if (regular_ && Truncate(fd_, 0) != 0) {
-    const int error = errno;
+    const int error = LastError();
     CloseFile(fd_);
     fd_ = -1;
     throw std::runtime_error("cannot write " + path + ": " + Reason(error));
@@ -272,11 +183,10 @@ std::string LiveOutput::Flush() {
   if (failed_ || pending_.empty() || fd_ < 0) return {};
   std::size_t done = 0;
   while (done < pending_.size()) {
-    errno = 0;
     const std::string_view rest = std::string_view(pending_).substr(done);
     const long long wrote = WriteSome(fd_, regular_ ? rest : AtomicRows(rest));
     if (wrote < 0 || (wrote == 0 && regular_)) {
-      const int error = errno != 0 ? errno : EIO;
+      const int error = wrote < 0 ? LastError() : output_system::WriteFault();
       // A file cut in the middle of a row would read as a row that was never written; a
       // device such as /dev/full cannot be cut back, and took nothing.
       if (regular_ && done > 0) [[maybe_unused]]
@@ -296,7 +206,7 @@ std::string LiveOutput::Close() {
   // What a reader had not taken by now it never will.
   dropped_ += static_cast<std::uint64_t>(std::count(pending_.begin(), pending_.end(), '\n'));
   pending_.clear();
-  if (fd_ >= 0 && CloseFile(fd_) != 0 && error.empty() && !failed_) error = Failed(errno);
+  if (fd_ >= 0 && CloseFile(fd_) != 0 && error.empty() && !failed_) error = Failed(LastError());
   fd_ = -1;
   return error;
 }
@@ -308,36 +218,40 @@ std::string LiveOutput::Failed(int error) {
 }
 
 WholeOutput::WholeOutput(const std::string& path, OutputKind kind, const KeptFiles& kept)
-    : path_(path), temporary_(TemporaryPathFor(path)) {
+    : path_(path), target_(LinkTarget(path)), temporary_(TemporaryPathFor(target_)) {
   if (const std::string problem = OutputProblem(path, kind, kept); !problem.empty()) {
     throw std::runtime_error(problem);
   }
-  fd_ = OpenForWriting(temporary_, false);
-  if (fd_ < 0) throw std::runtime_error("cannot write " + path + ": " + Reason(errno));
-#if !defined(_WIN32)
+  // The lock is held on a descriptor of its own, so that the one written can be closed before
+  // the rename, as Windows requires, while a second server still finds the file taken.
+  lock_fd_ = OpenForWriting(temporary_, false);
+  if (lock_fd_ < 0) throw std::runtime_error("cannot write " + path + ": " + Reason(LastError()));
   try {
-    Lock(fd_, path);
+    output_system::Lock(lock_fd_, path);
   } catch (...) {
-    CloseFile(fd_);
-    fd_ = -1;
+    CloseFile(lock_fd_);
+    lock_fd_ = -1;
     throw;
   }
-#endif
+  fd_ = OpenForWriting(temporary_, false);
   // What a killed run left behind goes now.
-  if (Truncate(fd_, 0) != 0) {
-    const int error = errno;
-    CloseFile(fd_);
-    fd_ = -1;
-    fs::remove(temporary_);
+  if (fd_ < 0 || Truncate(fd_, 0) != 0) {
+    const int error = LastError();
+    Abandon();
     throw std::runtime_error("cannot write " + path + ": " + Reason(error));
   }
 }
 
-WholeOutput::~WholeOutput() {
-  if (fd_ < 0) return;
+WholeOutput::~WholeOutput() { Abandon(); }
+
+void WholeOutput::Abandon() {
+  if (fd_ >= 0) CloseFile(fd_);
+  fd_ = -1;
+  if (lock_fd_ < 0) return;
   std::error_code ignored;
   fs::remove(temporary_, ignored);
-  CloseFile(fd_);
+  CloseFile(lock_fd_);
+  lock_fd_ = -1;
 }
 
 std::string WholeOutput::Commit(std::string_view content) {
@@ -345,27 +259,25 @@ std::string WholeOutput::Commit(std::string_view content) {
   int error = 0;
   std::size_t done = 0;
   while (done < content.size() && error == 0) {
-    errno = 0;
     const long long wrote = WriteSome(fd_, content.substr(done));
-    if (wrote <= 0) error = errno != 0 ? errno : EIO;
+    if (wrote < 0) error = LastError();
+    if (wrote == 0) error = output_system::WriteFault();
     if (wrote > 0) done += static_cast<std::size_t>(wrote);
   }
-#if !defined(_WIN32)
   // Renamed before its blocks are on the disk, a crash could leave an empty file in place.
-  if (error == 0 && fsync(fd_) != 0) error = errno;
-#endif
-  std::error_code renamed;
-  if (error == 0) {
-    fs::rename(temporary_, path_, renamed);
-    if (renamed) error = renamed.value();
-  }
-  if (error != 0) fs::remove(temporary_, renamed);
-  // The lock goes with the descriptor, after the rename: a second server never sees the
-  // temporary file unlocked while it is still ours.
-  CloseFile(fd_);
+  if (error == 0) error = output_system::Sync(fd_);
+  if (CloseFile(fd_) != 0 && error == 0) error = LastError();
   fd_ = -1;
-  if (error == 0) return {};
-  return "cannot write " + path_ + ": " + Reason(error) + "; the previous file, if any, is kept";
+  if (error == 0) error = output_system::ReplaceWith(temporary_, target_);
+  if (error != 0) {
+    Abandon();
+    return "cannot write " + path_ + ": " + Reason(error) + "; the previous file, if any, is kept";
+  }
+  // The lock goes only after the rename: a second server never finds the temporary file
+  // unlocked while it is still ours.
+  CloseFile(lock_fd_);
+  lock_fd_ = -1;
+  return {};
 }
 
 }  // namespace devserver::record

@@ -66,8 +66,10 @@ class LiveOutput {
 
 // An output written once, whole, at the end: a chart. It is written to a temporary file beside
 // the path and renamed over it only once complete, so that a run that fails or is killed
-// leaves the previous file as it was. The temporary file is locked from the start, so that a
-// second server given the same path refuses at once.
+// leaves the previous file as it was. A path that is a symbolic link is written through: the
+// temporary file lies beside the link's target and replaces it, and the link stays. The
+// temporary file is locked from the start, so that a second server given the same path
+// refuses at once.
 class WholeOutput {
  public:
   // Throws std::runtime_error with a message that names the path and the reason.
@@ -84,9 +86,14 @@ class WholeOutput {
   const std::string& TemporaryPath() const { return temporary_; }
 
  private:
+  // Closes both descriptors and removes the temporary file.
+  void Abandon();
+
   std::string path_;
+  std::string target_;  // the file put in place: the path, or its link's target
   std::string temporary_;
-  int fd_ = -1;
+  int fd_ = -1;       // written
+  int lock_fd_ = -1;  // holds the lock until the file is in place
 };
 
 // Most a FIFO's reader may fall behind before rows are dropped.

@@ -44,6 +44,31 @@ TEST_P(CheckMistakes, PointsAtTheMistakeAndFailsWithStrictOnAWarning) {
   Report({"--check", "--strict", "--clock", "2026-12-20T12:00:00"}, m.strict_status);
 }
 
+// The outlook's local days are the zone's: one the C library cannot read (it would take it for
+// UTC) is a warning, which --strict fails on, as a simulation refuses it and a live server warns.
+TEST_F(DevServerTest, CheckWarnsOfATimeZoneTheSystemCannotRead) {
+  WriteConfig(QuietConfig());
+  const struct {
+    const char* tz;
+    bool warned;
+  } cases[] = {
+      {"Europe/Pari", true}, {"CET-1CEST,M3.5.0,M10.5.0/3", false}, {"Europe/Paris", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tz);
+    for (const bool strict : {false, true}) {
+      std::vector<std::string> options = {"--check", "--clock", "2026-12-20T12:00:00"};
+      if (strict) options.push_back("--strict");
+      auto server = Start(options, {{"TZ", c.tz}});
+      EXPECT_EQ(server->WaitForExit(30s), strict && c.warned ? 1 : 0) << server->Output();
+      EXPECT_EQ(LinesMatching(server->Output(), "^  TZ \"" + std::string(c.tz) +
+                                                    "\" names no time zone .* take it for UTC$")
+                    .size(),
+                c.warned ? 1u : 0u)
+          << server->Output();
+    }
+  }
+}
+
 // What overwrites what is read from the plugin run over the coming days, the order within a
 // tick included, and told in the units of the tick.
 TEST_F(DevServerTest, CheckTellsTheConflictsThePluginRunShows) {

@@ -1,6 +1,8 @@
 #include "devserver/rcon/packet.h"
 
+#if !defined(_WIN32)
 #include "testing/rcon_client.h"
+#endif
 #include "testing/rcon_frames.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +22,16 @@ std::string Bytes(std::initializer_list<int> values) {
 
 // The test client and the fuzz target's frames are written from the wire format, apart from
 // the server; the limits they hold must still be the server's.
+// The test client is a Linux program (POSIX sockets): on Windows the fuzz frames alone.
 TEST(Limits, TheTestClientAndTheFuzzFramesHoldTheServersSizeLimits) {
+#if !defined(_WIN32)
   static_assert(devserver_test::RconClient::kMinSize == kMinSize);
   static_assert(devserver_test::RconClient::kMaxSize == kMaxSize);
-  static_assert(fuzz::kMinSize == kMinSize);
-  static_assert(fuzz::kMaxSize == kMaxSize);
   EXPECT_EQ(Encode({1, kExecCommand, std::string(kMaxBody, 'x')}),
             devserver_test::RconClient::Packet(1, kExecCommand, std::string(kMaxBody, 'x')));
+#endif
+  static_assert(fuzz::kMinSize == kMinSize);
+  static_assert(fuzz::kMaxSize == kMaxSize);
   EXPECT_EQ(Encode({1, kExecCommand, "day.set 2"}), fuzz::Encode({1, kExecCommand, "day.set 2"}));
 }
 

@@ -9,7 +9,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace devserver_test {
 namespace {
@@ -128,6 +132,56 @@ TEST_F(OutputFiles, ASecondServerOnTheSameChartRefuses) {
   ASSERT_EQ(first->WaitForExit(), 0) << first->Output();
   EXPECT_TRUE(ReadFile(path).ends_with("</svg>\n"));
   EXPECT_FALSE(LeftATemporaryFile());
+}
+
+// As the timeline writes through a link, so does the chart: the link stays, its target (at the
+// end of a chain, in another folder, or not there yet) takes the new chart whole, and nothing
+// is left beside either.
+TEST_F(OutputFiles, AChartThroughASymbolicLinkReplacesItsTargetAndKeepsTheLink) {
+  namespace fs = std::filesystem;
+  const fs::path elsewhere = ServerDir() / "charts";
+  fs::create_directory(elsewhere);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link, what it points at
+    fs::path target;
+    bool target_exists;
+  };
+  const std::vector<Case> cases = {
+      {"relative", {{"week.svg", "real.svg"}}, ServerDir() / "real.svg", true},
+      {"chain",
+       {{"week.svg", "middle.svg"}, {"middle.svg", "charts/end.svg"}},
+       elsewhere / "end.svg",
+       true},
+      {"absolute", {{"week.svg", (elsewhere / "abs.svg").string()}}, elsewhere / "abs.svg", true},
+      {"dangling", {{"week.svg", "charts/new.svg"}}, elsewhere / "new.svg", false},
+  };
+  const std::string earlier = EarlierChart(PathOf("earlier.svg"));
+  WriteConfig(ConfigText(true));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [link, points_at] : c.links) {
+      fs::remove(ServerDir() / link);
+      fs::create_symlink(points_at, ServerDir() / link);
+    }
+    fs::remove(c.target);
+    if (c.target_exists) fs::copy_file(PathOf("earlier.svg"), c.target);
+    auto server =
+        Start({"--clock", "2026-12-20T12:00", "--simulate", "2d", "--chart", PathOf("week.svg")},
+              {{"TZ", "UTC0"}});
+    EXPECT_EQ(server->WaitForExit(60s), 0) << server->Output();
+    for (const auto& [link, points_at] : c.links) {
+      ASSERT_TRUE(fs::is_symlink(fs::symlink_status(ServerDir() / link))) << link;
+      EXPECT_EQ(fs::read_symlink(ServerDir() / link).string(), points_at);
+    }
+    const std::string chart = ReadFile(c.target.string());
+    EXPECT_TRUE(chart.ends_with("</svg>\n")) << chart.substr(0, 200);
+    EXPECT_NE(chart, earlier);
+    EXPECT_FALSE(LeftATemporaryFile());
+    for (const auto& entry : fs::directory_iterator(elsewhere)) {
+      EXPECT_FALSE(entry.path().filename().string().ends_with(".partial")) << entry.path();
+    }
+  }
 }
 
 // The log's lines and the rows would be cut into one another.
