@@ -6,7 +6,7 @@
 #include "devserver/console/console.h"
 
 #include "devserver/console/typed_line.h"
-#include "devserver/text/thread_start.h"
+#include "devserver/thread/thread_start.h"
 
 #include <pthread.h>
 #include <windows.h>
@@ -156,7 +156,7 @@ void Console::Start() {
   if (keys_) {
     std::promise<void> ended;
     ended_ = ended.get_future();
-    thread_ = text::StartThread("the console's thread", [this, ended = std::move(ended)]() mutable {
+    thread_ = thread::StartThread("the console's thread", [this, ended = std::move(ended)]() mutable {
       ReadConsoleKeys();
       ended.set_value();
     });
