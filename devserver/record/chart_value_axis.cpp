@@ -106,15 +106,13 @@ double ValueAxis::Part::Y(double value) const {
   if (rows.size() == 1) return (top + bottom) / 2;
   const double step = (bottom - top - 2 * kStripMargin) / static_cast<double>(rows.size() - 1);
   // Between two rows for a value that is neither (none is drawn), at its rank otherwise.
-  const auto above = std::lower_bound(rows.begin(), rows.end(), value);
-  if (above == rows.begin()) return bottom - kStripMargin;
-  if (above == rows.end()) return top + kStripMargin;
-  const auto rank = static_cast<double>(above - rows.begin());
-  const double share = (value - *(above - 1)) / (static_cast<double>(*above) - *(above - 1));
+  const auto next = std::lower_bound(rows.begin(), rows.end(), value);
+  if (next == rows.begin()) return bottom - kStripMargin;
+  if (next == rows.end()) return top + kStripMargin;
+  const auto rank = static_cast<double>(next - rows.begin());
+  const double share = (value - *(next - 1)) / (static_cast<double>(*next) - *(next - 1));
   return bottom - kStripMargin - step * (rank - 1 + share);
 }
-
-namespace {}  // namespace
 
 ValueAxis LayOutValueAxis(const ChartRecord& record, std::int64_t end_ticks, double top,
                           double height) {
