@@ -29,14 +29,6 @@ int main(int argc, char** argv) {
     const std::string reason = devserver::app::WriteStandardOutput(text);
     return reason.empty() ? 0 : devserver::app::StandardOutputFailed(reason, 0);
   }
-#if defined(_WIN32)
-  if (devserver::app::ClockIsSimulated(options)) {
-    std::fprintf(stderr,
-                 "--clock, --speed and --simulate need the Linux build: on Windows the plugin "
-                 "reads the system clock\n");
-    return 2;
-  }
-#endif
   if (options.check) return devserver::app::RunCheck(options);
   return devserver::app::RunServer(std::move(options));
 }
