@@ -40,19 +40,31 @@ struct ClockRead {
 };
 
 // Every function a plugin may read the wall clock with, imported or looked up by name, and
-// the stand-in's answer for it. _localtime64 is not among them: local time is the C
-// runtime's, as on a real server.
-const std::array<ClockRead, 3> kClockReads{{
+// the stand-in's answer for it; none for those the stand-in cannot answer, whose reads it
+// could not follow. _localtime64 is not among them: local time is the C runtime's, as on a
+// real server. time is msvcrt's 64-bit one on x64.
+const std::array<ClockRead, 9> kClockReads{{
     {"_time64", reinterpret_cast<void*>(&ServerTime64)},
+    {"time", reinterpret_cast<void*>(&ServerTime64)},
     {"GetSystemTimeAsFileTime", reinterpret_cast<void*>(&ServerFileTime)},
     {"GetSystemTimePreciseAsFileTime", reinterpret_cast<void*>(&ServerFileTime)},
+    {"_time32", nullptr},
+    {"_ftime64", nullptr},
+    {"GetSystemTime", nullptr},
+    {"GetLocalTime", nullptr},
+    {"NtQuerySystemTime", nullptr},
 }};
 
-void* AnswerFor(std::string_view name) {
+const ClockRead* ClockReadNamed(std::string_view name) {
   for (const ClockRead& read : kClockReads) {
-    if (read.name == name) return read.answer;
+    if (read.name == name) return &read;
   }
   return nullptr;
+}
+
+void* AnswerFor(std::string_view name) {
+  const ClockRead* read = ClockReadNamed(name);
+  return read != nullptr ? read->answer : nullptr;
 }
 
 // A name rather than an ordinal: the high bits of an ordinal are zero.
@@ -68,12 +80,6 @@ constexpr std::string_view kLookUp = "GetProcAddress";
 void* MovedTo(std::string_view name) {
   if (name == kLookUp) return reinterpret_cast<void*>(&ServerGetProcAddress);
   return AnswerFor(name);
-}
-
-std::string MovedNames() {
-  std::string names;
-  for (const ClockRead& read : kClockReads) names += std::string(read.name) + ", ";
-  return names + "nor " + std::string(kLookUp);
 }
 
 // The table is read-only once the loader has filled it; writable only for the store.
@@ -92,10 +98,10 @@ struct Moved {
 };
 
 // What a read through the slot answers against the stand-in's readings around it: the clock
-// never runs back, so the answer lies between them (in whole seconds for _time64).
+// never runs back, so the answer lies between them (in whole seconds for _time64 and time).
 bool ReadsServerClock(const Moved& moved) {
   const std::int64_t before = platform::WallClockTicks();
-  if (moved.name == "_time64") {
+  if (*moved.slot == reinterpret_cast<void*>(&ServerTime64)) {
     const std::int64_t read = reinterpret_cast<decltype(&ServerTime64)>(*moved.slot)(nullptr);
     const std::int64_t after = platform::WallClockTicks();
     return platform::FloorSeconds(before) <= read && read <= platform::FloorSeconds(after);
@@ -113,6 +119,7 @@ bool LooksUpServerClock(const Moved& moved) {
   const auto look_up = reinterpret_cast<decltype(&ServerGetProcAddress)>(*moved.slot);
   const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
   for (const ClockRead& read : kClockReads) {
+    if (read.answer == nullptr) continue;
     const std::string name(read.name);
     if (reinterpret_cast<void*>(look_up(kernel, name.c_str())) != read.answer) return false;
   }
@@ -142,6 +149,10 @@ std::string MovePluginClock(void* module) {
         if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
         const std::string_view name =
             reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData)->Name;
+        if (const ClockRead* read = ClockReadNamed(name); read != nullptr && !read->answer) {
+          return "it reads the clock through " + std::string(name) +
+                 ", which the server's clock does not answer";
+        }
         void* answer = MovedTo(name);
         if (answer == nullptr) continue;
         auto** slot = reinterpret_cast<void**>(&slots->u1.Function);
@@ -153,7 +164,6 @@ std::string MovePluginClock(void* module) {
       }
     }
   }
-  if (count == 0) return "it imports none of " + MovedNames();
   for (std::size_t i = 0; i < count; ++i) {
     const bool follows =
         moved[i].name == kLookUp ? LooksUpServerClock(moved[i]) : ReadsServerClock(moved[i]);

@@ -10,8 +10,9 @@ namespace standin {
 // machine's zone. Then reads through each moved slot and checks that the answer is the
 // stand-in's. `module` is the plugin's HMODULE, loaded and attached.
 //
-// Empty when the plugin's clock follows the stand-in's; otherwise why not. A plugin that
-// imports none of these reads no clock the stand-in can follow.
+// Empty when the plugin's clock follows the stand-in's (a library that imports no clock
+// function reads none); otherwise why not: a read through a clock function the stand-in
+// cannot answer, or a moved slot that does not give the stand-in's clock.
 std::string MovePluginClock(void* module);
 
 }  // namespace standin

@@ -1,5 +1,9 @@
-// A library that reads no clock through Windows or its C runtime: its entry point is its only
-// code, and it imports nothing, so no read of it can be moved onto the server's clock.
+// A library that reads the clock through GetLocalTime, which the server's clock does not
+// answer: its reads could not be moved onto a simulated clock. Its entry point is its only code.
 #include <windows.h>
 
-extern "C" BOOL WINAPI ClockBlindEntry(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+extern "C" BOOL WINAPI LocalClockEntry(HINSTANCE, DWORD, LPVOID) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return TRUE;
+}
