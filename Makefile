@@ -13,14 +13,15 @@ PACKAGES := cmake ninja-build g++ pkg-config binutils \
             tzdata libxml2-dev libpng-dev librsvg2-bin fonts-dejavu-core tmux python3
 
 # What the Windows build needs: MinGW-w64 and Wine, GoogleTest's source, the header-only
-# libraries. Wine's preloader (only suggested by wine64) reserves the fixed Windows addresses
+# libraries (nlohmann json, spdlog and fmt, asio and CLI11, read from /usr/include by
+# cmake/mingw_build.cmake). Wine's preloader (only suggested by wine64) reserves the fixed Windows addresses
 # before the kernel lays out the process: without it the randomised brk heap, which starts
 # anywhere in the gigabyte above wine64's image at 0x7d000000, covers the shared user data page
 # at 0x7ffe0000 in about one start in 5000, and that program ends at once with status 1 and
 # no output under WINEDEBUG=-all.
 WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
                     wine64 wine64-preloader googletest nlohmann-json3-dev libspdlog-dev libfmt-dev \
-                    llvm
+                    libasio-dev libcli11-dev llvm
 
 WINDOWS_BUILD ?= build-windows
 
@@ -37,7 +38,7 @@ define install_missing
 endef
 
 .PHONY: all deps build test run clean format deps-windows test-windows \
-        deps-fuzz test-sanitize fuzz bench host-package check-host-package \
+        deps-fuzz test-sanitize fuzz bench bench-windows host-package check-host-package \
         host-package-windows check-host-package-windows \
         deps-interop test-interop deps-msvc-configure check-msvc-configure \
         deps-release release check-release pictures
@@ -53,8 +54,9 @@ $(BUILD)/build.ninja: | deps
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The tests labelled wine run the Windows program (make test-windows).
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300 -LE wine
 
 # The development server on the example server directory, with the plugin just built. ARGS
 # adds options (later ones win), e.g. make run ARGS="--clock 2026-12-20T23:59:30 --speed 60".
@@ -116,12 +118,22 @@ endef
 CONFIGURE_WINDOWS = cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOROLANE_WERROR=ON
 
-test-windows: deps-windows
+# The Windows suite; then the Windows program beside the Linux one: their answers compared on
+# the same cases (tests/windows/compare_with_linux.sh), and the Linux end-to-end tests run
+# against it under Wine (built in BUILD, labelled wine; tests/windows/linux_only.txt names
+# those that do not run there, and why).
+LINUX_FOR_WINDOWS_TARGETS := horolane-devserver Horolane devserver_e2e_tests_on_wine
+test-windows: deps-windows deps
 	$(CONFIGURE_WINDOWS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOROLANE_WERROR=ON \
+	  $(CMAKE_FLAGS) -DHOROLANE_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD))
+	cmake --build $(BUILD) -j $(JOBS) --target $(LINUX_FOR_WINDOWS_TARGETS)
 	$(start_wine)
-	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 120; \
-	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
+	(cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 120); status=$$?; \
+	  $(WINE_ENV) tests/windows/compare_with_linux.sh $(BUILD) $(WINDOWS_BUILD) || status=1; \
+	  (cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 120 -L wine) || status=1; \
+	  $(WINE_ENV) $(WINESERVER) -k; exit $$status
 
 # The same host package and check for Windows: version.dll and its import library, loaded by
 # the Windows development server under Wine.
@@ -271,6 +283,18 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/horolane_bench $(BENCH_ARGS)
 	$(BENCH_BUILD)/bench/rcon_bench $(BENCH_ARGS)
+
+# Ten simulated years of all four policies, the Windows program under Wine beside the Linux
+# one, BENCH_ROUNDS times interleaved (bench/windows_against_linux.sh): the Windows build and
+# the Linux programs of BUILD.
+BENCH_ROUNDS ?= 5
+bench-windows: deps-windows deps $(BUILD)/build.ninja
+	$(CONFIGURE_WINDOWS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target horolane-devserver Horolane wine_prefix
+	cmake --build $(BUILD) -j $(JOBS) --target horolane-devserver Horolane
+	$(start_wine)
+	$(WINE_ENV) bench/windows_against_linux.sh $(BUILD) $(WINDOWS_BUILD) $(BENCH_ROUNDS); \
+	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
 
 # Real RCON clients that this project did not write, against the development server just
 # built: Debian's python3-rcon, as a library and as its interactive rconshell driven on a

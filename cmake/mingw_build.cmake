@@ -78,12 +78,15 @@ if(HOROLANE_TESTS AND EXISTS ${PROJECT_SOURCE_DIR}/tests AND NOT HOROLANE_HOST_D
 endif()
 
 # The Wine prefix, made once before anything runs under Wine: programs started in parallel
-# on a prefix that does not exist yet would all try to make it.
-set(HOROLANE_WINEPREFIX_STAMP ${CMAKE_BINARY_DIR}/wineprefix.made)
+# on a prefix that does not exist yet would all try to make it. The stamp lies inside the
+# prefix, so that a prefix removed (rm -rf build-windows/wineprefix, for a fresh one) is made
+# again here rather than by the first programs of the build's test discovery, all at once.
+set(HOROLANE_WINEPREFIX_STAMP ${HOROLANE_WINEPREFIX}/horolane-prefix.made)
 add_custom_command(
   OUTPUT ${HOROLANE_WINEPREFIX_STAMP}
   COMMAND ${CMAKE_COMMAND} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
-          -DSTAMP=${HOROLANE_WINEPREFIX_STAMP} -P ${CMAKE_CURRENT_LIST_DIR}/make_wine_prefix.cmake
+          -DSTAMP=${HOROLANE_WINEPREFIX_STAMP} -DLOG=${CMAKE_BINARY_DIR}/wineprefix.log
+          -P ${CMAKE_CURRENT_LIST_DIR}/make_wine_prefix.cmake
   COMMENT "Making the Wine prefix ${HOROLANE_WINEPREFIX}"
   VERBATIM)
 add_custom_target(wine_prefix DEPENDS ${HOROLANE_WINEPREFIX_STAMP})

@@ -109,6 +109,10 @@ void ServerProcess::Pump(std::chrono::milliseconds timeout, bool read_output) {
   if (fds[1].revents != 0) {
     const ssize_t got = read(error_output_, buffer, sizeof buffer);
     if (got > 0) errors_.append(buffer, static_cast<std::size_t>(got));
+#if defined(HOROLANE_TESTED_ON_WINE)
+    // A Windows program's line ends, which its output lines lose as they are split.
+    for (std::size_t at; (at = errors_.find("\r\n")) != std::string::npos;) errors_.erase(at, 1);
+#endif
     if (got == 0) {
       close(error_output_);
       error_output_ = -1;

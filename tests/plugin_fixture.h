@@ -1,10 +1,8 @@
 #pragma once
 
+#include "standin/clock_source.h"
 #include "standin/host.h"
 #include "testing/config_file.h"
-#if !defined(_WIN32)
-#include "standin/clock_source.h"
-#endif
 
 #include <gtest/gtest.h>
 
@@ -61,11 +59,9 @@ class PluginTest : public ::testing::Test {
   void LoadPlugin();
   standin::LoadOutcome TryLoadPlugin() { return host_.LoadPlugin(kPluginPath); }
 
-#if !defined(_WIN32)
-  // The clock stands at `ticks` (wall-clock ticks) until set again. Only the Linux
-  // stand-ins of the C runtime can be simulated: on Windows the plugin reads the system clock.
+  // The clock stands at `ticks` (wall-clock ticks) until set again; on Windows the host moves
+  // the plugin's clock reads onto it at each load.
   void SetClock(std::int64_t ticks) { platform::UseSimulatedClock(ticks, 0.0); }
-#endif
 
   std::int32_t Day() { return host_.Game().DayNumber(); }
   std::size_t LiveBlocks() { return host_.Allocator().GetCounts().live_blocks; }

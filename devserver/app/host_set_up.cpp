@@ -21,7 +21,6 @@
 namespace devserver::app {
 
 void SetUpHost(standin::Host& host, console::Sink& sink, const ServerOptions& options) {
-#if !defined(_WIN32)
   // Without --clock, --speed or --simulate the plugin reads the machine's clock, as on a real
   // server: a step of it (NTP, an administrator's date) reaches the policies as it would there.
   // Otherwise a simulated clock from the options' start and at their rate; in virtual time it
@@ -30,7 +29,6 @@ void SetUpHost(standin::Host& host, console::Sink& sink, const ServerOptions& op
     platform::UseSimulatedClock(options.clock_ticks.value_or(platform::WallClockTicks()),
                                 options.simulate_ticks ? 0.0 : options.speed);
   }
-#endif
   if (options.verbose) host.Log().set_level(spdlog::level::debug);
   if (options.quiet) {
     // The sink's level holds for every logger on it; the host's own then skips formatting
@@ -56,9 +54,7 @@ void SetUpHost(standin::Host& host, console::Sink& sink, const ServerOptions& op
 
 int RunCheck(const ServerOptions& options) {
   check::StopRemovesScratch();
-#if !defined(_WIN32)
   platform::UseSimulatedClock(options.clock_ticks.value_or(platform::WallClockTicks()), 0.0);
-#endif
   standin::Host host;
   const check::Report report = check::CheckConfig(
       host, {options.server_dir, options.plugin, platform::WallClockTicks(), options.tick_ms,

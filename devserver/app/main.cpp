@@ -31,13 +31,6 @@ int RunProgram(int argc, char** argv) {
     // A check of an update must not pass on a file whose version it could not read.
     return report.plugin_read ? kDone : kRunFailed;
   }
-#if defined(_WIN32)
-  if (ClockIsSimulated(*options)) {
-    throw Failure(kBadOption,
-                  "--clock, --speed and --simulate need the Linux build: on Windows the plugin "
-                  "reads the system clock");
-  }
-#endif
   if (options->check) return RunCheck(*options);
   return RunServer(std::move(*options));
 }

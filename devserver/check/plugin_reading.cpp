@@ -44,25 +44,16 @@ std::int32_t LowestDayThatResets(WritesAt writes_at) {
 }
 
 // From a trial in which forceday and resetdays are both registered.
-void LearnDayNumbers(standin::Host& host, const TrialSettings& settings, PluginTrial& trial,
-                     PluginReading& reading) {
+void LearnDayNumbers(const TrialSettings& settings, PluginTrial& trial, PluginReading& reading) {
   const std::int64_t t0 = settings.start_ticks;
   reading.numbers[setting::kDayToForce.name] = trial.Call(policy::kForceDay.id, t0);
   const std::optional<std::int32_t> day_to_set = trial.Call(policy::kResetDays.id, t0, INT32_MAX);
   reading.numbers[setting::kDayToSetWhenReset.name] = day_to_set;
   if (!day_to_set) return;
-#if defined(_WIN32)
-  reading.numbers[setting::kDayToReset.name] = LowestDayThatResets([&](std::int32_t day, int) {
-    PluginTrial fresh(host, settings.plugin, settings.server_dir, t0, settings.start_day);
-    return fresh.Call(policy::kResetDays.id, t0, day).has_value();
-  });
-#else
-  (void)host;
   reading.numbers[setting::kDayToReset.name] =
       LowestDayThatResets([&](std::int32_t day, int probe) {
         return trial.Call(policy::kResetDays.id, t0 + probe * kResetInterval, day).has_value();
       });
-#endif
 }
 
 void LearnFromTheFile(standin::Host& host, const TrialSettings& settings, PluginReading& reading) {
@@ -106,11 +97,9 @@ PluginReading ReadThroughThePlugin(standin::Host& host, const TrialSettings& set
     }
     PluginTrial trial(host, on_copy.plugin, on_copy.server_dir, on_copy.start_ticks,
                       on_copy.start_day);
-    if (trial.Outcome().loaded) LearnDayNumbers(host, on_copy, trial, reading);
+    if (trial.Outcome().loaded) LearnDayNumbers(on_copy, trial, reading);
   }
-#if !defined(_WIN32)
   platform::UseSimulatedClock(settings.start_ticks, 0.0);
-#endif
   return reading;
 }
 

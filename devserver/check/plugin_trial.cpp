@@ -18,11 +18,7 @@ std::vector<std::string> TimersRegistered(standin::Host& host) {
   return timers;
 }
 
-void SetClock([[maybe_unused]] std::int64_t ticks) {
-#if !defined(_WIN32)
-  platform::UseSimulatedClock(ticks, 0.0);
-#endif
-}
+void SetClock(std::int64_t ticks) { platform::UseSimulatedClock(ticks, 0.0); }
 
 // Back to a host that has just started, as far as a trial can tell: no plugin, no registration,
 // no forced update on record. The host is the caller's and lives on.

@@ -10,10 +10,8 @@
 #include "devserver/text/log_text.h"
 #include "devserver/text/words.h"
 #include "platform/wall_clock.h"
-#include "standin/text.h"
-#if !defined(_WIN32)
 #include "standin/clock_source.h"
-#endif
+#include "standin/text.h"
 
 #include <fmt/format.h>
 
@@ -115,10 +113,11 @@ void Commands::Say(const std::vector<std::string>& lines) {
 
 void Commands::Clock(std::string_view arguments) {
   const std::string_view text = text::Trimmed(arguments);
-#if defined(_WIN32)
-  static_cast<void>(text);
-  host_.Log().error("clock needs the Linux build: on Windows the plugin reads the system clock");
-#else
+  // The plugin would go on reading the machine's clock, whatever the server's said.
+  if (const std::string& unfollowed = host_.PluginClockUnfollowed(); !unfollowed.empty()) {
+    host_.Log().error("clock: the plugin's clock cannot follow the server's: {}", unfollowed);
+    return;
+  }
   const text::LocalTimeReading reading = text::ReadLocalTime(text);
   const std::optional<std::int64_t> ticks = reading.ticks;
   if (!ticks) {
@@ -151,7 +150,6 @@ void Commands::Clock(std::string_view arguments) {
   host_.Log().info("clock set to {} {}: moved {}{}", text::FormatLocalTime(*ticks),
                    text::FormatUtcOffset(*ticks), back ? "back " : "forward ",
                    text::FormatDuration(distance));
-#endif
 }
 
 void Commands::Reload(std::string_view /*arguments*/) {

@@ -166,6 +166,11 @@ std::string Sink::Format(spdlog::formatter& formatter, const spdlog::details::lo
   spdlog::memory_buf_t formatted;
   formatter.format(message, formatted);
   std::string line(formatted.data(), formatted.size());
+#if defined(_WIN32)
+  // The formatter ends a line in CR LF on Windows, and standard output, a stream in text mode,
+  // makes CR LF of every LF: a file or a pipe would get CR CR LF.
+  if (line.ends_with("\r\n")) line.erase(line.size() - 2, 1);
+#endif
   // The simulated clock's stamp in place of the machine's. Written here rather than by the
   // formatter, whose clock counts nanoseconds in 64 bits and so ends in 2262, where --clock
   // and --speed go on to the year 9999 and beyond.

@@ -16,27 +16,47 @@ Watchdog::Watchdog(standin::Host& host, std::string config_path, std::optional<E
       warn_after_(warn_after),
       end_of_run_(std::move(end_of_run)) {}
 
+// The load's end as a flag that every wait checks under its mutex, so that an end that comes
+// before the watcher has begun to wait is never missed. (A stop_token's wake-up of a
+// condition_variable_any was missed now and then with MinGW's thread runtime, and the watcher
+// then held the load's end for good.)
+struct Watchdog::Finish {
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool done = false;
+};
+
 standin::LoadOutcome Watchdog::Watch(const std::function<standin::LoadOutcome()>& load) {
-  const std::jthread watcher = thread::StartThread<std::jthread>(
-      "the watch on the plugin's load", [this](std::stop_token done) { Watcher(std::move(done)); });
+  Finish finish;
+  std::thread watcher = thread::StartThread<std::thread>("the watch on the plugin's load",
+                                                         [this, &finish] { Watcher(finish); });
+  struct Ended {
+    Finish& finish;
+    std::thread& watcher;
+    ~Ended() {
+      {
+        const std::lock_guard lock(finish.mutex);
+        finish.done = true;
+      }
+      finish.wake.notify_all();
+      watcher.join();
+    }
+  } ended{finish, watcher};
   return load();
 }
 
-void Watchdog::Watcher(std::stop_token done) const {
-  std::mutex mutex;
-  std::condition_variable_any wake;
-  std::unique_lock lock(mutex);
-  const auto never = [] { return false; };
-  wake.wait_for(lock, done, warn_after_, never);
-  if (done.stop_requested()) return;
+void Watchdog::Watcher(Finish& finish) const {
+  std::unique_lock lock(finish.mutex);
+  const auto done = [&finish] { return finish.done; };
+  if (finish.wake.wait_for(lock, warn_after_, done)) return;
   host_.Log().warn("the plugin's Load has not returned after {} s: it may be waiting on reading {}",
                    std::chrono::duration<double>(warn_after_).count(), config_path_);
   if (end_of_run_) {
-    wake.wait_until(lock, done, end_of_run_->deadline, never);
+    if (finish.wake.wait_until(lock, end_of_run_->deadline, done)) return;
   } else {
-    wake.wait(lock, done, never);
+    finish.wake.wait(lock, done);
+    return;
   }
-  if (done.stop_requested()) return;
   host_.Log().error(
       "the run is over with the plugin's Load still running: ending without unloading it");
   host_.Log().flush();

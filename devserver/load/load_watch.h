@@ -5,7 +5,6 @@
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <stop_token>
 #include <string>
 
 namespace devserver::load {
@@ -34,7 +33,8 @@ class Watchdog {
   standin::LoadOutcome Watch(const std::function<standin::LoadOutcome()>& load);
 
  private:
-  void Watcher(std::stop_token done) const;
+  struct Finish;
+  void Watcher(Finish& finish) const;
 
   standin::Host& host_;
   std::string config_path_;

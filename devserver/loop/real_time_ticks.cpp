@@ -41,7 +41,6 @@ void RealTimeTicks::Stop() {
 void RealTimeTicks::ScheduleTick() {
   timer_.async_wait([this](std::error_code error) {
     if (error) return;
-#if !defined(_WIN32)
     if (speed_ > 0 && grid_step_ > 0) {
       const std::int64_t grid = GridReading();
       platform::UseSimulatedClock(grid, 0.0);
@@ -50,9 +49,6 @@ void RealTimeTicks::ScheduleTick() {
     } else {
       tick_(platform::WallClockTicks());
     }
-#else
-    tick_(platform::WallClockTicks());
-#endif
     yield_();
     // Stopped from within the tick: the timer is not armed again.
     if (stopped_) return;

@@ -41,11 +41,9 @@ void VirtualTimeTicks::Start(Tick tick, std::function<void()> yield) {
 void VirtualTimeTicks::RunActionsThrough(std::int64_t instant) {
   while (!stopped_ && next_action_ < actions_.size() && actions_[next_action_].instant <= instant) {
     const Action& action = actions_[next_action_++];
-#if !defined(_WIN32)
     // Never back: an action before the clock's reading runs at that reading.
     if (action.instant > platform::WallClockTicks())
       platform::UseSimulatedClock(action.instant, 0.0);
-#endif
     action.run();
   }
 }
@@ -66,9 +64,7 @@ void VirtualTimeTicks::RunBatch() {
     ++done_;
     // Computed after the actions: a `clock` among them moves the ticks that are left.
     const std::int64_t now = start_ + done_ * period_;
-#if !defined(_WIN32)  // refused there: the plugin reads the system clock
     platform::UseSimulatedClock(now, 0.0);
-#endif
     tick_(now);
   }
   // Once a batch rather than once a tick: the ticks stay as fast as they were.

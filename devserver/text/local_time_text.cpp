@@ -22,7 +22,14 @@ constexpr std::array<const char*, 4> kFormats = {"%Y-%m-%dT%H:%M:%S", "%Y-%m-%d 
 std::optional<std::tm> ReadFields(const std::string& text, const char* format) {
   std::tm fields{};
 #if defined(_WIN32)
-  // MinGW has no strptime; the C++ library reads the same fields.
+  // MinGW has no strptime; the C++ library reads the same fields, but stops without failing
+  // where the text ends before the format does ("2026-12-20" would be midnight): the text must
+  // have the format's separators.
+  const auto count = [](std::string_view in, char c) { return std::ranges::count(in, c); };
+  const std::string_view wanted(format);
+  for (const char separator : {'T', ' ', ':'}) {
+    if (count(text, separator) != count(wanted, separator)) return std::nullopt;
+  }
   std::istringstream in(text);
   in >> std::get_time(&fields, format);
   // All of it, or it is not a date and time: "2026-12-20T23:59:30Z" names another zone.

@@ -141,4 +141,6 @@ void UseSimulatedClock(std::int64_t start_ticks, double rate) {
 
 void UseSystemClock() { state.mode.store(Mode::kSystem, std::memory_order_release); }
 
+bool ClockIsSimulated() { return state.mode.load(std::memory_order_acquire) != Mode::kSystem; }
+
 }  // namespace platform

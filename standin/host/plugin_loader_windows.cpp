@@ -4,6 +4,9 @@
 // unloaded, and the process never runs from a changed file.
 #include "standin/plugin_loader.h"
 
+#include "plugin_clock_windows.h"
+#include "standin/clock_source.h"
+
 #include <windows.h>
 
 #include <filesystem>
@@ -112,15 +115,23 @@ LoadOutcome PluginLoader::Load(const std::string& path) {
     if (error == ERROR_DLL_INIT_FAILED && report.Failure()) return *report.Failure();
     return {false, ErrorText(error), ""};
   }
+  mapped_name_ = path;
+  // A preview on the machine's clock would answer for another time than the one asked for.
+  std::string unfollowed = MovePluginClock(module);
+  if (!unfollowed.empty() && platform::ClockIsSimulated()) {
+    FreeLibrary(module);
+    return {false, "its clock cannot follow the server's simulated clock: " + unfollowed, ""};
+  }
   handle_ = module;
   path_ = path;
-  mapped_name_ = path;
+  clock_unfollowed_ = std::move(unfollowed);
   return {true, "", ""};
 }
 
 std::string PluginLoader::Unload() {
   if (handle_ == nullptr) return "";
   const EntryReport report;
+  clock_unfollowed_.clear();
   FreeLibrary(static_cast<HMODULE>(std::exchange(handle_, nullptr)));
   return report.Failure() ? report.Failure()->error : "";
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 namespace testing_support {
@@ -28,18 +29,14 @@ class PolicyTest : public PluginTest {
 
   void TearDown() override {
     if (saved_tz_) {
-      setenv("TZ", saved_tz_->c_str(), 1);
+      PutZone(saved_tz_->c_str());
     } else {
-      unsetenv("TZ");
+      PutZone(nullptr);
     }
-    tzset();
     PluginTest::TearDown();
   }
 
-  void SetZone(const char* tz) {
-    setenv("TZ", tz, 1);
-    tzset();
-  }
+  void SetZone(const char* tz) { PutZone(tz); }
 
   // The day numbers of the forced updates so far.
   std::vector<std::int32_t> Written() {
@@ -54,6 +51,21 @@ class PolicyTest : public PluginTest {
   }
 
  private:
+  // The zone for the C runtime's local time; null unsets it.
+  static void PutZone(const char* tz) {
+#if defined(_WIN32)
+    _putenv_s("TZ", tz != nullptr ? tz : "");
+    _tzset();
+#else
+    if (tz != nullptr) {
+      setenv("TZ", tz, 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+#endif
+  }
+
   std::optional<std::string> saved_tz_;
 };
 

@@ -166,6 +166,10 @@ INSTANTIATE_TEST_SUITE_P(Policies, ClockSteppedBack,
 class TickRangeEnds : public PolicyTest {};
 
 TEST_F(TickRangeEnds, TheThrottleHoldsAtTheSmallestAndLargestReadings) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the MinGW plugin reads the clock through a system_clock of nanoseconds, "
+                  "whose 64 bits end in 2262";
+#endif
   WriteConfig(QuietConfig(kPolicies[0].members));
   SetClock(kStart);
   LoadPlugin();

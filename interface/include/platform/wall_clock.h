@@ -13,14 +13,24 @@ using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, kTicksPerSecond>
 
 }  // namespace platform
 
-#if defined(_WIN32)
+#if defined(_WIN32) && !defined(HOROLANE_SERVER_CLOCK)
 namespace platform {
+// A plugin reads Windows' own clock, through the C++ runtime built into it. The server's side
+// (HOROLANE_SERVER_CLOCK) reads the stand-in's clock instead, onto which the host moves the
+// loaded plugin's clock reads.
 // Converted explicitly: the system clock's period differs between C++ runtimes (100 ns with
 // Microsoft's, 1 ns with MinGW's).
 inline std::int64_t WallClockTicks() {
   return std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
+}  // namespace platform
+#elif defined(_WIN32)
+#include "platform/export.h"
+
+namespace platform {
+// The stand-in host's clock: the system's, or the one the server process installs.
+PLATFORM_API std::int64_t WallClockTicks() noexcept;
 }  // namespace platform
 #else
 #include "platform/export.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/export.h"
 #include "platform/wall_clock.h"
 
 #include <cstdint>
@@ -16,9 +17,6 @@ inline std::int64_t FloorSeconds(std::int64_t ticks) {
   return ticks % kTicksPerSecond < 0 ? seconds - 1 : seconds;
 }
 
-// On Windows the plugin reads the system clock itself: there is no clock to replace.
-#if !defined(_WIN32)
-
 // From now on the clock reads `start_ticks`, advancing `rate` ticks per real tick (0 keeps
 // it still, 1 is real time, 60 a minute per second). A still clock is how virtual time is
 // stepped: set again at each step, which costs two stores.
@@ -26,6 +24,8 @@ PLATFORM_API void UseSimulatedClock(std::int64_t start_ticks, double rate);
 
 // Back to the system's wall clock.
 PLATFORM_API void UseSystemClock();
-#endif
+
+// Whether the clock is a simulated one, set by UseSimulatedClock and not yet given back.
+PLATFORM_API bool ClockIsSimulated();
 
 }  // namespace platform

@@ -46,6 +46,8 @@ class Host {
   const std::string& PluginPath() const { return loader_.Path(); }
   // Whether the library of the last load is still in the process, loaded or not.
   bool PluginMapped() const { return loader_.LastLibraryMapped(); }
+  // Why the loaded plugin's clock does not follow the host's clock; empty when it does.
+  const std::string& PluginClockUnfollowed() const { return loader_.ClockUnfollowed(); }
 
   // Commands as the server's console and RCON deliver them; false when no command matched.
   bool RunConsole(std::u16string_view line);

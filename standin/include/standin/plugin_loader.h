@@ -45,10 +45,16 @@ class PluginLoader {
   // Whether the library of the last load is still mapped into the process, loaded or not.
   bool LastLibraryMapped() const;
 
+  // On Windows, why the loaded plugin's clock reads could not be moved onto the stand-in's
+  // clock; empty when they were (and always on Linux, where both share one C runtime). A
+  // simulated clock then refuses the load.
+  const std::string& ClockUnfollowed() const { return clock_unfollowed_; }
+
  private:
   void* handle_ = nullptr;
   std::string path_;
   std::string mapped_name_;  // the name the system loader knows the last library by
+  std::string clock_unfollowed_;
   int copy_fd_ = -1;
   std::string prepared_path_;
   int prepared_fd_ = -1;
