@@ -23,7 +23,9 @@ add_executable(devserver_e2e_tests_on_wine ${DEVSERVER_E2E_SOURCES})
 target_link_libraries(devserver_e2e_tests_on_wine PRIVATE tests_headers horolane_testing_on_wine
                       GTest::gtest_main nlohmann_json::nlohmann_json)
 target_compile_definitions(devserver_e2e_tests_on_wine PRIVATE
-  HOROLANE_NOT_THE_PLUGIN_PATH="${HOROLANE_WINDOWS_BUILD}/bin/not_the_plugin.dll")
+  HOROLANE_NOT_THE_PLUGIN_PATH="${HOROLANE_WINDOWS_BUILD}/bin/not_the_plugin.dll"
+  # Its load waits for a POSIX signal, and the tests that use it are Linux's alone.
+  HOROLANE_STALLING_LIBRARY_PATH="")
 
 # One test a line, "Suite.Name  # why", or a pattern of gtest's filter.
 file(STRINGS ${PROJECT_SOURCE_DIR}/tests/windows/linux_only.txt entries)
