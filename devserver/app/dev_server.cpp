@@ -151,7 +151,7 @@ void DevServer::Assemble() {
           },
       .voice = *p.voice,
       .answer = [this](const std::vector<std::string>& lines) { sink_->Answer(lines); }});
-  p.console = std::make_unique<console::Console>(
+  p.console = std::make_unique<console::Reader>(
       *sink_,
       [this](std::vector<console::Line> lines, std::function<void()> taken) {
         asio::post(*pieces_.game, [this, lines = std::move(lines), taken = std::move(taken)] {

@@ -4,9 +4,9 @@
 #include "devserver/app/options.h"
 #include "devserver/app/session_end.h"
 #include "devserver/console/commands.h"
-#include "devserver/console/console.h"
 #include "devserver/console/progress_line.h"
 #include "devserver/console/rcon_answers.h"
+#include "devserver/console/reader.h"
 #include "devserver/console/sink.h"
 #include "devserver/load/load_watch.h"
 #include "devserver/loop/clock_step_watch.h"
@@ -103,7 +103,7 @@ class DevServer {
     std::unique_ptr<rcon::Server> rcon;  // null while RCON is off
     std::unique_ptr<loop::ClockStepWatch> clock_watch;
     std::unique_ptr<console::Commands> commands;
-    std::unique_ptr<console::Console> console;
+    std::unique_ptr<console::Reader> console;
     std::unique_ptr<asio::signal_set> signals;
     std::unique_ptr<asio::steady_timer> run_for;
     std::unique_ptr<asio::steady_timer> clock_look;  // once a second, in real time only

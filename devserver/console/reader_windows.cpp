@@ -3,7 +3,7 @@
 // readline does on Linux: in the console's own line input they would be written through the
 // text being typed. Elsewhere (a pipe, a file) standard input is read on a thread of its own
 // and handed on a batch of lines at a time.
-#include "devserver/console/console.h"
+#include "devserver/console/reader.h"
 
 #include "devserver/console/typed_line.h"
 #include "devserver/thread/thread_start.h"
@@ -136,18 +136,18 @@ bool IsConsole(HANDLE handle) {
 
 }  // namespace
 
-Console::Console(Sink& sink, LineHandOff::LinesHandler on_lines, std::function<void()> on_end)
+Reader::Reader(Sink& sink, LineHandOff::LinesHandler on_lines, std::function<void()> on_end)
     : sink_(sink), hand_off_(std::move(on_lines), std::move(on_end)) {
   wake_event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
 }
 
-Console::~Console() {
+Reader::~Reader() {
   Stop();
   // A thread left behind may still wait on the event.
   if (!left_behind_ && wake_event_ != nullptr) CloseHandle(wake_event_);
 }
 
-void Console::Start() {
+void Reader::Start() {
   // Typed text arrives in the console's code page unless it is UTF-8, the host's own.
   SetConsoleCP(CP_UTF8);
   SetConsoleOutputCP(CP_UTF8);
@@ -156,10 +156,11 @@ void Console::Start() {
   if (keys_) {
     std::promise<void> ended;
     ended_ = ended.get_future();
-    thread_ = thread::StartThread("the console's thread", [this, ended = std::move(ended)]() mutable {
-      ReadConsoleKeys();
-      ended.set_value();
-    });
+    thread_ =
+        thread::StartThread("the console's thread", [this, ended = std::move(ended)]() mutable {
+          ReadConsoleKeys();
+          ended.set_value();
+        });
     return;
   }
   thread_ = std::thread([hand_off = hand_off_] {
@@ -178,7 +179,7 @@ void Console::Start() {
   });
 }
 
-void Console::Stop() {
+void Reader::Stop() {
   if (!thread_.joinable()) return;
   stopping_ = true;
   hand_off_.Close();
@@ -201,7 +202,7 @@ void Console::Stop() {
   thread_.detach();
 }
 
-void Console::ReadConsoleKeys() {
+void Reader::ReadConsoleKeys() {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;

@@ -16,13 +16,13 @@ class LineEditor;
 // Standard input, read on a thread of its own: with line editing and history when it is a
 // terminal, line by line otherwise. It only hands lines on, a batch at a time through a
 // LineHandOff, and reads on once a batch is taken; where they run is the caller's.
-class Console {
+class Reader {
  public:
   // `on_lines` and `on_end` are called on the console's thread, never after Stop has returned.
-  Console(Sink& sink, LineHandOff::LinesHandler on_lines, std::function<void()> on_end);
-  Console(const Console&) = delete;
-  Console& operator=(const Console&) = delete;
-  ~Console();
+  Reader(Sink& sink, LineHandOff::LinesHandler on_lines, std::function<void()> on_end);
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+  ~Reader();
 
   void Start();
   // Stops reading, a batch still waiting to be taken included, and waits for the thread; the

@@ -1,4 +1,4 @@
-#include "devserver/console/console.h"
+#include "devserver/console/reader.h"
 #include "devserver/thread/thread_start.h"
 
 #if !defined(_WIN32)
@@ -25,14 +25,14 @@ constexpr std::chrono::seconds kStopWait(1);
 }  // namespace
 
 #if !defined(_WIN32)  // the Windows reader is in console_windows.cpp
-Console::Console(Sink& sink, LineHandOff::LinesHandler on_lines, std::function<void()> on_end)
+Reader::Reader(Sink& sink, LineHandOff::LinesHandler on_lines, std::function<void()> on_end)
     : sink_(sink), hand_off_(std::move(on_lines), std::move(on_end)) {
   if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
     throw std::system_error(errno, std::generic_category(), "console wake pipe");
   }
 }
 
-Console::~Console() {
+Reader::~Reader() {
   Stop();
   // A thread left behind may still look at the wake pipe.
   if (left_behind_) return;
@@ -40,18 +40,18 @@ Console::~Console() {
   close(wake_[1]);
 }
 
-void Console::Start() {
+void Reader::Start() {
   const bool terminal = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
   std::promise<void> ended;
   ended_ = ended.get_future();
   thread_ = thread::StartThread("the console's thread",
-                              [this, terminal, ended = std::move(ended)]() mutable {
-                                terminal ? ReadTerminal() : ReadPipe();
-                                ended.set_value();
-                              });
+                                [this, terminal, ended = std::move(ended)]() mutable {
+                                  terminal ? ReadTerminal() : ReadPipe();
+                                  ended.set_value();
+                                });
 }
 
-void Console::Stop() {
+void Reader::Stop() {
   if (!thread_.joinable()) return;
   stopping_ = true;
   hand_off_.Close();
@@ -79,7 +79,7 @@ std::size_t PipeLineBound() {
 
 }  // namespace
 
-void Console::ReadPipe() {
+void Reader::ReadPipe() {
   LineSplitter splitter(PipeLineBound());
   char buffer[4096];
   while (!stopping_) {
@@ -96,7 +96,7 @@ void Console::ReadPipe() {
   }
 }
 
-void Console::ReadTerminal() {
+void Reader::ReadTerminal() {
   {
     LineEditor editor(kPrompt,
                       [this](std::string line) { hand_off_.Hand({EditedLine(std::move(line))}); });
@@ -125,7 +125,7 @@ void Console::ReadTerminal() {
 
 // A batch at a time, so that typing still gets its turn while the log runs fast: a batch
 // printed comes round again through the wake pipe.
-void Console::PrintLog(LineEditor& editor) {
+void Reader::PrintLog(LineEditor& editor) {
   const std::vector<std::string> lines = sink_.TakeDiverted();
   if (lines.empty()) return;
   editor.PrintAbove(lines);
@@ -133,7 +133,7 @@ void Console::PrintLog(LineEditor& editor) {
   Wake();
 }
 
-Console::Ready Console::Wait(bool watch_input) {
+Reader::Ready Reader::Wait(bool watch_input) {
   pollfd fds[2] = {{wake_[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
   const int count = poll(fds, watch_input ? 2 : 1, -1);
   if (count <= 0) return {};
@@ -142,13 +142,13 @@ Console::Ready Console::Wait(bool watch_input) {
   return {input, (fds[0].revents & POLLIN) != 0};
 }
 
-void Console::Wake() {
+void Reader::Wake() {
   const char byte = 1;
   // A full pipe already holds a wake-up; nothing is lost when this write fails.
   [[maybe_unused]] const ssize_t ignored = write(wake_[1], &byte, 1);
 }
 
-void Console::DrainWake() {
+void Reader::DrainWake() {
   char buffer[64];
   while (read(wake_[0], buffer, sizeof buffer) > 0) {
   }
