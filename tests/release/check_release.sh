@@ -189,15 +189,12 @@ report=$(tr -d '\r' <"$work/preview-check.log")
 grep -q "^config.json: .*horolane-preview.example-server.ArkApi.Plugins.Horolane.config.json\$" <<<"$report" &&
   grep -q '^the plugin loads' <<<"$report" || fail "--check from the preview's folder:
 $report"
-if run_wine "$work/preview-simulate.log" ./horolane-devserver.exe --simulate 7d --chart week.svg; then
-  grep -q '<svg' week.svg || fail "--simulate 7d --chart wrote no chart: $(cat "$work/preview-simulate.log")"
-  echo "the preview, extracted into an empty folder, checks its example server and charts 7 days"
-elif grep -q 'need the Linux build' "$work/preview-simulate.log"; then
-  echo "the preview, extracted into an empty folder, checks its example server;" \
-       "SKIPPED --simulate 7d --chart: this Windows program refuses a simulated clock"
-else
+run_wine "$work/preview-simulate.log" ./horolane-devserver.exe --simulate 7d --chart week.svg ||
   fail "--simulate 7d --chart from the preview's folder: $(cat "$work/preview-simulate.log")"
-fi
+grep -q '<svg' week.svg || fail "--simulate 7d --chart wrote no chart: $(cat "$work/preview-simulate.log")"
+grep -q 'day numbers by local day' "$work/preview-simulate.log" ||
+  fail "--simulate 7d printed no summary: $(cat "$work/preview-simulate.log")"
+echo "the preview, extracted into an empty folder, checks its example server and charts 7 days"
 cd "$source_dir"
 
 # The Debian package, installed into a root of its own.
