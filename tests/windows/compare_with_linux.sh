@@ -44,10 +44,13 @@ config reset '{"ForceDay": false, "DayToForce": 1, "FollowWeekCycle": false,
 printf '%s\n' "2026-12-20T13:00 day.set 42" "2026-12-21T02:30 day.set 9" "# a comment" \
   "2026-12-20 18:00:30 day.set 7" "2026-12-21T05:00 clock 2026-12-21T09:00" > "$work/commands.txt"
 
-# What may differ: line ends, the folders and plugins the two were given, the zone's name.
+# What may differ: line ends, the folders and plugins the two were given, the zone's name, and
+# the line of the Windows summary that says which zone, or which reading of TZ, its days are of.
 normalise() {
   sed -e 's/\r$//' -e "s#$work#WORK#g" -e "s#$linux_plugin#PLUGIN#g" \
-      -e "s#$windows_plugin#PLUGIN#g" -e 's/(TZ [^)]*)/(TZ ZONE)/g' "$1"
+      -e "s#$windows_plugin#PLUGIN#g" -e 's/(Windows zone [^)]*)/(TZ ZONE)/g' \
+      -e 's/(TZ [^)]*)/(TZ ZONE)/g' -e "/^local days by TZ as Windows' C runtime reads it: /d" \
+      -e '/^local days of the Windows zone /d' "$1"
 }
 
 # run_case NAME ZONE SERVER OPTIONS...: both programs, their outputs and timelines compared.

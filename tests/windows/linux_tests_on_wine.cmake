@@ -40,6 +40,8 @@ foreach(entry IN LISTS entries)
   endif()
 endforeach()
 list(JOIN linux_only ":" filter)
+# Each start of the program under Wine costs a fraction of a second more than on Linux: the 40
+# checks of CheckBounds.AFileRewrittenDuringTheCheckIsReportedAsOneReading take some 100 s.
 gtest_discover_tests(devserver_e2e_tests_on_wine TEST_PREFIX "OnWine." DISCOVERY_TIMEOUT 60
                      NO_PRETTY_VALUES TEST_FILTER "-${filter}"
-                     PROPERTIES TIMEOUT 120 LABELS wine)
+                     PROPERTIES TIMEOUT 300 LABELS wine)
