@@ -11,8 +11,11 @@ namespace devserver::loop {
 namespace {
 
 // Ticks run between two looks at the game thread's queue, so that a signal still stops a long
-// simulation soon; small beside the cost of a batch, large beside that of a post.
-constexpr std::int64_t kBatch = 4096;
+// simulation soon (a batch is well under 5 ms of ticks); large beside the cost of a post and of
+// the hand-back after it, which wakes the log's writer and the progress thread: under Wine each
+// such wake is a call to its server, and at 4,096 ticks a batch they cost the Windows program
+// more than its ticks did.
+constexpr std::int64_t kBatch = 32768;
 
 }  // namespace
 

@@ -367,23 +367,23 @@ TEST_F(Simulate, ATimelineThatCannotBeWrittenEndsTheRunAtOnce) {
 
 TEST_F(Simulate, ATimelineThatCannotBeWrittenEndsTheRunAtItsFirstFlush) {
   WriteConfig(ConfigText(true));
-  // A device that takes no byte: the rows are flushed after each batch of 4096 ticks, and the
-  // first flush fails and says why; no tick runs after it.
+  // A device that takes no byte: the rows are flushed after each batch of 32768 ticks (here
+  // 9 h 6 min 8 s of them), and the first flush fails and says why; no tick runs after it.
   const Simulation run =
       Run({"--clock", "2026-12-20T12:00:00", "--simulate", "7d", "--timeline", "/dev/full"});
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_EQ(run.LinesMatching(R"(^2026-12-20 13:08:16\.000 \[ArkApi\] \[error\] --timeline: )"
+  EXPECT_EQ(run.LinesMatching(R"(^2026-12-20 21:06:08\.000 \[ArkApi\] \[error\] --timeline: )"
                               R"(cannot write /dev/full: No space left on device$)")
                 .size(),
             1u)
       << run.output;
   ASSERT_FALSE(run.writes.empty());
-  EXPECT_LE(run.writes.back().stamp, "2026-12-20 13:08:16.000");
+  EXPECT_LE(run.writes.back().stamp, "2026-12-20 21:06:08.000");
   EXPECT_EQ(run.LinesMatching("unloaded plugin").size(), 1u);
   EXPECT_EQ(run.LinesMatching("^day numbers by local day").size(), 1u);
   EXPECT_TRUE(
       run.output.ends_with("simulation cut short by a timeline write that failed\n"
-                           "  at 2026-12-20 13:08:16 Sunday +00:00,\n"
+                           "  at 2026-12-20 21:06:08 Sunday +00:00,\n"
                            "  before its end at 2026-12-27 12:00:00 Sunday +00:00\n"))
       << run.output;
 }
